@@ -1,0 +1,6 @@
+#include "platform/Exception.h"
+
+int CException::ReportError(UINT type) const
+{
+    return AfxMessageBox(GetErrorMessage(), type);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+// The window that shows a long step's progress. The viewer provides it; without one (the
+// command-line tool, the core tests) a step runs with no window at all.
+class IProgressWindow
+{
+public:
+    virtual ~IProgressWindow() = default;
+    virtual bool HasWindow() const = 0;
+    virtual void SetPercent(double percent) = 0;
+    virtual void SetText(const char* text) = 0;
+    virtual void OnCancel() = 0;
+};
+
+using ProgressWindowFactory = std::unique_ptr<IProgressWindow> (*)();
+
+// Held as a local object by a long step: shows the progress window with a caption while it
+// lives, and takes the window away when it goes out of scope, also during unwinding.
+class CProgressScope
+{
+public:
+    explicit CProgressScope(const char* caption);
+    CProgressScope(const CProgressScope&) = delete;
+    CProgressScope& operator=(const CProgressScope&) = delete;
+    virtual ~CProgressScope();
+
+    void SetPercent(double percent);
+
+    // Installs what makes the windows of later scopes (null: no window); returns the previous.
+    static ProgressWindowFactory SetWindowFactory(ProgressWindowFactory factory);
+
+private:
+    std::unique_ptr<IProgressWindow> m_wnd;
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the Release tree and starts the viewer on FILE; without FILE
+# it first makes a demo geodata file and opens that.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "$(nproc)"
+
+file=${1:-}
+if [ -z "$file" ]; then
+    file=build/demo.dat
+    [ -f "$file" ] || build/tests/geogen terrain "$file"
+fi
+exec build/cli/geodata info "$file"

@@ -1,0 +1,149 @@
+#include "platform/Archive.h"
+#include "platform/File.h"
+#include "platform/MemFile.h"
+#include "platform/RecordingMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+TEST(Archive, ReadsLittleEndianWordsAndRaisesEndOfFileOnAHalfWord)
+{
+    const BYTE bytes[] = {0x34, 0x12, 0xFF, 0xFF, 0x01};
+    CMemFile file(bytes, sizeof(bytes));
+    CArchive ar(&file, CArchive::load);
+    WORD a = 0, b = 0, c = 0;
+    ar >> a >> b;
+    EXPECT_EQ(a, 0x1234);
+    EXPECT_EQ(b, 0xFFFF);
+    try
+    {
+        ar >> c;
+        FAIL() << "no end of file";
+    }
+    catch (const CArchiveException& e)
+    {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        EXPECT_EQ(e.GetErrorMessage(), "Unexpected file format.");
+    }
+}
+
+TEST(Archive, WordsStraddleTheBufferBoundary)
+{
+    std::vector<BYTE> bytes(4096 * 3 + 1);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(i * 7);
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    BYTE head[3];
+    ASSERT_EQ(ar.Read(head, 3), 3u);
+    for (std::size_t i = 3; i + 1 < bytes.size(); i += 2)
+    {
+        WORD w;
+        ar >> w;
+        ASSERT_EQ(w, bytes[i] | (bytes[i + 1] << 8)) << "at byte " << i;
+    }
+}
+
+TEST(Archive, ShortReadIsNotAnError)
+{
+    const BYTE bytes[] = {1, 2, 3};
+    CMemFile file(bytes, sizeof(bytes));
+    CArchive ar(&file, CArchive::load);
+    BYTE out[18] = {};
+    EXPECT_EQ(ar.Read(out, 18), 3u);
+    EXPECT_EQ(out[2], 3);
+    EXPECT_EQ(out[3], 0);
+}
+
+TEST(FileException, MessagesNameTheFile)
+{
+    struct Case
+    {
+        CFileException::Cause cause;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CFileException::fileNotFound, "/geo/a.dat was not found."},
+        {CFileException::diskFull, "Disk full while accessing /geo/a.dat."},
+        {CFileException::accessDenied, "Access to /geo/a.dat was denied."},
+        {CFileException::hardIO, "A hardware I/O error was reported while accessing /geo/a.dat."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileException(c.cause, 0, "/geo/a.dat").GetErrorMessage(), c.text);
+}
+
+TEST(FileException, CausesFromErrno)
+{
+    EXPECT_EQ(CFileException::OsErrorToCause(ENOENT), CFileException::fileNotFound);
+    EXPECT_EQ(CFileException::OsErrorToCause(EACCES), CFileException::accessDenied);
+    EXPECT_EQ(CFileException::OsErrorToCause(ENOSPC), CFileException::diskFull);
+    EXPECT_EQ(CFileException::OsErrorToCause(EMFILE), CFileException::tooManyOpenFiles);
+    EXPECT_EQ(CFileException::OsErrorToCause(EIO), CFileException::hardIO);
+    EXPECT_EQ(CFileException::OsErrorToCause(ENOTDIR), CFileException::badPath);
+    EXPECT_EQ(CFileException::OsErrorToCause(EXDEV), CFileException::genericException);
+}
+
+TEST(File, MissingFileRaisesNotFoundWithTheAbsolutePath)
+{
+    const std::string missing = "no-such-dir/no-such-file.dat";
+    try
+    {
+        CFile file(missing, CFile::modeRead | CFile::shareDenyWrite);
+        FAIL();
+    }
+    catch (const CFileException& e)
+    {
+        EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
+        EXPECT_EQ(e.m_strFileName, (std::filesystem::current_path() / missing).string());
+    }
+}
+
+TEST(File, WritesAndReadsBackWithLengthAndPath)
+{
+    const auto path = std::filesystem::temp_directory_path() / "geoview-file-test.bin";
+    {
+        CFile out(path.string(), CFile::modeCreate | CFile::modeWrite);
+        out.Write("abcdef", 6);
+    }
+    CFile in(path.string(), CFile::modeRead);
+    EXPECT_EQ(in.GetLength(), 6u);
+    EXPECT_EQ(in.GetFilePath(), path.string());
+    char buffer[8] = {};
+    EXPECT_EQ(in.Read(buffer, 8), 6u);
+    EXPECT_STREQ(buffer, "abcdef");
+    std::filesystem::remove(path);
+}
+
+TEST(File, FullDiskIsReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    CFile full("/dev/full", CFile::modeWrite);
+    try
+    {
+        full.Write("x", 1);
+        FAIL();
+    }
+    catch (const CFileException& e)
+    {
+        EXPECT_EQ(e.m_cause, CFileException::diskFull);
+        EXPECT_EQ(e.GetErrorMessage(), "Disk full while accessing /dev/full.");
+    }
+}
+
+TEST(Exception, ReportErrorShowsTheMessageWithTheExclamationIcon)
+{
+    CRecordingMessageBox boxes;
+    CArchiveException(CArchiveException::badSchema, "/geo/a.dat").ReportError();
+    ASSERT_EQ(boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(boxes.m_boxes[0].text, "Unexpected file format.");
+    EXPECT_EQ(boxes.m_boxes[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+}
+
+} // namespace
