@@ -12,4 +12,4 @@ if [ -z "$file" ]; then
     file=build/demo.dat
     [ -f "$file" ] || build/tests/geogen terrain "$file"
 fi
-exec build/cli/geodata info "$file"
+exec build/app/geoview "$file"

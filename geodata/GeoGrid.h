@@ -39,7 +39,8 @@ public:
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
 
     WORD m_nLayerCount;
-    short m_height[MAX_LAYERS][CELL_COUNT];
+    // On a cache-line boundary, so that the reader fills whole lines of every row.
+    alignas(64) short m_height[MAX_LAYERS][CELL_COUNT];
     BYTE m_kind[CELL_COUNT];
     BYTE m_header[HEADER_SIZE];
 

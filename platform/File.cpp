@@ -1,21 +1,15 @@
 #include "platform/File.h"
 
+#include "platform/FullPath.h"
+
 #include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code ignored;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-    return absolute.empty() ? path : absolute.lexically_normal().string();
-}
 
 int ToPosixFlags(UINT openFlags)
 {
@@ -49,12 +43,19 @@ CFile::~CFile()
 bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
 {
     Close();
-    m_strFilePath = AbsolutePath(path);
+    m_strFilePath = AfxFullPath(path);
     const int fd = ::open(path.c_str(), ToPosixFlags(openFlags), 0666);
     int osError = fd < 0 ? errno : 0;
+    // A folder opens for reading on POSIX, but it is no file to read.
+    struct stat info{};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        osError = EISDIR;
+        ::close(fd);
+    }
     // Others may not write while we read: an advisory lock is the nearest POSIX has, and it
     // only keeps out writers that lock too.
-    if (fd >= 0 && (openFlags & shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+    else if (fd >= 0 && (openFlags & shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0)
     {
         osError = errno;
         ::close(fd);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/WinApp.h"
+
+// The viewer application: one document template of the geodata document, the main frame and
+// the map view; the command line opens a file or starts with an empty document.
+class CVelmoraApp : public CWinApp
+{
+public:
+    CVelmoraApp() = default;
+    ~CVelmoraApp() override = default;
+
+    // Settings, recent files, the template and the command line; then the main window is shown,
+    // takes dropped files and gets its status panes. FALSE ends the program.
+    BOOL InitInstance() override;
+
+    BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+};
+
+extern CVelmoraApp theApp;

@@ -1,0 +1,215 @@
+#include "app/WndPrc.h"
+
+#include "res/DialogTemplates.h"
+#include "res/Resource.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace
+{
+
+// How long a new window waits for the window system to show it, and how often it looks.
+constexpr int kExposeTimeoutMs = 1000;
+constexpr unsigned long kExposePollMs = 2;
+
+// Widgets exist only on the thread of a running QApplication.
+bool CanMakeWidgets()
+{
+    const QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+const QWidget* FindMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (qobject_cast<QMainWindow*>(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+int ScaleRounded(int units, int base, int divisor)
+{
+    return (units * base + divisor / 2) / divisor;
+}
+
+// Dialog units are a quarter of the dialog font's average character width across and an eighth
+// of its height down.
+QRect DialogUnitsToPixels(const DialogRect& rect, const QFontMetrics& font)
+{
+    const int baseX = font.averageCharWidth();
+    const int baseY = font.height();
+    return QRect(ScaleRounded(rect.x, baseX, 4), ScaleRounded(rect.y, baseY, 8),
+                 ScaleRounded(rect.cx, baseX, 4), ScaleRounded(rect.cy, baseY, 8));
+}
+
+QRect KeptWithin(QRect window, const QRect& area)
+{
+    if (area.isEmpty())
+        return window;
+    window.moveLeft(std::clamp(window.left(), area.left(),
+                               std::max(area.left(), area.right() + 1 - window.width())));
+    window.moveTop(std::clamp(window.top(), area.top(),
+                              std::max(area.top(), area.bottom() + 1 - window.height())));
+    return window;
+}
+
+// Rounded half up; the bar stays at the ends of its range beyond them, and NaN counts as 0.
+int PercentToPosition(double percent)
+{
+    if (!(percent > 0.0))
+        return 0;
+    if (percent >= 100.0)
+        return 100;
+    return static_cast<int>(percent + 0.5);
+}
+
+// A new window can draw itself only once the window system has reported it on screen, and that
+// report is an event. So the window waits for it, as a splash screen does, dispatching no user
+// input meanwhile. The exposure paints the whole window once; from then on its controls paint
+// themselves at once, with no event loop.
+void WaitUntilExposed(const QWidget& dialog)
+{
+    const QWindow* window = dialog.windowHandle();
+    const QDeadlineTimer deadline(kExposeTimeoutMs);
+    while (window && !window->isExposed() && !deadline.hasExpired())
+    {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!window->isExposed())
+            QThread::msleep(kExposePollMs);
+    }
+}
+
+} // namespace
+
+CWndPrc::CWndPrc()
+{
+    if (!Create())
+        return;
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_text->setText(QString());
+    CenterWindow();
+    m_dialog->show();
+    WaitUntilExposed(*m_dialog);
+}
+
+CWndPrc::~CWndPrc()
+{
+    // The bar goes first, then the dialog window with the rest of its children.
+    delete m_progress;
+}
+
+bool CWndPrc::HasWindow() const
+{
+    return m_dialog != nullptr;
+}
+
+void CWndPrc::SetPercent(double percent)
+{
+    if (!m_dialog)
+        return;
+    const int position = PercentToPosition(percent);
+    if (position == m_progress->value())
+        return;
+    m_progress->setValue(position);
+    m_progress->repaint();
+}
+
+void CWndPrc::SetText(const char* text)
+{
+    if (!m_dialog)
+        return;
+    m_text->setText(QString::fromUtf8(text ? text : ""));
+    m_text->repaint();
+}
+
+void CWndPrc::OnCancel()
+{
+    if (m_dialog)
+        m_dialog->reject();
+}
+
+std::unique_ptr<IProgressWindow> CWndPrc::Make()
+{
+    return std::make_unique<CWndPrc>();
+}
+
+bool CWndPrc::Create()
+{
+    const DialogTemplate* dialog = LoadResourceDialog(IDD_PROGRESS);
+    if (!dialog || !CanMakeWidgets())
+        return false;
+    m_dialog = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::FramelessWindowHint |
+                                                      Qt::WindowDoesNotAcceptFocus);
+    m_dialog->setObjectName(QStringLiteral("CWndPrc"));
+    m_dialog->setWindowTitle(QString::fromUtf8(dialog->title));
+    m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    CreateControls(*dialog);
+    SetOwner();
+    return true;
+}
+
+void CWndPrc::CreateControls(const DialogTemplate& dialog)
+{
+    const QFontMetrics font(m_dialog->font());
+
+    // A raised edge around the client area stands for the template's sizing border; the window
+    // cannot be resized, since it processes no input.
+    auto* edge = new QFrame(m_dialog.get());
+    edge->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    const int border = edge->frameWidth();
+    const QPoint client(border, border);
+    const QSize clientSize = DialogUnitsToPixels(dialog.rect, font).size();
+    edge->setGeometry(QRect(QPoint(), clientSize.grownBy(QMargins(0, 0, 2 * border, 2 * border))));
+    m_dialog->setFixedSize(edge->size());
+
+    const DialogControl* text = dialog.FindControl(IDC_PROGRESS_TEXT);
+    m_text = new QLabel(QString::fromUtf8(text->text), edge);
+    m_text->setObjectName(QString::number(text->id));
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setGeometry(DialogUnitsToPixels(text->rect, font).translated(client));
+
+    const DialogControl* bar = dialog.FindControl(IDC_PROGRESS_BAR);
+    m_progress = new QProgressBar(edge);
+    m_progress->setObjectName(QString::number(bar->id));
+    m_progress->setTextVisible(false);
+    m_progress->setGeometry(DialogUnitsToPixels(bar->rect, font).translated(client));
+}
+
+// The main window, when there is one, owns the window: it stays above it.
+void CWndPrc::SetOwner()
+{
+    const QWidget* owner = FindMainWindow();
+    if (!owner || !owner->windowHandle())
+        return;
+    m_dialog->winId();
+    m_dialog->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+// Over the main window while it is shown and not minimised, else in the middle of the screen's
+// work area; kept within that work area.
+void CWndPrc::CenterWindow()
+{
+    const QWidget* owner = FindMainWindow();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect();
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+
+    QRect window(QPoint(), m_dialog->size());
+    window.moveCenter(overOwner ? owner->frameGeometry().center() : workArea.center());
+    m_dialog->move(KeptWithin(window, workArea).topLeft());
+}

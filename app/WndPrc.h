@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ProgressScope.h"
+
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QDialog;
+struct DialogTemplate;
+
+// The small window of a long step: one line of text above a bar from 0 to 100 %, without title
+// bar and with nothing to press, centred over the main window. It is shown at once when made.
+// The step never returns to the event loop while the window lives, so the window draws each
+// control itself as soon as it changes; it takes no focus and no input.
+//
+// Without a running QApplication no window is made: every call does nothing.
+class CWndPrc : public IProgressWindow
+{
+public:
+    CWndPrc();
+    CWndPrc(const CWndPrc&) = delete;
+    CWndPrc& operator=(const CWndPrc&) = delete;
+    ~CWndPrc() override;
+
+    bool HasWindow() const override;
+    // Sets the bar to the percentage rounded half up.
+    void SetPercent(double percent) override;
+    void SetText(const char* text) override;
+    // Hides the window.
+    void OnCancel() override;
+
+    // The factory that the viewer installs with CProgressScope::SetWindowFactory.
+    static std::unique_ptr<IProgressWindow> Make();
+
+private:
+    bool Create();
+    void CreateControls(const DialogTemplate& dialog);
+    void SetOwner();
+    void CenterWindow();
+
+    std::unique_ptr<QDialog> m_dialog;
+    QLabel* m_text = nullptr;
+    QProgressBar* m_progress = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "cli/GeoFileSummary.h"
+
+#include "cli/LoadedGeoFile.h"
+#include "geodata/GeoGrid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <ostream>
+#include <utility>
+
+namespace
+{
+// The smallest and largest of a layer's heights, in one pass.
+std::pair<int, int> HeightBounds(const short* heights)
+{
+    short lo = heights[0];
+    short hi = heights[0];
+    for (const short* const end = heights + CGeoGrid::CELL_COUNT; heights != end; ++heights)
+    {
+        lo = std::min(lo, *heights);
+        hi = std::max(hi, *heights);
+    }
+    return {lo, hi};
+}
+
+// A JSON string literal, quotes included.
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            out += escape;
+        }
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+} // namespace
+
+CGeoFileSummary::CGeoFileSummary(const CLoadedGeoFile& file)
+    : m_path(file.GetPath()), m_size(file.GetSize()),
+      m_header(std::begin(file.GetGrid().m_header), std::end(file.GetGrid().m_header)),
+      m_layerCount(file.GetGrid().GetLayerCount())
+{
+    CountBlocks(file);
+    for (int layer = 0; layer < m_layerCount; ++layer)
+    {
+        const auto [lo, hi] = HeightBounds(file.GetGrid().m_height[layer]);
+        m_heights.push_back({layer, lo, hi});
+    }
+}
+
+// Every cell of a block has the block's kind, so its top-left cell tells it. A file of length
+// 0 has no blocks at all.
+void CGeoFileSummary::CountBlocks(const CLoadedGeoFile& file)
+{
+    if (!file.HasRecords())
+        return;
+    const BYTE* const kind = file.GetGrid().m_kind;
+    constexpr int ROW_OF_BLOCKS = CGeoGrid::GRID_SIZE * CGeoGrid::BLOCK_SIZE;
+    for (const BYTE* row = kind; row != kind + CGeoGrid::CELL_COUNT; row += ROW_OF_BLOCKS)
+        for (int x = 0; x < CGeoGrid::GRID_SIZE; x += CGeoGrid::BLOCK_SIZE)
+            ++m_blocks[row[x]];
+}
+
+std::string CGeoFileSummary::HeaderHex() const
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const BYTE b : m_header)
+    {
+        hex += digits[b >> 4];
+        hex += digits[b & 0xF];
+    }
+    return hex;
+}
+
+void CGeoFileSummary::WriteText(std::ostream& out) const
+{
+    out << "file:    " << m_path << '\n'
+        << "size:    " << m_size << " bytes\n"
+        << "header:  " << HeaderHex() << '\n'
+        << "layers:  " << m_layerCount << '\n'
+        << "blocks:  " << m_blocks[BLOCK_FLAT] << " flat, " << m_blocks[BLOCK_COMPLEX]
+        << " complex, " << m_blocks[BLOCK_MULTILAYER] << " multi-layer\n";
+    for (const HeightRange& range : m_heights)
+        out << "layer " << range.layer << ": heights " << range.min << " .. " << range.max << '\n';
+}
+
+void CGeoFileSummary::WriteJson(std::ostream& out) const
+{
+    out << "{\"path\": " << JsonString(m_path) << ", \"size\": " << m_size << ", \"header\": \""
+        << HeaderHex() << "\", \"layers\": " << m_layerCount
+        << ", \"blocks\": {\"flat\": " << m_blocks[BLOCK_FLAT]
+        << ", \"complex\": " << m_blocks[BLOCK_COMPLEX]
+        << ", \"multilayer\": " << m_blocks[BLOCK_MULTILAYER] << "}, \"heights\": [";
+    const char* separator = "";
+    for (const HeightRange& range : m_heights)
+    {
+        out << separator << "{\"layer\": " << range.layer << ", \"min\": " << range.min
+            << ", \"max\": " << range.max << '}';
+        separator = ", ";
+    }
+    out << "]}\n";
+}

@@ -1,0 +1,56 @@
+#include "cli/LoadedGeoFile.h"
+
+#include "cli/ToolError.h"
+#include "geodata/GeoGrid.h"
+#include "imaging/LayerRenderer.h"
+#include "platform/Archive.h"
+#include "platform/Exception.h"
+#include "platform/File.h"
+
+namespace
+{
+constexpr int ARCHIVE_BUFFER_SIZE = 4096;
+
+std::string LayerCountText(int count)
+{
+    return std::to_string(count) + (count == 1 ? " layer" : " layers");
+}
+} // namespace
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path)
+    : m_path(path), m_grid(std::make_unique<CGeoGrid>())
+{
+    try
+    {
+        Load();
+    }
+    catch (const CException& e)
+    {
+        // A bad or truncated file reads "Unexpected file format.", a file error its own text.
+        throw CToolError::FileError(m_path, e.GetErrorMessage());
+    }
+}
+
+CLoadedGeoFile::~CLoadedGeoFile() = default;
+
+void CLoadedGeoFile::Load()
+{
+    CFile file(m_path, CFile::modeRead | CFile::shareDenyWrite);
+    m_size = file.GetLength();
+    if (m_size == 0)
+        return;
+    CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_SIZE);
+    m_grid->Load(ar);
+}
+
+void CLoadedGeoFile::RequireSelection(int selection) const
+{
+    const int count = m_grid->GetLayerCount();
+    const bool blockKinds = selection == RENDER_BLOCK_KINDS;
+    if (blockKinds ? count > 0 : selection >= 0 && selection < count)
+        return;
+    const std::string what =
+        blockKinds ? std::string("the block-kind map") : "layer " + std::to_string(selection);
+    throw CToolError::UsageError(what + " is not in " + m_path + " (it has " +
+                                 LayerCountText(count) + ")");
+}

@@ -1,0 +1,11 @@
+#include "cli/ToolError.h"
+
+CToolError CToolError::FileError(const std::string& fileName, const std::string& text)
+{
+    return CToolError(EXIT_STATUS_FILE_ERROR, fileName + ": " + text);
+}
+
+CToolError CToolError::UsageError(const std::string& text)
+{
+    return CToolError(EXIT_STATUS_USAGE_ERROR, "geodata: " + text);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// Exit statuses of the tool.
+enum ExitStatus : int
+{
+    EXIT_STATUS_OK = 0,
+    EXIT_STATUS_FILE_ERROR = 1,
+    EXIT_STATUS_USAGE_ERROR = 2,
+};
+
+// Ends a run of the tool: a text for standard error and the exit status that goes with it.
+class CToolError : public std::runtime_error
+{
+public:
+    // A file that cannot be read or written; the text is prefixed with the file's name.
+    static CToolError FileError(const std::string& fileName, const std::string& text);
+    // Arguments that ask for something the tool does not do, or that the file does not have.
+    static CToolError UsageError(const std::string& text);
+
+    int GetStatus() const { return m_status; }
+    bool IsUsageError() const { return m_status == EXIT_STATUS_USAGE_ERROR; }
+
+private:
+    CToolError(int status, const std::string& text) : std::runtime_error(text), m_status(status) {}
+
+    int m_status;
+};

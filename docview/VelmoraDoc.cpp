@@ -1,0 +1,145 @@
+#include "docview/VelmoraDoc.h"
+
+#include "docview/VelmoraView.h"
+#include "geodata/PathHelpers.h"
+#include "platform/Archive.h"
+#include "platform/CmdUI.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/MessageMap.h"
+#include "platform/SaveFile.h"
+#include "platform/WaitCursor.h"
+
+namespace
+{
+
+constexpr const char* RAW_EXTENSION = ".raw";
+constexpr const char* RAW_FILTER = "Raw files|*.raw|All Files|*.*||";
+constexpr DWORD RAW_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+
+// What a Layers item shows, check mark first.
+struct LayerItemState
+{
+    int nCheck;
+    BOOL bEnable;
+};
+
+LayerItemState LayerItem(const CGeoGrid& grid, int nSelected, UINT nID)
+{
+    if (grid.IsEmpty())
+        return {0, FALSE};
+    if (nID == CVelmoraDoc::ID_LAYER_BLOCKTYPE)
+        return {nSelected == CVelmoraDoc::LAYER_BLOCKTYPE, TRUE};
+    const int nLayer = static_cast<int>(nID - CVelmoraDoc::ID_LAYER_0);
+    if (nLayer >= grid.GetLayerCount())
+        return {0, FALSE};
+    return {nLayer == nSelected, TRUE};
+}
+
+} // namespace
+
+void CVelmoraDoc::DeleteContents()
+{
+    m_nLayer = LAYER_NONE;
+    m_grid.Clear();
+    CDocument::DeleteContents();
+}
+
+BOOL CVelmoraDoc::OnNewDocument()
+{
+    return CDocument::OnNewDocument();
+}
+
+BOOL CVelmoraDoc::OnOpenDocument(const char* pszPathName)
+{
+    return CDocument::OnOpenDocument(pszPathName);
+}
+
+void CVelmoraDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        return;
+    m_grid.Load(ar);
+    m_nLayer = 0;
+}
+
+BOOL CVelmoraDoc::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    using Entry = CommandEntry<CVelmoraDoc>;
+    static constexpr Entry messageMap[] = {
+        Entry::UpdateUIRange(ID_LAYER_0, ID_LAYER_BLOCKTYPE, &CVelmoraDoc::OnUpdateLayer),
+        Entry::CommandRange(ID_LAYER_0, ID_LAYER_BLOCKTYPE, &CVelmoraDoc::OnLayer),
+        Entry::UpdateUI(ID_FILE_EXPORT_RAW, &CVelmoraDoc::OnUpdateExportRaw),
+        Entry::Command(ID_FILE_EXPORT_RAW, &CVelmoraDoc::OnExportRaw),
+    };
+    return DispatchCommand(this, messageMap, nID, pCmdUI) || CDocument::OnCmdMsg(nID, pCmdUI);
+}
+
+void CVelmoraDoc::OnUpdateLayer(CCmdUI* pCmdUI)
+{
+    const LayerItemState state = LayerItem(m_grid, m_nLayer, pCmdUI->m_nID);
+    pCmdUI->SetCheck(state.nCheck);
+    pCmdUI->Enable(state.bEnable);
+}
+
+void CVelmoraDoc::OnLayer(UINT nID)
+{
+    if (m_grid.IsEmpty())
+        return;
+    int nLayer = LAYER_BLOCKTYPE; // applied even when already shown
+    if (nID != ID_LAYER_BLOCKTYPE)
+    {
+        nLayer = static_cast<int>(nID - ID_LAYER_0);
+        if (nLayer >= m_grid.GetLayerCount() || nLayer == m_nLayer)
+            return;
+    }
+    m_nLayer = nLayer;
+    if (g_pView)
+    {
+        g_pView->m_bEnhanced = false;
+        g_pView->CreateLayerBitmap();
+        g_pView->Invalidate(FALSE);
+    }
+}
+
+void CVelmoraDoc::OnUpdateExportRaw(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(CanExportRaw());
+}
+
+void CVelmoraDoc::OnExportRaw()
+{
+    if (!CanExportRaw())
+        return;
+    const std::string proposed = ProposeRawFileName(GetPathName(), m_nLayer);
+    CFileDialog dialog(FALSE, RAW_EXTENSION, proposed.c_str(), RAW_DIALOG_FLAGS, RAW_FILTER);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const std::string path = dialog.GetPathName();
+
+    // Written beside the chosen name and put in its place only once complete: a failed write
+    // leaves neither a partial file nor a damaged earlier one.
+    CSaveFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox("Can't create file", MB_ICONERROR);
+        return;
+    }
+    CWaitCursor wait;
+    try
+    {
+        m_grid.WriteLayer(static_cast<BYTE>(m_nLayer), &file);
+        file.Commit();
+        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
+    }
+    catch (const CException& e)
+    {
+        e.ReportError();
+    }
+}
+
+bool CVelmoraDoc::CanExportRaw() const
+{
+    return !m_grid.IsEmpty() && m_nLayer >= 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "geodata/GeoGrid.h"
+#include "platform/Document.h"
+
+class CCmdUI;
+
+// The document of the viewer: the grid of the open geodata file and the selection of what the
+// view shows. It is loaded through the framework's open and never saved.
+class CVelmoraDoc : public CDocument
+{
+public:
+    // Values of m_nLayer besides the height layers 0..7.
+    static constexpr int LAYER_NONE = -2;
+    static constexpr int LAYER_BLOCKTYPE = -1;
+
+    // The commands the document handles (the menus' command ids).
+    enum : UINT
+    {
+        ID_LAYER_0 = 32773,
+        ID_LAYER_BLOCKTYPE = 32781,
+        ID_FILE_EXPORT_RAW = 32789,
+    };
+
+    CVelmoraDoc() = default;
+
+    // Selection LAYER_NONE, grid cleared.
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const char* pszPathName) override;
+    // Loading reads the grid and selects layer 0; storing writes nothing.
+    void Serialize(CArchive& ar) override;
+
+    BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // Whenever the grid holds data: LAYER_BLOCKTYPE or a layer below its layer count.
+    int m_nLayer = LAYER_NONE;
+    CGeoGrid m_grid;
+
+protected:
+    // Layers menu: the loaded layers and the block-kind map can be chosen; the shown one is
+    // checked.
+    void OnUpdateLayer(CCmdUI* pCmdUI);
+    void OnLayer(UINT nID);
+    // File › Export layer Raw: the shown height layer as a raw file of 16-bit values.
+    void OnUpdateExportRaw(CCmdUI* pCmdUI);
+    void OnExportRaw();
+
+private:
+    bool CanExportRaw() const;
+};

@@ -1,0 +1,295 @@
+#include "docview/VelmoraView.h"
+
+#include "docview/StatusRefresh.h"
+#include "docview/VelmoraDoc.h"
+#include "imaging/LayerPicture.h"
+#include "imaging/LayerRenderer.h"
+#include "imaging/PictureAnalysis.h"
+#include "platform/CmdUI.h"
+#include "platform/Dc.h"
+#include "platform/MessageMap.h"
+
+#include <algorithm>
+
+static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
+
+namespace
+{
+
+constexpr int MIN_ZOOM = 1;
+constexpr int MAX_ZOOM = 8;
+// Pixels per line step of each bar.
+constexpr int H_LINE_STEP = 4;
+constexpr int V_LINE_STEP = 5;
+
+// Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
+// scroll stay where they are.
+int RequestedPosition(UINT nSBCode, const SCROLLINFO& info, int nLine, int nHalfPage)
+{
+    switch (nSBCode)
+    {
+    case SB_LINELEFT:
+        return info.nPos - nLine;
+    case SB_LINERIGHT:
+        return info.nPos + nLine;
+    case SB_PAGELEFT:
+        return info.nPos - nHalfPage;
+    case SB_PAGERIGHT:
+        return info.nPos + nHalfPage;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return info.nTrackPos;
+    default:
+        return info.nPos;
+    }
+}
+
+} // namespace
+
+CVelmoraView* g_pView = nullptr;
+
+CVelmoraView::CVelmoraView()
+{
+    g_pView = this;
+}
+
+CVelmoraView::~CVelmoraView()
+{
+    g_pView = nullptr;
+}
+
+BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    cs.style |= WS_HSCROLL | WS_VSCROLL;
+    return CView::PreCreateWindow(cs);
+}
+
+void CVelmoraView::OnUpdate(CDocView*, long, void*)
+{
+    m_bEnhanced = false;
+    if (HasData())
+        CreateLayerBitmap();
+    else
+        m_image.Destroy();
+    UpdateScrollRanges();
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::OnDraw(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    m_sizeClient = {client.Width(), client.Height()};
+    RefreshViewStatus();
+    if (m_image.IsNull())
+    {
+        pDC->FillSolidRect(0, 0, client.Width(), client.Height(), GetSysColor(COLOR_WINDOW));
+        return;
+    }
+    const CPoint scroll = GetScrollOffset();
+    const int w = m_image.GetWidth() - scroll.x;
+    const int h = m_image.GetHeight() - scroll.y;
+    const auto [cx, cy] = m_sizeClient;
+    // The rest of the picture from the scroll position on, cut to the client as a device
+    // context clips a copy: only pixels that land on the client go through the colour table.
+    m_image.BlitTo(pDC->GetPainter(), 0, 0, std::min(w, cx), std::min(h, cy), scroll.x, scroll.y);
+
+    // The margins right of and below the picture; they overlap in the corner.
+    CBrush brush(GetSysColor(COLOR_WINDOW));
+    CBrush* pOldBrush = pDC->SelectObject(&brush);
+    if (w < cx)
+        pDC->PatBlt(w, 0, cx - w, cy, PATCOPY);
+    if (h < cy)
+        pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
+    pDC->SelectObject(pOldBrush);
+}
+
+CVelmoraDoc* CVelmoraView::GetDocument() const
+{
+    return static_cast<CVelmoraDoc*>(CDocView::GetDocument());
+}
+
+void CVelmoraView::CreateLayerBitmap()
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
+}
+
+void CVelmoraView::UpdateScrollRanges()
+{
+    const bool bPicture = !m_image.IsNull();
+    SetBarRange(SB_HORZ, bPicture ? m_image.GetWidth() : 0, m_sizeClient.cx);
+    SetBarRange(SB_VERT, bPicture ? m_image.GetHeight() : 0, m_sizeClient.cy);
+}
+
+CPoint CVelmoraView::GetScrollOffset() const
+{
+    SCROLLINFO horz;
+    SCROLLINFO vert;
+    GetScrollInfo(SB_HORZ, &horz, SIF_POS);
+    GetScrollInfo(SB_VERT, &vert, SIF_POS);
+    return {horz.nPos, vert.nPos};
+}
+
+BOOL CVelmoraView::OnEraseBkgnd(CDC*)
+{
+    CRect client;
+    GetClientRect(&client);
+    m_sizeClient = {client.Width(), client.Height()};
+    return TRUE;
+}
+
+void CVelmoraView::OnSize(UINT nType, int cx, int cy)
+{
+    CView::OnSize(nType, cx, cy);
+    m_sizeClient = {cx, cy};
+    UpdateScrollRanges();
+}
+
+void CVelmoraView::OnHScroll(UINT nSBCode, UINT, void*)
+{
+    Scroll(SB_HORZ, nSBCode, H_LINE_STEP, m_sizeClient.cx / 2);
+}
+
+void CVelmoraView::OnVScroll(UINT nSBCode, UINT, void*)
+{
+    Scroll(SB_VERT, nSBCode, V_LINE_STEP, m_sizeClient.cy / 2);
+}
+
+void CVelmoraView::OnLButtonDown(UINT, CPoint point)
+{
+    m_bDragging = true;
+    SetCapture();
+    m_ptDragStart = point;
+    m_ptScrollStart = GetScrollOffset();
+}
+
+void CVelmoraView::OnLButtonUp(UINT, CPoint)
+{
+    if (!m_bDragging)
+        return;
+    m_bDragging = false;
+    ReleaseCapture();
+}
+
+void CVelmoraView::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bDragging)
+    {
+        // From the state at the press, never accumulated: dragging back restores the start.
+        SetBarPosition(SB_HORZ, m_ptScrollStart.x + m_ptDragStart.x - point.x);
+        SetBarPosition(SB_VERT, m_ptScrollStart.y + m_ptDragStart.y - point.y);
+        Invalidate(FALSE);
+    }
+    const CPoint scroll = GetScrollOffset();
+    RefreshCellStatus((point.x + scroll.x) * m_nZoom, (point.y + scroll.y) * m_nZoom);
+}
+
+void CVelmoraView::OnCancelMode()
+{
+    if (m_bDragging)
+    {
+        m_bDragging = false;
+        ReleaseCapture();
+        Invalidate(FALSE);
+    }
+    CView::OnCancelMode();
+}
+
+BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    using Entry = CommandEntry<CVelmoraView>;
+    static constexpr Entry messageMap[] = {
+        Entry::Command(ID_DISPLAY_ZOOMIN, &CVelmoraView::OnZoomIn),
+        Entry::UpdateUI(ID_DISPLAY_ZOOMIN, &CVelmoraView::OnUpdateZoomIn),
+        Entry::Command(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnZoomOut),
+        Entry::UpdateUI(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnUpdateZoomOut),
+        Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
+        Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
+    };
+    return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
+}
+
+void CVelmoraView::OnUpdateZoomIn(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && m_nZoom > MIN_ZOOM);
+}
+
+void CVelmoraView::OnZoomIn()
+{
+    if (HasData() && m_nZoom > MIN_ZOOM)
+        ApplyZoom(m_nZoom / 2);
+}
+
+void CVelmoraView::OnUpdateZoomOut(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && m_nZoom < MAX_ZOOM);
+}
+
+void CVelmoraView::OnZoomOut()
+{
+    if (HasData() && m_nZoom < MAX_ZOOM)
+        ApplyZoom(m_nZoom * 2);
+}
+
+void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
+{
+    // Without a picture there is nothing to stretch; the check mark is then left as it is.
+    if (m_image.IsNull())
+        pCmdUI->Enable(FALSE);
+    else
+        pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
+}
+
+void CVelmoraView::OnEnhancedView()
+{
+    m_bEnhanced = !m_bEnhanced;
+    InstallGreyTable(m_image, m_bEnhanced);
+    Invalidate(FALSE);
+}
+
+bool CVelmoraView::HasData() const
+{
+    return !GetDocument()->m_grid.IsEmpty();
+}
+
+void CVelmoraView::ApplyZoom(int nZoom)
+{
+    // The divisor first, so that the build samples at it; the ranges from the new picture.
+    m_nZoom = nZoom;
+    CreateLayerBitmap();
+    UpdateScrollRanges();
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::Scroll(int nBar, UINT nSBCode, int nLine, int nHalfPage)
+{
+    SCROLLINFO info;
+    if (!GetScrollInfo(nBar, &info, SIF_RANGE | SIF_POS | SIF_TRACKPOS))
+        return;
+    // Bounded by the range only; the bar itself keeps the position within its last page.
+    const int nNew = std::min(
+        std::max(RequestedPosition(nSBCode, info, nLine, nHalfPage), info.nMin), info.nMax);
+    if (nNew == info.nPos)
+        return;
+    SetBarPosition(nBar, nNew);
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::SetBarRange(int nBar, int nMax, int nPage)
+{
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMin = 0;
+    info.nMax = nMax;
+    info.nPage = static_cast<UINT>(nPage);
+    SetScrollInfo(nBar, &info, TRUE);
+}
+
+void CVelmoraView::SetBarPosition(int nBar, int nPos)
+{
+    SCROLLINFO info;
+    info.fMask = SIF_POS;
+    info.nPos = nPos;
+    SetScrollInfo(nBar, &info, TRUE);
+}

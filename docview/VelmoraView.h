@@ -1,0 +1,95 @@
+#pragma once
+
+#include "imaging/DibImage.h"
+#include "platform/Geometry.h"
+#include "platform/View.h"
+
+class CCmdUI;
+class CVelmoraDoc;
+
+// The one view of the geodata document: shows the picture of the selected layer, or of the
+// block-kind map, pixel for pixel at the view's zoom divisor, scrolled with the two window
+// scroll bars or by dragging with the left button. The cell under the pointer goes to the
+// status bar.
+class CVelmoraView : public CView
+{
+public:
+    // The commands the view handles (the menus' command ids).
+    enum : UINT
+    {
+        ID_DISPLAY_ENHANCED = 32772,
+        ID_DISPLAY_ZOOMIN = 32782,
+        ID_DISPLAY_ZOOMOUT = 32783,
+    };
+
+    // Points g_pView at the new view.
+    CVelmoraView();
+    // Clears g_pView.
+    ~CVelmoraView() override;
+
+    // Adds both window scroll bars to the base view's styles.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Ends the enhanced view and builds the picture (none for an empty grid), then sets the
+    // scroll ranges and repaints.
+    void OnUpdate(CDocView* pSender, long lHint, void* pHint) override;
+    // The visible part of the picture at the client's top-left, the window colour beyond it.
+    void OnDraw(CDC* pDC) override;
+
+    CVelmoraDoc* GetDocument() const;
+
+    // Builds, or rebuilds in place, m_image for the document's selection at m_nZoom. The grid
+    // holds data and the selection is one of its layers or the block-kind map.
+    void CreateLayerBitmap();
+
+    // Range 0..picture size and page = client size on each bar; the bars keep their positions
+    // within what that allows.
+    virtual void UpdateScrollRanges();
+    // The horizontal and vertical scroll positions: the picture pixel at the client's top-left.
+    CPoint GetScrollOffset() const;
+
+    BOOL OnEraseBkgnd(CDC* pDC) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, void* pScrollBar) override;
+    void OnVScroll(UINT nSBCode, UINT nPos, void* pScrollBar) override;
+    // Dragging with the left button pans the picture along with the pointer.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnCancelMode() override;
+
+    BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
+    // rebuilt and the scroll positions are kept.
+    void OnUpdateZoomIn(CCmdUI* pCmdUI);
+    void OnZoomIn();
+    void OnUpdateZoomOut(CCmdUI* pCmdUI);
+    void OnZoomOut();
+    // Display › Enhanced view: stretches the grey scale to the values the picture holds, or
+    // restores the plain one.
+    void OnUpdateEnhancedView(CCmdUI* pCmdUI);
+    void OnEnhancedView();
+
+    bool m_bEnhanced = false;
+    // Zoom divisor: 1, 2, 4 or 8.
+    int m_nZoom = 2;
+    CDibImage m_image;
+    // The client area's size as last seen.
+    CSize m_sizeClient;
+    bool m_bDragging = false;
+    // Pointer and scroll positions at the press that began the drag.
+    CPoint m_ptDragStart;
+    CPoint m_ptScrollStart;
+
+private:
+    bool HasData() const;
+    // Rebuilds the picture at a new divisor; the bars keep their positions.
+    void ApplyZoom(int nZoom);
+    // One scroll message on nBar: the step for nSBCode, kept within the bar's range.
+    void Scroll(int nBar, UINT nSBCode, int nLine, int nHalfPage);
+    void SetBarRange(int nBar, int nMax, int nPage);
+    void SetBarPosition(int nBar, int nPos);
+};
+
+// The one view, for the document's layer commands; null while there is none.
+extern CVelmoraView* g_pView;

@@ -1,0 +1,30 @@
+// Loads arbitrary bytes as a geodata file. Every input must either load or be rejected with an
+// archive error, without a memory fault or undefined behaviour, and leave at most eight layers.
+
+#include "geodata/GeoGrid.h"
+#include "platform/Archive.h"
+#include "platform/ArchiveException.h"
+#include "platform/MemFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    // One grid for every input: it is 68 MiB, and every load clears it first.
+    static const auto grid = std::make_unique<CGeoGrid>();
+    CMemFile file(data, size, "/fuzz/input.dat");
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid->Load(ar);
+    }
+    catch (const CArchiveException&)
+    {
+    }
+    if (grid->GetLayerCount() > CGeoGrid::MAX_LAYERS ||
+        grid->IsEmpty() != (grid->m_nLayerCount == 0))
+        __builtin_trap();
+    return 0;
+}

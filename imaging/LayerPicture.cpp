@@ -1,0 +1,57 @@
+#include "imaging/LayerPicture.h"
+
+#include "geodata/GeoGrid.h"
+#include "imaging/DibImage.h"
+#include "imaging/GreyRamp.h"
+#include "imaging/LayerRenderer.h"
+#include "platform/ProgressScope.h"
+
+#include <stdexcept>
+
+namespace
+{
+constexpr int PICTURE_BITS = 8;
+
+bool IsZoom(int zoom)
+{
+    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
+}
+
+bool IsSelection(int layer)
+{
+    return layer >= RENDER_BLOCK_KINDS && layer < CGeoGrid::MAX_LAYERS;
+}
+
+// The stretched table of an enhanced picture survives its re-creation; otherwise plain grey.
+void ChooseColorTable(const CDibImage& image, bool enhanced, RGBQUAD* table)
+{
+    if (enhanced && !image.IsNull())
+        image.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    else
+        MakeGreyRamp(table, 0, 255);
+}
+
+void MakePictureOfSize(CDibImage& image, int size)
+{
+    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
+    {
+        image.Destroy();
+        image.Create(size, size, PICTURE_BITS);
+    }
+}
+} // namespace
+
+bool BuildLayerPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom, bool enhanced)
+{
+    if (!IsZoom(zoom) || !IsSelection(layer))
+        throw std::invalid_argument("no layer picture for that zoom or selection");
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    ChooseColorTable(image, enhanced, table);
+    MakePictureOfSize(image, CGeoGrid::GRID_SIZE / zoom);
+    if (image.IsNull())
+        return false;
+    image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    CProgressScope progress("Create layer bitmap ...");
+    RenderLayer(grid, layer, zoom, image.GetBits(), image.GetPitch(), progress);
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class CGeoGrid;
+class CProgressScope;
+
+// The selection that shows the map of block kinds instead of a height layer.
+constexpr int RENDER_BLOCK_KINDS = -1;
+
+// Maps the window 0x3FFF..0xBFFF of biased heights (0..65535) linearly onto 0..0xFFFF and
+// saturates outside it, doubling the contrast around the middle.
+WORD StretchHeightWindow(int v);
+
+// Fills the picture whose top row is topRow with one grey byte per zoom-th cell of every
+// zoom-th row of the grid: layer 0..7, or RENDER_BLOCK_KINDS. zoom divides the grid size; the
+// picture has room for GRID_SIZE / zoom rows of as many pixels. Reports each row's start to
+// progress.
+void RenderLayer(const CGeoGrid& grid, int layer, int zoom, BYTE* topRow, int pitch,
+                 CProgressScope& progress);

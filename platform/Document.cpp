@@ -1,0 +1,137 @@
+#include "platform/Document.h"
+
+#include "platform/Archive.h"
+#include "platform/ArchiveException.h"
+#include "platform/DocView.h"
+#include "platform/File.h"
+#include "platform/FileException.h"
+#include "platform/FullPath.h"
+#include "platform/MessageBox.h"
+#include "platform/SingleDocTemplate.h"
+#include "platform/WaitCursor.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace
+{
+
+constexpr int LOAD_BUFFER_SIZE = 4096;
+
+// Closes a file whose load failed; a failure to close adds nothing to the report.
+void ReleaseFile(CFile& file)
+{
+    try
+    {
+        file.Close();
+    }
+    catch (const CException&)
+    {
+    }
+}
+
+} // namespace
+
+CDocument::~CDocument()
+{
+    for (CDocView* pView : m_viewList)
+        pView->m_pDocument = nullptr;
+}
+
+void CDocument::SetPathName(const std::string& path, bool bAddToMRU)
+{
+    m_strPathName = AfxFullPath(path);
+    SetTitle(std::filesystem::path(m_strPathName).filename().string());
+    if (bAddToMRU && m_pDocTemplate)
+        m_pDocTemplate->AddToRecentFileList(m_strPathName);
+}
+
+void CDocument::SetTitle(const std::string& title)
+{
+    m_strTitle = title;
+    if (m_pDocTemplate)
+        m_pDocTemplate->OnDocumentTitleChanged(this);
+}
+
+BOOL CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.clear();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(const char* pszPathName)
+{
+    CFile file;
+    CFileException openError;
+    if (!file.Open(pszPathName, CFile::modeRead | CFile::shareDenyWrite, &openError))
+    {
+        ReportSaveLoadException(pszPathName, openError);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(TRUE); // until the load is complete
+    try
+    {
+        CArchive loadArchive(&file, CArchive::load, LOAD_BUFFER_SIZE);
+        CWaitCursor wait;
+        if (file.GetLength() != 0)
+            Serialize(loadArchive);
+        loadArchive.Close();
+        file.Close();
+    }
+    catch (const CException& e)
+    {
+        ReleaseFile(file);
+        DeleteContents();
+        ReportSaveLoadException(pszPathName, e);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::Serialize(CArchive&) {}
+
+void CDocument::ReportSaveLoadException(const char* pszPathName, const CException& e)
+{
+    std::string prompt;
+    if (dynamic_cast<const CArchiveException*>(&e))
+    {
+        prompt = "Unexpected file format.";
+    }
+    else if (const auto* fileError = dynamic_cast<const CFileException*>(&e))
+    {
+        CFileException named = *fileError;
+        if (named.m_strFileName.empty())
+            named.m_strFileName = pszPathName;
+        prompt = named.GetErrorMessage();
+    }
+    else
+    {
+        prompt = e.GetErrorMessage();
+    }
+    AfxMessageBox(prompt, MB_ICONEXCLAMATION);
+}
+
+void CDocument::AddView(CDocView* pView)
+{
+    if (pView->m_pDocument)
+        pView->m_pDocument->RemoveView(pView);
+    m_viewList.push_back(pView);
+    pView->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CDocView* pView)
+{
+    std::erase(m_viewList, pView);
+    pView->m_pDocument = nullptr;
+}
+
+void CDocument::UpdateAllViews(CDocView* pSender, long lHint, void* pHint)
+{
+    for (CDocView* pView : m_viewList)
+        if (pView != pSender)
+            pView->OnUpdate(pSender, lHint, pHint);
+}

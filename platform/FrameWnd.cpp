@@ -1,0 +1,363 @@
+#include "platform/FrameWnd.h"
+
+#include "platform/ActionCmdUI.h"
+#include "platform/Document.h"
+#include "platform/MessageMap.h"
+#include "platform/RecentFileList.h"
+#include "platform/StatusBar.h"
+#include "platform/View.h"
+#include "platform/WinApp.h"
+#include "platform/WndBridge.h"
+#include "res/AcceleratorTable.h"
+#include "res/MenuTable.h"
+#include "res/Resource.h"
+#include "res/ResourceFiles.h"
+#include "res/StringTable.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
+
+#include <algorithm>
+#include <string_view>
+
+namespace
+{
+
+// The keypad keys of the accelerator tables: Qt tells them from the main keyboard's keys by
+// the keypad modifier. With Num Lock off the keypad digits arrive as cursor keys (End, Down...)
+// and match no entry.
+struct KeypadKey
+{
+    WORD vk;
+    Qt::Key key;
+};
+
+constexpr KeypadKey kKeypadKeys[] = {
+    {VK_NUMPAD0, Qt::Key_0},      {VK_NUMPAD1, Qt::Key_1}, {VK_NUMPAD2, Qt::Key_2},
+    {VK_NUMPAD3, Qt::Key_3},      {VK_NUMPAD4, Qt::Key_4}, {VK_NUMPAD5, Qt::Key_5},
+    {VK_NUMPAD6, Qt::Key_6},      {VK_NUMPAD7, Qt::Key_7}, {VK_ADD, Qt::Key_Plus},
+    {VK_SUBTRACT, Qt::Key_Minus},
+};
+
+// The Qt key sequence of one accelerator entry. Letters and digits share their codes.
+QKeySequence KeySequenceOf(const ACCEL& accel)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (accel.fVirt & FCONTROL)
+        modifiers |= Qt::ControlModifier;
+    if (accel.fVirt & FSHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (accel.fVirt & FALT)
+        modifiers |= Qt::AltModifier;
+    Qt::Key key = static_cast<Qt::Key>(accel.key);
+    const auto* keypad = std::find_if(std::begin(kKeypadKeys), std::end(kKeypadKeys),
+                                      [&](const KeypadKey& k) { return k.vk == accel.key; });
+    if (keypad != std::end(kKeypadKeys))
+    {
+        key = keypad->key;
+        modifiers |= Qt::KeypadModifier;
+    }
+    return QKeySequence(QKeyCombination(modifiers, key));
+}
+
+// The status-bar prompt of a command: its string up to the first "\n", empty without one.
+const char* PromptOf(UINT nID, std::string& buffer)
+{
+    const char* text = LoadResourceString(nID);
+    if (!text)
+        return "";
+    const std::string_view whole(text);
+    buffer = whole.substr(0, whole.find('\n'));
+    return buffer.c_str();
+}
+
+bool IsRecentFileItem(const QAction* action)
+{
+    const UINT nID = CActionCmdUI::CommandOf(action);
+    return nID >= ID_FILE_MRU_FILE1 && nID <= ID_FILE_MRU_LAST;
+}
+
+// A title shown as it stands: Qt would take "[*]" for its modified-document mark.
+QString LiteralTitle(const std::string& title)
+{
+    return QString::fromStdString(title).replace("[*]", "[*][*]");
+}
+
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&)
+{
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext)
+{
+    CREATESTRUCT cs;
+    if (!PreCreateWindow(cs))
+        return FALSE;
+    auto* window = new CWndBridge<QMainWindow>(this);
+    AttachWidget(window);
+    if (const char* docStrings = LoadResourceString(nIDResource))
+    {
+        const std::string_view strings(docStrings);
+        m_strTitle = strings.substr(0, strings.find('\n'));
+    }
+    window->setWindowIcon(LoadResourceIcon(nIDResource));
+    if (const QScreen* screen = window->screen())
+        window->resize(screen->availableGeometry().size() * 3 / 4);
+    CreateMenuBar(nIDResource);
+
+    m_pCreateContext = pContext;
+    const int nResult = OnCreate(&cs);
+    m_pCreateContext = nullptr;
+    if (nResult == -1)
+    {
+        DestroyWindow();
+        return FALSE;
+    }
+    LoadAccelTable(nIDResource);
+    ShowIdleMessage();
+    OnUpdateFrameTitle();
+    return TRUE;
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT*)
+{
+    if (m_pCreateContext && m_pCreateContext->m_pNewViewClass && !CreateView(m_pCreateContext))
+        return -1;
+    return 0;
+}
+
+BOOL CFrameWnd::CreateView(CCreateContext* pContext)
+{
+    std::unique_ptr<CView> pView = pContext->m_pNewViewClass();
+    if (!pView)
+        return FALSE;
+    if (pContext->m_pCurrentDoc)
+        pContext->m_pCurrentDoc->AddView(pView.get());
+    if (!pView->Create(GetSafeHwnd()))
+        return FALSE;
+    static_cast<QMainWindow*>(GetSafeHwnd())->setCentralWidget(pView->GetSafeHwnd());
+    pView->GetSafeHwnd()->setFocus();
+    m_pActiveView = pView.get();
+    m_pView = std::move(pView);
+    return TRUE;
+}
+
+void CFrameWnd::CreateMenuBar(UINT nIDResource)
+{
+    QMenuBar* menuBar = static_cast<QMainWindow*>(GetSafeHwnd())->menuBar();
+    for (const MenuPopup& popup : LoadResourceMenu(nIDResource))
+        menuBar->addMenu(CreatePopup(popup));
+}
+
+QMenu* CFrameWnd::CreatePopup(const MenuPopup& popup)
+{
+    auto* menu = new QMenu(QString::fromUtf8(popup.text), GetSafeHwnd());
+    for (const MenuItem& item : popup.items)
+    {
+        if (item.kind == MenuItem::Separator)
+        {
+            menu->addSeparator();
+            continue;
+        }
+        // The key after "\t" is shown at the right; only the accelerator table makes it work.
+        QAction* action = InsertCommandItem(menu, nullptr, QString::fromUtf8(item.text), item.id);
+        action->setEnabled(!item.greyed);
+        if (item.id == ID_FILE_MRU_FILE1)
+            m_strRecentFilesPlaceholder = action->text();
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { OnInitMenuPopup(menu); });
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] { ShowIdleMessage(); });
+    return menu;
+}
+
+QAction* CFrameWnd::InsertCommandItem(QMenu* pPopupMenu, QAction* pBefore, const QString& text,
+                                      UINT nID)
+{
+    auto* action = new QAction(text, pPopupMenu);
+    action->setData(nID);
+    pPopupMenu->insertAction(pBefore, action);
+    QObject::connect(action, &QAction::triggered, action,
+                     [this, nID] { RunEnabledCommand(this, nID); });
+    QObject::connect(action, &QAction::hovered, action, [this, nID] { ShowPrompt(nID); });
+    return action;
+}
+
+void CFrameWnd::LoadAccelTable(UINT nIDResource)
+{
+    for (const ACCEL& accel : LoadResourceAccelerators(nIDResource))
+    {
+        auto* shortcut = new QShortcut(KeySequenceOf(accel), GetSafeHwnd());
+        shortcut->setContext(Qt::WindowShortcut);
+        const UINT nID = accel.cmd;
+        QObject::connect(shortcut, &QShortcut::activated, shortcut,
+                         [this, nID] { RunEnabledCommand(this, nID); });
+    }
+}
+
+void CFrameWnd::OnInitMenuPopup(QMenu* pPopupMenu)
+{
+    SetMessageText("");
+    UpdateRecentFileItems(pPopupMenu);
+    for (QAction* action : pPopupMenu->actions())
+    {
+        if (action->isSeparator())
+            continue;
+        CActionCmdUI state(action);
+        state.Update(this);
+    }
+}
+
+// The items between the File menu's separators show the recent-file list, "&1 path" and so on,
+// or the greyed placeholder while the list is empty.
+void CFrameWnd::UpdateRecentFileItems(QMenu* pPopupMenu)
+{
+    const QList<QAction*> actions = pPopupMenu->actions();
+    const auto first = std::find_if(actions.begin(), actions.end(), IsRecentFileItem);
+    if (first == actions.end())
+        return;
+    const auto last = std::find_if_not(first, actions.end(), IsRecentFileItem);
+    QAction* before = last == actions.end() ? nullptr : *last;
+    std::for_each(first, last, [](QAction* action) { delete action; });
+
+    const CWinApp* pApp = AfxGetApp();
+    const CRecentFileList* pList = pApp ? pApp->GetRecentFileList() : nullptr;
+    const int nCount = pList ? pList->GetSize() : 0;
+    int nShown = 0;
+    while (nShown < nCount && !(*pList)[nShown].empty())
+    {
+        InsertCommandItem(pPopupMenu, before, QFile::decodeName(pList->GetMenuText(nShown).c_str()),
+                          ID_FILE_MRU_FILE1 + nShown);
+        ++nShown;
+    }
+    if (nShown == 0)
+        InsertCommandItem(pPopupMenu, before, m_strRecentFilesPlaceholder, ID_FILE_MRU_FILE1)
+            ->setEnabled(false);
+}
+
+CDocument* CFrameWnd::GetActiveDocument() const
+{
+    return m_pActiveView ? m_pActiveView->GetDocument() : nullptr;
+}
+
+void CFrameWnd::OnUpdateFrameTitle()
+{
+    QWidget* window = GetSafeHwnd();
+    if (!window)
+        return;
+    std::string title = m_strTitle;
+    if (const CDocument* pDocument = GetActiveDocument())
+        title += " - " + pDocument->GetTitle();
+    window->setWindowTitle(LiteralTitle(title));
+}
+
+void CFrameWnd::ActivateFrame()
+{
+    ShowWindow(SW_SHOW);
+}
+
+void CFrameWnd::SetMessageText(const char* lpszText)
+{
+    if (CStatusBar* pBar = GetControlBar(AFX_IDW_STATUS_BAR))
+        pBar->SetPaneText(0, lpszText);
+}
+
+void CFrameWnd::ShowPrompt(UINT nID)
+{
+    std::string buffer;
+    SetMessageText(PromptOf(nID, buffer));
+}
+
+void CFrameWnd::ShowIdleMessage()
+{
+    ShowPrompt(AFX_IDS_IDLEMESSAGE);
+}
+
+void CFrameWnd::AddControlBar(CStatusBar* pBar)
+{
+    m_listControlBars.push_back(pBar);
+}
+
+void CFrameWnd::RemoveControlBar(CStatusBar* pBar)
+{
+    std::erase(m_listControlBars, pBar);
+}
+
+CStatusBar* CFrameWnd::GetControlBar(UINT nID) const
+{
+    const auto found =
+        std::find_if(m_listControlBars.begin(), m_listControlBars.end(),
+                     [nID](const CStatusBar* pBar) { return pBar->GetDlgCtrlID() == nID; });
+    return found == m_listControlBars.end() ? nullptr : *found;
+}
+
+void CFrameWnd::ShowControlBar(CStatusBar* pBar, BOOL bShow)
+{
+    if (QWidget* bar = pBar->GetSafeHwnd())
+        bar->setVisible(bShow != FALSE);
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI)
+{
+    const CStatusBar* pBar = GetControlBar(pCmdUI->m_nID);
+    if (!pBar || !pBar->GetSafeHwnd())
+    {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->SetCheck(pBar->GetSafeHwnd()->isHidden() ? 0 : 1);
+}
+
+void CFrameWnd::OnBarCheck(UINT nID)
+{
+    if (CStatusBar* pBar = GetControlBar(nID); pBar && pBar->GetSafeHwnd())
+        ShowControlBar(pBar, pBar->GetSafeHwnd()->isHidden());
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    if (m_pActiveView && m_pActiveView->OnCmdMsg(nID, pCmdUI))
+        return TRUE;
+    using Entry = CommandEntry<CFrameWnd>;
+    static constexpr Entry messageMap[] = {
+        Entry::UpdateUI(ID_VIEW_STATUS_BAR, &CFrameWnd::OnUpdateControlBarMenu),
+        Entry::CommandRange(ID_VIEW_STATUS_BAR, ID_VIEW_STATUS_BAR, &CFrameWnd::OnBarCheck),
+    };
+    if (DispatchCommand(this, messageMap, nID, pCmdUI))
+        return TRUE;
+    CWinApp* pApp = AfxGetApp();
+    return pApp && pApp->OnCmdMsg(nID, pCmdUI);
+}
+
+void CFrameWnd::OnDropFiles(const QStringList& files)
+{
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp)
+        return;
+    if (QWidget* window = GetSafeHwnd())
+        window->activateWindow();
+    for (const QString& file : files)
+        pApp->OpenDocumentFile(QFile::encodeName(file).constData());
+}
+
+void CFrameWnd::PostNcDestroy()
+{
+    CWinApp* pApp = AfxGetApp();
+    if (pApp && pApp->m_pMainWnd == this)
+    {
+        pApp->m_pMainWnd = nullptr;
+        // Unlike exit(), quit() leaves no mark when no message loop runs yet.
+        QCoreApplication::quit();
+    }
+}

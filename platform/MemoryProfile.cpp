@@ -1,0 +1,19 @@
+#include "platform/MemoryProfile.h"
+
+std::string CMemoryProfile::GetProfileString(const std::string& section, const std::string& entry,
+                                             const std::string& defaultValue) const
+{
+    const auto found = m_values.find({section, entry});
+    return found == m_values.end() ? defaultValue : found->second;
+}
+
+void CMemoryProfile::WriteProfileString(const std::string& section, const std::string& entry,
+                                        const std::string& value)
+{
+    m_values[{section, entry}] = value;
+}
+
+void CMemoryProfile::RemoveProfileSection(const std::string& section)
+{
+    std::erase_if(m_values, [&](const auto& value) { return value.first.first == section; });
+}

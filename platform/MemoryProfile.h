@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Profile.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+// Settings held in memory, for tests.
+class CMemoryProfile : public IProfile
+{
+public:
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& defaultValue = {}) const override;
+    void WriteProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value) override;
+    void RemoveProfileSection(const std::string& section) override;
+
+    // Every value, keyed by section and entry.
+    std::map<std::pair<std::string, std::string>, std::string> m_values;
+};

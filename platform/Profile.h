@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The application's settings: named values in sections. The window layer keeps them in the
+// settings file of the program; tests use CMemoryProfile.
+class IProfile
+{
+public:
+    virtual ~IProfile() = default;
+
+    // The value of entry in section, or defaultValue when there is none.
+    virtual std::string GetProfileString(const std::string& section, const std::string& entry,
+                                         const std::string& defaultValue = {}) const = 0;
+    virtual void WriteProfileString(const std::string& section, const std::string& entry,
+                                    const std::string& value) = 0;
+    // Removes the section with all its entries.
+    virtual void RemoveProfileSection(const std::string& section) = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/File.h"
+
+#include <string>
+
+// A file written in full or not at all: Open creates a new temporary file beside the chosen one,
+// and only Commit puts it in place of the chosen name. A file that is never committed (a write
+// failed, an exception left the scope) is removed, and an earlier file of the chosen name stays
+// as it was. Error texts name the chosen file, not the temporary one.
+class CSaveFile : public CFile
+{
+public:
+    CSaveFile() = default;
+    // Removes the temporary file unless it was committed.
+    ~CSaveFile() override;
+
+    // openFlags must ask to create for writing (modeCreate | modeWrite). False, with the reason
+    // in *error, when the chosen name cannot be written: its folder is missing or closed to us,
+    // or it is a read-only file or not a regular file. A link is followed to the file it names.
+    bool Open(const std::string& path, UINT openFlags, CFileException* error = nullptr) override;
+
+    // Closes the file, makes sure its bytes are on the disk and renames it over the chosen name.
+    // Raises CFileException; the chosen name is then unchanged.
+    void Commit();
+
+private:
+    void RemoveTemporary();
+
+    std::string m_strTempPath;
+    std::string m_strTargetPath;
+};

@@ -1,0 +1,132 @@
+#include "platform/SingleDocTemplate.h"
+
+#include "platform/DocView.h"
+#include "platform/Document.h"
+#include "platform/FullPath.h"
+#include "platform/MessageBox.h"
+#include "platform/RecentFileList.h"
+#include "platform/WaitCursor.h"
+
+CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, std::string docStrings,
+                                       DocumentFactory createDocument)
+    : m_nIDResource(nIDResource), m_strDocStrings(std::move(docStrings)),
+      m_createDocument(createDocument)
+{
+}
+
+CSingleDocTemplate::~CSingleDocTemplate() = default;
+
+std::string CSingleDocTemplate::GetDocString(DocStringIndex index) const
+{
+    std::size_t start = 0;
+    for (int field = 0; field < index; ++field)
+    {
+        start = m_strDocStrings.find('\n', start);
+        if (start == std::string::npos)
+            return {};
+        ++start;
+    }
+    return m_strDocStrings.substr(start, m_strDocStrings.find('\n', start) - start);
+}
+
+CDocument* CSingleDocTemplate::OpenDocumentFile(const char* pszPathName, bool bMakeVisible)
+{
+    const bool bCreated = !m_pOnlyDoc;
+    if (bCreated)
+    {
+        m_pOnlyDoc = m_createDocument();
+        if (m_pOnlyDoc)
+            m_pOnlyDoc->m_pDocTemplate = this;
+        if (!m_pOnlyDoc || (m_pHost && !m_pHost->CreateFrame(m_pOnlyDoc.get())))
+        {
+            m_pOnlyDoc.reset();
+            AfxMessageBox("Failed to create empty document.");
+            return nullptr;
+        }
+    }
+    CDocument* pDocument = m_pOnlyDoc.get();
+
+    if (pszPathName == nullptr)
+    {
+        SetDefaultTitle(pDocument);
+        if (!pDocument->OnNewDocument())
+        {
+            if (bCreated)
+                DestroyCreated();
+            return nullptr;
+        }
+    }
+    else
+    {
+        CWaitCursor wait;
+        const std::string pathName = AfxFullPath(pszPathName);
+        const BOOL bWasModified = pDocument->IsModified();
+        pDocument->SetModifiedFlag(FALSE);
+        if (!pDocument->OnOpenDocument(pathName.c_str()))
+        {
+            if (bCreated)
+            {
+                DestroyCreated();
+            }
+            else if (!pDocument->IsModified())
+            {
+                // The file could not even be opened: the document is as it was.
+                pDocument->SetModifiedFlag(bWasModified);
+            }
+            else
+            {
+                // The failed load emptied the document: make it a new one, and let the views
+                // show that instead of the previous file's picture.
+                SetDefaultTitle(pDocument);
+                pDocument->OnNewDocument();
+                pDocument->UpdateAllViews(nullptr);
+            }
+            return nullptr;
+        }
+        pDocument->SetPathName(pathName);
+    }
+
+    InitialUpdateFrame(pDocument, bMakeVisible);
+    return pDocument;
+}
+
+void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument)
+{
+    const std::string name = GetDocString(docName);
+    pDocument->SetTitle(name.empty() ? "Untitled" : name);
+}
+
+void CSingleDocTemplate::InitialUpdateFrame(CDocument* pDocument, bool bMakeVisible)
+{
+    for (CDocView* pView : pDocument->GetViews())
+        pView->OnInitialUpdate();
+    if (m_pHost)
+        m_pHost->ActivateFrame(bMakeVisible);
+}
+
+std::string CSingleDocTemplate::GetFrameTitle() const
+{
+    std::string title = GetDocString(windowTitle);
+    if (m_pOnlyDoc)
+        title += " - " + m_pOnlyDoc->GetTitle();
+    return title;
+}
+
+void CSingleDocTemplate::AddToRecentFileList(const std::string& pathName)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(pathName);
+}
+
+void CSingleDocTemplate::OnDocumentTitleChanged(CDocument* pDocument)
+{
+    if (m_pHost)
+        m_pHost->UpdateFrameTitle(pDocument);
+}
+
+void CSingleDocTemplate::DestroyCreated()
+{
+    if (m_pHost)
+        m_pHost->DestroyFrame();
+    m_pOnlyDoc.reset();
+}

@@ -1,0 +1,123 @@
+#include "platform/StatusBar.h"
+
+#include "platform/FrameWnd.h"
+#include "res/StringTable.h"
+#include "res/WindowStyles.h"
+
+#include <QBackingStore>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+namespace
+{
+
+// True while the pane's window is in the middle of a paint (the view refreshes the panes from
+// its own paint): the window then paints the changed pane itself, as it may not paint twice at
+// a time.
+bool IsWindowPainting(const QWidget* widget)
+{
+    QBackingStore* store = widget->backingStore();
+    const QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    return device && device->paintingActive();
+}
+
+} // namespace
+
+CStatusBar::~CStatusBar()
+{
+    if (m_pFrame)
+        m_pFrame->RemoveControlBar(this);
+}
+
+BOOL CStatusBar::Create(CFrameWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    auto* frameWindow = qobject_cast<QMainWindow*>(pParentWnd->GetSafeHwnd());
+    if (!frameWindow)
+        return FALSE;
+    auto* bar = new QStatusBar(frameWindow);
+    frameWindow->setStatusBar(bar);
+    bar->setVisible((dwStyle & WS_VISIBLE) != 0);
+    AttachWidget(bar);
+    m_nID = nID;
+    m_pFrame = pParentWnd;
+    m_pFrame->AddControlBar(this);
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
+{
+    for (int i = 0; i < nIDCount; ++i)
+    {
+        if (lpIDArray[i] != 0 && !LoadResourceString(lpIDArray[i]))
+            return FALSE;
+    }
+    RemovePanes();
+    const QFontMetrics metrics(GetSafeHwnd()->font());
+    for (int i = 0; i < nIDCount; ++i)
+    {
+        const UINT nID = lpIDArray[i];
+        if (nID == 0)
+        {
+            QLabel* label = AddPane("", 1);
+            // A long prompt is clipped instead of widening the bar.
+            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            m_panes.push_back({nID, label, {}});
+            continue;
+        }
+        const char* sample = LoadResourceString(nID);
+        QLabel* label = AddPane(sample, 0);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setFixedWidth(metrics.horizontalAdvance(QString::fromUtf8(sample)) +
+                             2 * label->frameWidth());
+        m_panes.push_back({nID, label, sample});
+    }
+    return TRUE;
+}
+
+QLabel* CStatusBar::AddPane(const char* text, int nStretch)
+{
+    auto* label = new QLabel(QString::fromUtf8(text));
+    label->setIndent(0);
+    label->setTextFormat(Qt::PlainText);
+    static_cast<QStatusBar*>(GetSafeHwnd())->addWidget(label, nStretch);
+    return label;
+}
+
+void CStatusBar::RemovePanes()
+{
+    for (const Pane& pane : m_panes)
+        delete pane.pLabel;
+    m_panes.clear();
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const
+{
+    for (std::size_t i = 0; i < m_panes.size(); ++i)
+    {
+        if (m_panes[i].nID == nIDFind)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText, BOOL bUpdate)
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_panes.size()))
+        return FALSE;
+    Pane& pane = m_panes[nIndex];
+    if (pane.strText == lpszNewText)
+        return TRUE;
+    pane.strText = lpszNewText;
+    pane.pLabel->setText(QString::fromUtf8(lpszNewText));
+    if (bUpdate && !IsWindowPainting(pane.pLabel))
+        pane.pLabel->repaint();
+    return TRUE;
+}
+
+std::string CStatusBar::GetPaneText(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= static_cast<int>(m_panes.size()))
+        return {};
+    return m_panes[nIndex].strText;
+}

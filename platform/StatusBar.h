@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Wnd.h"
+
+#include <string>
+#include <vector>
+
+class CFrameWnd;
+class QLabel;
+
+// The status bar at the bottom of a frame: a row of panes, one per indicator id. The pane of id
+// 0 is the message pane, which takes the free room and shows the frame's prompts; every other
+// pane is as wide as the sample text that the string table holds under its id, measured once in
+// the bar's font, and shows that text until it is written.
+class CStatusBar : public CWnd
+{
+public:
+    CStatusBar() = default;
+    // Leaves its frame.
+    ~CStatusBar() override;
+
+    // Makes the bar at the bottom of pParentWnd; nID is the bar's id among the frame's bars.
+    BOOL Create(CFrameWnd* pParentWnd, DWORD dwStyle, UINT nID);
+    // Makes one pane per id, from left to right. FALSE when a non-zero id has no string.
+    BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
+
+    UINT GetDlgCtrlID() const { return m_nID; }
+    // The index of the pane of nIDFind, -1 when there is none.
+    int CommandToIndex(UINT nIDFind) const;
+    // Writes the pane's text; nothing happens when the pane already shows it. With bUpdate the
+    // pane repaints at once.
+    BOOL SetPaneText(int nIndex, const char* lpszNewText, BOOL bUpdate = TRUE);
+    std::string GetPaneText(int nIndex) const;
+
+private:
+    struct Pane
+    {
+        UINT nID;
+        QLabel* pLabel;
+        std::string strText;
+    };
+
+    QLabel* AddPane(const char* text, int nStretch);
+    void RemovePanes();
+
+    CFrameWnd* m_pFrame = nullptr;
+    UINT m_nID = 0;
+    std::vector<Pane> m_panes;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ScrollBarModel.h"
+
+#include <functional>
+
+class QAbstractScrollArea;
+class QScrollBar;
+
+// One window scroll bar of a scroll area. The bar's state is the model's; Qt's bar only mirrors
+// it. The user's actions on the bar become scroll codes for the owner to decide on, instead of
+// moving the bar by themselves.
+class CWindowScrollBar
+{
+public:
+    using ScrollHandler = std::function<void(UINT code)>;
+
+    CWindowScrollBar(QAbstractScrollArea* area, int bar, ScrollHandler onScroll);
+
+    void SetScrollInfo(const SCROLLINFO& info, BOOL redraw);
+    BOOL GetScrollInfo(SCROLLINFO& info) const;
+
+private:
+    QScrollBar* Bar() const;
+    void Mirror();
+    void OnAction(int action);
+    void OnReleased();
+
+    QAbstractScrollArea* m_area;
+    int m_bar;
+    ScrollHandler m_onScroll;
+    CScrollBarModel m_model;
+    bool m_mirroring = false;
+};

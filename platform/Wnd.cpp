@@ -1,0 +1,122 @@
+#include "platform/Wnd.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QScreen>
+
+CWnd::~CWnd()
+{
+    QObject::disconnect(m_destroyedConnection);
+    delete m_hWnd.data();
+}
+
+BOOL CWnd::DestroyWindow()
+{
+    QWidget* widget = m_hWnd.data();
+    if (!widget)
+        return FALSE;
+    widget->hide();
+    // The widget may be inside one of its own event handlers; Qt deletes it once that returns.
+    widget->deleteLater();
+    return TRUE;
+}
+
+void CWnd::AttachWidget(QWidget* widget)
+{
+    m_hWnd = widget;
+    m_destroyedConnection =
+        QObject::connect(widget, &QObject::destroyed, [this] { OnWidgetDestroyed(); });
+}
+
+void CWnd::OnWidgetDestroyed()
+{
+    QObject::disconnect(m_destroyedConnection);
+    PostNcDestroy();
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_hWnd.data()))
+        area->viewport()->update();
+    else if (m_hWnd)
+        m_hWnd->update();
+}
+
+void CWnd::UpdateWindow()
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_hWnd.data()))
+        area->viewport()->repaint();
+    else if (m_hWnd)
+        m_hWnd->repaint();
+}
+
+void CWnd::ShowWindow(int nCmdShow)
+{
+    if (!m_hWnd)
+        return;
+    if (nCmdShow == SW_HIDE)
+    {
+        m_hWnd->hide();
+        return;
+    }
+    m_hWnd->show();
+    m_hWnd->raise();
+    m_hWnd->activateWindow();
+}
+
+void CWnd::CenterWindow()
+{
+    if (!m_hWnd)
+        return;
+    QWidget* owner = m_hWnd->parentWidget();
+    QRect area;
+    if (owner && owner->isVisible() && !owner->isMinimized())
+        area = owner->window()->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    else
+        return;
+    QRect frame = m_hWnd->frameGeometry();
+    frame.moveCenter(area.center());
+    m_hWnd->move(frame.topLeft());
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL bRepaint)
+{
+    if (!m_hWnd)
+        return;
+    m_hWnd->setGeometry(x, y, width, height);
+    if (bRepaint)
+        m_hWnd->update();
+}
+
+void CWnd::GetClientRect(CRect* rect) const
+{
+    *rect = {};
+    QWidget* client = m_hWnd.data();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(client))
+        client = area->viewport();
+    if (client)
+        *rect = {0, 0, client->width(), client->height()};
+}
+
+void CWnd::SetCapture()
+{
+    QWidget* target = m_hWnd.data();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
+    if (target)
+        target->grabMouse();
+}
+
+void CWnd::ReleaseCapture()
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    if (m_hWnd)
+        m_hWnd->setAcceptDrops(bAccept != FALSE);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/CmdTarget.h"
+#include "platform/Geometry.h"
+#include "platform/ScrollInfo.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CDC;
+
+enum : int
+{
+    SW_HIDE = 0,
+    SW_SHOW = 5,
+};
+
+// Mouse-message flags.
+enum : UINT
+{
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+};
+
+// A window of the program: a C++ object that owns a Qt widget, as a window object owns its
+// handle. The widget's events arrive as the virtual OnXxx handlers (see WndBridge.h).
+class CWnd : public virtual CCmdTarget
+{
+public:
+    CWnd() = default;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+    ~CWnd() override;
+
+    // The widget, or null while there is no window.
+    QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
+
+    // Destroys the widget; PostNcDestroy runs once it is gone.
+    virtual BOOL DestroyWindow();
+
+    // Asks for a repaint of the whole client area.
+    virtual void Invalidate(BOOL bErase = TRUE);
+    void UpdateWindow();
+    void ShowWindow(int nCmdShow);
+    // Centres over the owner when it is visible and not minimised, else on the screen.
+    void CenterWindow();
+    void MoveWindow(int x, int y, int width, int height, BOOL bRepaint = TRUE);
+    void GetClientRect(CRect* rect) const;
+    void SetCapture();
+    static void ReleaseCapture();
+    void DragAcceptFiles(BOOL bAccept = TRUE);
+
+    // Window messages.
+    virtual void OnPaint() {}
+    virtual BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+    virtual void OnSize(UINT, int, int) {}
+    virtual void OnLButtonDown(UINT, CPoint) {}
+    virtual void OnLButtonUp(UINT, CPoint) {}
+    virtual void OnRButtonDown(UINT, CPoint) {}
+    virtual void OnMouseMove(UINT, CPoint) {}
+    virtual void OnKeyDown(UINT, UINT, UINT) {}
+    virtual void OnKillFocus(CWnd*) {}
+    virtual void OnCancelMode() {}
+    virtual void OnHScroll(UINT, UINT, void*) {}
+    virtual void OnVScroll(UINT, UINT, void*) {}
+    virtual void OnDropFiles(const QStringList&) {}
+    // The close box, Alt+F4 or a close request: destroys the window.
+    virtual void OnClose() { DestroyWindow(); }
+
+protected:
+    // Takes the widget as this object's window; its destruction ends the window.
+    void AttachWidget(QWidget* widget);
+    // Called once the window is gone; a window made on the heap deletes itself here.
+    virtual void PostNcDestroy() {}
+
+private:
+    void OnWidgetDestroyed();
+
+    QPointer<QWidget> m_hWnd;
+    QMetaObject::Connection m_destroyedConnection;
+};

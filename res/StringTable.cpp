@@ -1,0 +1,79 @@
+#include "res/StringTable.h"
+
+#include "res/Resource.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+
+struct ResourceString
+{
+    UINT id;
+    const char* text;
+};
+
+constexpr const char* kRecentFilePrompt = "Open this document";
+
+constexpr ResourceString kStrings[] = {
+    // The document template's seven fields.
+    {IDR_MAINFRAME, "Kaldris ][ GeoData viewer\n"
+                    "\n"
+                    "Velmora\n"
+                    "Velmora Files (*.dat)\n"
+                    ".dat\n"
+                    "Velmora.Document\n"
+                    "Velmora.Document"},
+    {ID_LAYER_0, "Display leyer 0 datas"},
+    {ID_LAYER_1, "Display leyer 1 datas"},
+    {ID_LAYER_2, "Display leyer 2 datas"},
+    {ID_LAYER_3, "Display leyer 3 datas"},
+    {ID_LAYER_4, "Display leyer 4 datas"},
+    {ID_LAYER_5, "Display leyer 5 datas"},
+    {ID_LAYER_6, "Display leyer 6 datas"},
+    {ID_LAYER_7, "Display leyer 7 datas"},
+    // The sample texts that size the status panes.
+    {ID_INDICATOR_ZOOM, " 100 % "},
+    {ID_INDICATOR_CURSOR, " 9999, 9999 "},
+    {ID_INDICATOR_HEIGHT, " -99999 [0x9999] "},
+    {ID_INDICATOR_SIZE, " 9999 x 9999 "},
+    {ID_INDICATOR_BLOCK, " 0x99+99 "},
+    {AFX_IDS_APP_TITLE, "Kaldris ][ GeoData viewer"},
+    {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {ID_FILE_OPEN, "Open an existing document\nOpen"},
+    {ID_FILE_MRU_FILE1 + 0, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 1, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 2, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 3, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 4, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 5, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 6, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 7, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 8, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 9, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 10, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 11, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 12, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 13, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 14, kRecentFilePrompt},
+    {ID_FILE_MRU_LAST, kRecentFilePrompt},
+    {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
+    {ID_APP_EXIT, "Quit the application\nQuit"},
+    {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle status bar"},
+    {AFX_IDS_SCSIZE, "Change the window size"},
+    {AFX_IDS_SCMOVE, "Change the window position"},
+    {AFX_IDS_SCMINIMIZE, "Reduce the window to an icon"},
+    {AFX_IDS_SCMAXIMIZE, "Enlarge the window to full size"},
+    {AFX_IDS_SCCLOSE, "Close the active window and prompts to save the documents"},
+    {AFX_IDS_SCRESTORE, "Restore the window to normal size"},
+};
+
+} // namespace
+
+const char* LoadResourceString(UINT id)
+{
+    const auto found = std::find_if(std::begin(kStrings), std::end(kStrings),
+                                    [id](const ResourceString& s) { return s.id == id; });
+    return found != std::end(kStrings) ? found->text : nullptr;
+}

@@ -1,0 +1,360 @@
+// The viewer's application and main frame, driven as the user drives them: the command line,
+// the menus and keys, dropped files and the pointer over the view, with scripted dialogs and
+// recorded message boxes.
+#include "app/MainFrame.h"
+#include "app/VelmoraApp.h"
+#include "docview/StatusRefresh.h"
+#include "docview/VelmoraDoc.h"
+#include "docview/VelmoraView.h"
+#include "platform/RecordingMessageBox.h"
+#include "platform/ScriptedFileDialog.h"
+#include "platform/StatusBar.h"
+#include "res/Resource.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProcess>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr const char* DASH = " - ";
+
+class App : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("app-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir / "settings");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString((m_dir / "settings").string()));
+    }
+
+    void TearDown() override
+    {
+        Stop();
+        fs::remove_all(m_dir);
+    }
+
+    BOOL Start(std::vector<std::string> arguments)
+    {
+        theApp.SetArguments(std::move(arguments));
+        return theApp.InitInstance();
+    }
+
+    void Stop()
+    {
+        theApp.ExitInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A file of flat blocks at height 0, with the cells that the pane texts are checked on.
+    std::string MakeRegion(const std::string& name)
+    {
+        CGeoFileBuilder builder;
+        builder.SetComplex(0, 0, [](int dx, int dy) -> WORD { return dx + dy == 0 ? 0xFFFF : 7; });
+        builder.SetComplex(255, 255,
+                           [](int dx, int dy) -> WORD { return dx + dy == 14 ? 0x8000 : 7; });
+        builder.SetMultiLayer(1, 0, 65, [](int, int) { return std::vector<WORD>{5, 6}; });
+        return Write(name, builder);
+    }
+
+    std::string Write(const std::string& name, const CGeoFileBuilder& builder)
+    {
+        const std::string path = (m_dir / name).string();
+        CGeoFileBuilder::WriteFile(path, builder.Bytes());
+        return path;
+    }
+
+    CMainFrame* Frame() const { return static_cast<CMainFrame*>(theApp.m_pMainWnd); }
+    QMainWindow* Window() const { return static_cast<QMainWindow*>(Frame()->GetSafeHwnd()); }
+    CVelmoraDoc* Doc() const { return static_cast<CVelmoraDoc*>(Frame()->GetActiveDocument()); }
+    CVelmoraView* View() const { return static_cast<CVelmoraView*>(Frame()->GetActiveView()); }
+    std::string Title() const { return Window()->windowTitle().toStdString(); }
+
+    std::string Pane(UINT nID) const
+    {
+        const CStatusBar* bar = Frame()->GetControlBar(AFX_IDW_STATUS_BAR);
+        return bar->GetPaneText(bar->CommandToIndex(nID));
+    }
+
+    // The cursor, height and block-kind panes.
+    std::vector<std::string> CellPanes() const
+    {
+        return {Pane(ID_INDICATOR_CURSOR), Pane(ID_INDICATOR_HEIGHT), Pane(ID_INDICATOR_BLOCK)};
+    }
+
+    // The item of the menu bar as it shows while its pop-up is open.
+    QAction* Item(UINT nID) const
+    {
+        QAction* found = nullptr;
+        for (QAction* popup : Window()->menuBar()->actions())
+        {
+            emit popup->menu()->aboutToShow();
+            for (QAction* action : popup->menu()->actions())
+            {
+                if (!action->isSeparator() && action->data().toUInt() == nID)
+                    found = action;
+            }
+            emit popup->menu()->aboutToHide();
+        }
+        return found;
+    }
+
+    // Paints the view now, as it does when it has been invalidated; it then refreshes the zoom
+    // and size panes.
+    void Repaint() const
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        View()->UpdateWindow();
+    }
+
+    CRecordingMessageBox m_boxes;
+    CScriptedFileDialog m_dialogs;
+    fs::path m_dir;
+};
+
+TEST_F(App, StartsWithAnEmptyUntitledDocument)
+{
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->acceptDrops());
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - Untitled");
+    EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE);
+
+    for (UINT nID = ID_LAYER_0; nID <= ID_LAYER_BLOCKTYPE; ++nID)
+        EXPECT_FALSE(Item(nID)->isEnabled()) << nID;
+    for (UINT nID : {ID_FILE_EXPORT_RAW, ID_DISPLAY_ZOOMIN, ID_DISPLAY_ZOOMOUT, ID_DISPLAY_ENHANCED,
+                     ID_FILE_MRU_FILE1})
+        EXPECT_FALSE(Item(nID)->isEnabled()) << nID;
+    for (UINT nID : {ID_FILE_OPEN, ID_APP_EXIT, ID_VIEW_STATUS_BAR})
+        EXPECT_TRUE(Item(nID)->isEnabled()) << nID;
+    EXPECT_TRUE(Item(ID_VIEW_STATUS_BAR)->isChecked());
+
+    for (UINT nID : {ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM, ID_INDICATOR_CURSOR, ID_INDICATOR_HEIGHT,
+                     ID_INDICATOR_BLOCK})
+        EXPECT_EQ(Pane(nID), DASH) << nID;
+    EXPECT_EQ(Pane(ID_SEPARATOR), "Ready");
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+}
+
+TEST_F(App, StartsWithTheFileOfTheCommandLine)
+{
+    const std::string path = MakeRegion("region.dat");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat");
+    EXPECT_EQ(Doc()->m_nLayer, 0);
+    EXPECT_TRUE(Item(ID_LAYER_0)->isChecked());
+    EXPECT_EQ(Pane(ID_INDICATOR_SIZE), " 2048 x 2048 ");
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 50 % ");
+    EXPECT_EQ(CellPanes(), std::vector<std::string>(3, DASH));
+}
+
+TEST_F(App, AFileOnTheCommandLineThatCannotBeOpenedEndsTheProgram)
+{
+    const std::string missing = (m_dir / "missing.dat").string();
+    EXPECT_FALSE(Start({missing}));
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, missing + " was not found.");
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+
+    CGeoFileBuilder bad;
+    bad.SetBadType(3, 4, 5);
+    EXPECT_FALSE(Start({Write("bad.dat", bad)}));
+    ASSERT_EQ(m_boxes.m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes.m_boxes[1].text, "Unexpected file format.");
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+TEST_F(App, CellPanesDescribeTheCellUnderThePointer)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    struct Case
+    {
+        int x;
+        int y;
+        std::vector<std::string> panes;
+    };
+    const std::vector<std::string> dashes(3, DASH);
+    const Case cases[] = {
+        {0, 0, {" 0,  0 ", " -1 [0xFFFF]", " 0x4000 "}},
+        {2047, 2047, {" 2047,  2047 ", " -32768 [0x8000]", " 0x4000 "}},
+        {16, 0, {" 16,  0 ", " 0 [0x0000]", " 0x0000 "}},
+        {9, 3, {" 9,  3 ", " 5 [0x0005]", " 0x40+00 "}},
+        {2048, 0, dashes},
+        {0, 2048, dashes},
+        {-1, 5, dashes},
+        {5, -1, dashes},
+    };
+    for (const Case& c : cases)
+    {
+        RefreshCellStatus(c.x, c.y);
+        EXPECT_EQ(CellPanes(), c.panes) << c.x << ", " << c.y;
+    }
+
+    // The block-kind map has no height to show.
+    Item(ID_LAYER_BLOCKTYPE)->trigger();
+    ASSERT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_BLOCKTYPE);
+    RefreshCellStatus(9, 3);
+    EXPECT_EQ(CellPanes(), (std::vector<std::string>{" 9,  3 ", DASH, " 0x40+00 "}));
+}
+
+TEST_F(App, MovingThePointerOverTheViewReportsItsCell)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    QTest::mouseMove(View()->GetClientWidget(), QPoint(8, 2));
+    // Zoom 2: every pixel stands for every second cell.
+    EXPECT_EQ(CellPanes(), (std::vector<std::string>{" 16,  4 ", " 0 [0x0000]", " 0x0000 "}));
+}
+
+TEST_F(App, KeypadMinusZoomsOutTo12Percent)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QTest::keyClick(Window(), Qt::Key_Minus, Qt::KeypadModifier);
+    QTest::keyClick(Window(), Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nZoom, 8);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 50 % ") << "the panes change at the next paint";
+    Repaint();
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 12 % ");
+    EXPECT_FALSE(Item(ID_DISPLAY_ZOOMOUT)->isEnabled());
+    EXPECT_TRUE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
+}
+
+TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    CGeoFileBuilder truncated;
+    truncated.TruncateAt(1000);
+    m_dialogs.m_answers.push_back(Write("truncated.dat", truncated));
+    Item(ID_FILE_OPEN)->trigger();
+
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1u);
+    const CScriptedFileDialog::Shown& shown = m_dialogs.m_shown[0];
+    EXPECT_TRUE(shown.bOpen);
+    EXPECT_EQ(shown.request.title, "Open");
+    EXPECT_EQ(shown.request.filter, "Velmora Files (*.dat)|*.dat|All Files (*.*)|*.*||");
+    EXPECT_EQ(shown.request.defaultExt, ".dat");
+
+    ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "Unexpected file format.");
+    EXPECT_EQ(m_boxes.m_boxes[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - Untitled");
+    EXPECT_FALSE(Item(ID_LAYER_0)->isEnabled());
+    Repaint();
+    EXPECT_EQ(Pane(ID_INDICATOR_SIZE), DASH);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), DASH);
+}
+
+TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
+{
+    ASSERT_TRUE(Start({}));
+    const std::string first = MakeRegion("first.dat");
+    const std::string second = MakeRegion("second.dat");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(second))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window(), &enter);
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Window(), &drop);
+
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - second.dat");
+    EXPECT_EQ(Doc()->GetPathName(), second);
+    EXPECT_EQ(Item(ID_FILE_MRU_FILE1 + 1)->text().toStdString().substr(0, 3), "&2 ");
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+}
+
+TEST_F(App, TheRecentFileListSurvivesARestart)
+{
+    const std::string path = MakeRegion("region.dat");
+    ASSERT_TRUE(Start({path}));
+    Stop();
+    EXPECT_EQ(QSettings("Harrowen", "Kaldris ][ GeoData viewer")
+                  .value("Recent File List/File1")
+                  .toString()
+                  .toStdString(),
+              path);
+
+    ASSERT_TRUE(Start({}));
+    QAction* recent = Item(ID_FILE_MRU_FILE1);
+    ASSERT_TRUE(recent->isEnabled());
+    EXPECT_EQ(recent->text().toStdString().substr(0, 3), "&1 ");
+    recent->trigger();
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat");
+}
+
+TEST_F(App, ExitEndsTheMessageLoop)
+{
+    ASSERT_TRUE(Start({}));
+    bool bTimedOut = false;
+    QTimer::singleShot(0, Window(), [this] { Item(ID_APP_EXIT)->trigger(); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout,
+                     [&bTimedOut]
+                     {
+                         bTimedOut = true;
+                         QCoreApplication::quit();
+                     });
+    safety.start(10000);
+    EXPECT_EQ(theApp.Run(), 0);
+    EXPECT_FALSE(bTimedOut);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+}
+
+// The program itself, for what it answers before any window exists.
+struct Finished
+{
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+Finished RunViewer(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(GEOVIEW_PROGRAM, arguments);
+    process.waitForFinished(30000);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+TEST(Program, AnswersHelpAndVersionOnStandardOutput)
+{
+    const Finished help = RunViewer({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: geoview [FILE.dat]\n", 0), 0u) << help.out;
+
+    const Finished version = RunViewer({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "geoview 0.8\n");
+
+    const Finished unknown = RunViewer({"-platform", "offscreen", "--frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos);
+    EXPECT_TRUE(unknown.out.empty());
+}
+
+} // namespace

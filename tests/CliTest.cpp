@@ -1,0 +1,432 @@
+// Runs the built `geodata` tool on small geodata files and checks what it prints, writes and
+// returns.
+
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct RunResult
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+struct PngPicture
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int colorType = -1;
+    int bitDepth = 0;
+    std::vector<png_color> palette;
+    std::vector<std::vector<BYTE>> rows;
+
+    int Pixel(int c, int r) const { return rows.at(r).at(c); }
+};
+
+std::string ShellQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A libpng error comes back here by a jump, so this frame holds nothing to destroy.
+bool ReadPngInto(std::FILE* file, png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+// Reads a PNG file as it is stored: palette indices stay indices.
+PngPicture ReadPng(const fs::path& path)
+{
+    PngPicture picture;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return picture;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (ReadPngInto(file, png, info))
+    {
+        int interlace = 0;
+        int compression = 0;
+        int filter = 0;
+        png_get_IHDR(png, info, &picture.width, &picture.height, &picture.bitDepth,
+                     &picture.colorType, &interlace, &compression, &filter);
+        png_colorp palette = nullptr;
+        int entries = 0;
+        if (png_get_PLTE(png, info, &palette, &entries) != 0)
+            picture.palette.assign(palette, palette + entries);
+        png_bytepp rows = png_get_rows(png, info);
+        const png_size_t rowBytes = png_get_rowbytes(png, info);
+        for (png_uint_32 r = 0; r < picture.height; ++r)
+            picture.rows.emplace_back(rows[r], rows[r] + rowBytes);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return picture;
+}
+
+bool IsPlainRamp(const std::vector<png_color>& palette)
+{
+    if (palette.size() != 256)
+        return false;
+    for (int i = 0; i < 256; ++i)
+        if (palette[i].red != i || palette[i].green != i || palette[i].blue != i)
+            return false;
+    return true;
+}
+
+WORD Word(int value)
+{
+    return static_cast<WORD>(value);
+}
+
+// Every block flat: layer 0 holds 5, layer 1 holds -3, except the last block (-32768 and 7).
+CGeoFileBuilder AllFlatFile()
+{
+    CGeoFileBuilder builder(5, Word(-3));
+    builder.SetFlat(255, 255, 0x8000, 7);
+    CGeoFileBuilder::Header header{};
+    for (std::size_t i = 0; i < header.size(); ++i)
+        header[i] = static_cast<BYTE>(i * 0x11);
+    builder.SetHeader(header);
+    return builder;
+}
+
+// Block (0, 0) complex with heights 100..163, block (1, 0) multi-layer with -7, 20, 30 in every
+// cell, all others flat 0 0.
+CGeoFileBuilder MixedFile()
+{
+    CGeoFileBuilder builder;
+    builder.SetComplex(0, 0, [](int dx, int dy) { return Word(100 + dx + 8 * dy); });
+    builder.SetMultiLayer(1, 0, CGeoFileBuilder::TYPE_MULTILAYER,
+                          [](int, int) {
+                              return std::vector<WORD>{Word(-7), 20, 30};
+                          });
+    return builder;
+}
+
+class CliTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::path(testing::TempDir()) / "geodata-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path PathOf(const std::string& name) const { return m_dir / name; }
+
+    void Write(const std::string& name, const CGeoFileBuilder& builder) const
+    {
+        CGeoFileBuilder::WriteFile(PathOf(name), builder.Bytes());
+    }
+
+    void WriteBytes(const std::string& name, const std::vector<BYTE>& bytes) const
+    {
+        CGeoFileBuilder::WriteFile(PathOf(name), bytes);
+    }
+
+    // Runs the tool inside the test's folder, so that names are relative to it. shellPrefix
+    // runs first in the same shell (a resource limit, say).
+    RunResult Run(const std::vector<std::string>& args, const std::string& shellPrefix = "") const
+    {
+        std::string command = "cd " + ShellQuoted(m_dir) + " && " + shellPrefix + " exec " +
+                              ShellQuoted(GEODATA_TOOL);
+        for (const std::string& arg : args)
+            command += " " + ShellQuoted(arg);
+        const fs::path out = m_dir / ".stdout";
+        const fs::path err = m_dir / ".stderr";
+        command += " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
+        const int raw = std::system(command.c_str());
+        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+
+    std::set<std::string> FileNames() const
+    {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "geodata 0.8\n");
+
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("geodata render FILE [--layer N | --blocktype]"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+}
+
+TEST_F(CliTest, InfoJsonDescribesTheFile)
+{
+    Write("flat \"a\\b\".dat", AllFlatFile());
+    Write("mixed.dat", MixedFile());
+    WriteBytes("empty.dat", {});
+    const struct
+    {
+        const char* file;
+        const char* json;
+    } cases[] = {
+        {"flat \"a\\b\".dat",
+         R"({"path": "flat \"a\\b\".dat", "size": 393234, )"
+         R"("header": "00112233445566778899aabbccddeeff1021", "layers": 2, )"
+         R"("blocks": {"flat": 65536, "complex": 0, "multilayer": 0}, )"
+         R"("heights": [{"layer": 0, "min": -32768, "max": 5}, {"layer": 1, "min": -3, "max": 7}]})"
+         "\n"},
+        {"mixed.dat", R"({"path": "mixed.dat", "size": 393866, )"
+                      R"("header": "000000000000000000000000000000000000", "layers": 3, )"
+                      R"("blocks": {"flat": 65534, "complex": 1, "multilayer": 1}, "heights": [)"
+                      R"({"layer": 0, "min": -7, "max": 163}, {"layer": 1, "min": 0, "max": 20}, )"
+                      R"({"layer": 2, "min": 0, "max": 30}]})"
+                      "\n"},
+        // Nothing is loaded from a file of length 0: no layers and no blocks.
+        {"empty.dat", R"({"path": "empty.dat", "size": 0, )"
+                      R"("header": "000000000000000000000000000000000000", "layers": 0, )"
+                      R"("blocks": {"flat": 0, "complex": 0, "multilayer": 0}, "heights": []})"
+                      "\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const RunResult result = Run({"info", c.file, "--json"});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.json);
+    }
+}
+
+TEST_F(CliTest, InfoTextListsLayers)
+{
+    Write("mixed.dat", MixedFile());
+    const RunResult result = Run({"info", "mixed.dat"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("1 complex, 1 multi-layer"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("layer 2: heights 0 .. 30"), std::string::npos) << result.out;
+}
+
+TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
+{
+    CGeoFileBuilder badType;
+    badType.SetBadType(3, 4, 0x0005);
+    Write("badtype.dat", badType);
+    const std::vector<BYTE> whole = CGeoFileBuilder().Bytes();
+    WriteBytes("truncated.dat", {whole.begin(), whole.end() - 1});
+    WriteBytes("onebyte.dat", {0x00});
+    const struct
+    {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"badtype.dat", "badtype.dat: Unexpected file format.\n"},
+        {"truncated.dat", "truncated.dat: Unexpected file format.\n"},
+        {"onebyte.dat", "onebyte.dat: Unexpected file format.\n"},
+        {"missing.dat", "missing.dat: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::set<std::string> before = FileNames();
+        const RunResult result = Run({"render", c.file, "-o", "out.png"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
+        EXPECT_EQ(FileNames(), before);
+    }
+    EXPECT_NE(Run({"info", "missing.dat"}).err.find("missing.dat was not found."),
+              std::string::npos);
+}
+
+TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
+{
+    Write("flat.dat", AllFlatFile());
+    WriteBytes("empty.dat", {});
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"render", "flat.dat", "--layer", "2", "-o", "out.png"},
+         "layer 2 is not in flat.dat (it has 2 layers)"},
+        {{"export-raw", "flat.dat", "--layer", "8", "-o", "out.raw"}, "layer 8 is not in"},
+        {{"export-raw", "empty.dat", "--layer", "0", "-o", "out.raw"},
+         "layer 0 is not in empty.dat (it has 0 layers)"},
+        {{"render", "empty.dat", "--blocktype", "-o", "out.png"},
+         "the block-kind map is not in empty.dat"},
+        {{"render", "flat.dat", "--layer", "-1", "-o", "out.png"}, "bad layer '-1'"},
+        {{"render", "flat.dat", "--zoom", "3", "-o", "out.png"}, "bad zoom '3'"},
+        {{"render", "flat.dat", "--layer", "1", "--blocktype", "-o", "out.png"},
+         "--layer and --blocktype cannot be given together"},
+        {{"render", "flat.dat"}, "render needs -o OUT.png"},
+        {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
+        {{"render", "flat.dat", "--zoom"}, "'--zoom' needs a value"},
+        {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
+        {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
+        {{"info", "flat.dat", "other.dat"}, "unexpected argument 'other.dat'"},
+        {{"show", "flat.dat"}, "unknown command 'show'"},
+        {{}, "no command given"},
+    };
+    const std::set<std::string> before = FileNames();
+    for (const auto& c : cases)
+    {
+        const RunResult result = Run(c.args);
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.error), std::string::npos);
+        EXPECT_NE(result.err.find("--help"), std::string::npos);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(FileNames(), before);
+}
+
+TEST_F(CliTest, ExportRawWritesTheLayerBytes)
+{
+    CGeoFileBuilder builder(0, 0x0102);
+    builder.SetComplex(0, 0,
+                       [](int dx, int dy)
+                       {
+                           if (dx == 0 && dy == 0)
+                               return Word(-1);
+                           if (dx == 1 && dy == 0)
+                               return Word(0x1234);
+                           return Word(dx == 0 && dy == 1 ? 0x5678 : 0);
+                       });
+    Write("region.dat", builder);
+    WriteBytes("layer0.raw", {'o', 'l', 'd'});
+
+    ASSERT_EQ(Run({"export-raw", "region.dat", "--layer", "0", "-o", "layer0.raw"}).status, 0);
+    ASSERT_EQ(Run({"export-raw", "region.dat", "--layer", "1", "-o", "layer1.raw"}).status, 0);
+
+    const std::string layer0 = ReadText(PathOf("layer0.raw"));
+    ASSERT_EQ(layer0.size(), 8'388'608u);
+    EXPECT_EQ(layer0.substr(0, 4), "\xFF\xFF\x34\x12");
+    EXPECT_EQ(layer0.substr(4096, 2), "\x78\x56"); // cell (0, 1)
+    // Layer 1: 0 in the complex block, the flat blocks' second value beside it.
+    const std::string layer1 = ReadText(PathOf("layer1.raw"));
+    ASSERT_EQ(layer1.size(), 8'388'608u);
+    EXPECT_EQ(layer1.substr(0, 2), std::string("\0\0", 2));
+    EXPECT_EQ(layer1.substr(16, 2), "\x02\x01"); // cell (8, 0)
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"region.dat", "layer0.raw", "layer1.raw"}));
+}
+
+TEST_F(CliTest, RenderSizePerZoom)
+{
+    Write("mixed.dat", MixedFile());
+    for (const int zoom : {1, 2, 4, 8})
+    {
+        SCOPED_TRACE(zoom);
+        const RunResult result = Run({"render", "mixed.dat", "--blocktype", "--zoom",
+                                      std::to_string(zoom), "-o", "kinds.png"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const PngPicture picture = ReadPng(PathOf("kinds.png"));
+        EXPECT_EQ(picture.width, 2048u / zoom);
+        EXPECT_EQ(picture.height, 2048u / zoom);
+        EXPECT_EQ(picture.colorType, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(picture.bitDepth, 8);
+        EXPECT_TRUE(IsPlainRamp(picture.palette));
+        // Complex block (0, 0), multi-layer block (1, 0), flat block (2, 0).
+        EXPECT_EQ(picture.Pixel(0, 0), 128);
+        EXPECT_EQ(picture.Pixel(8 / zoom, 0), 192);
+        EXPECT_EQ(picture.Pixel(16 / zoom, 0), 64);
+        EXPECT_EQ(picture.Pixel(0, 2048 / zoom - 1), 64);
+    }
+}
+
+TEST_F(CliTest, RenderLayerSamplesEveryZoomthCellFromTheTop)
+{
+    // Complex cell (dx, dy) of block (0, 0) shows the grey dx * 8 + dy.
+    CGeoFileBuilder builder;
+    builder.SetComplex(0, 0, [](int dx, int dy) { return Word((dx * 8 + dy) * 256 - 32768); });
+    builder.SetFlat(1, 0, Word(-1), 0);
+    Write("layer.dat", builder);
+
+    ASSERT_EQ(Run({"render", "layer.dat", "--zoom", "2", "-o", "layer.png"}).status, 0);
+    const PngPicture picture = ReadPng(PathOf("layer.png"));
+    ASSERT_EQ(picture.width, 1024u);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(picture.Pixel(c, r), 2 * c * 8 + 2 * r) << c << ", " << r;
+    EXPECT_EQ(picture.Pixel(4, 0), 128); // flat height -1 through the stretched window
+}
+
+TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
+{
+    Write("mixed.dat", MixedFile());
+    Write("flat.dat", AllFlatFile());
+
+    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "--enhanced", "-o", "kinds.png"}).status,
+              0);
+    const PngPicture kinds = ReadPng(PathOf("kinds.png"));
+    ASSERT_EQ(kinds.palette.size(), 256u);
+    EXPECT_EQ(kinds.palette[64].red, 0);
+    EXPECT_EQ(kinds.palette[128].red, 128);
+    EXPECT_EQ(kinds.palette[192].red, 255);
+    EXPECT_EQ(kinds.palette[192].blue, 255);
+    EXPECT_EQ(kinds.Pixel(0, 0), 128); // the pixels stay as built
+
+    // Layer 1 of flat blocks is 0 everywhere: one value keeps the plain ramp.
+    ASSERT_EQ(Run({"render", "flat.dat", "--layer", "1", "--enhanced", "-o", "one.png"}).status, 0);
+    EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
+}
+
+TEST_F(CliTest, FailedWriteLeavesNoFileAndKeepsTheOldOne)
+{
+    Write("flat.dat", AllFlatFile());
+    WriteBytes("out.raw", {'o', 'l', 'd'});
+    const std::set<std::string> before = FileNames();
+
+    const RunResult noFolder = Run({"render", "flat.dat", "-o", "nowhere/out.png"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err.rfind("nowhere/out.png: ", 0), 0u) << noFolder.err;
+
+    // A file-size limit of 100 blocks of 512 bytes makes the write fail part-way.
+    const RunResult full =
+        Run({"export-raw", "flat.dat", "--layer", "0", "-o", "out.raw"}, "ulimit -f 100 &&");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err.rfind("out.raw: Disk full while accessing ", 0), 0u) << full.err;
+
+    EXPECT_EQ(ReadText(PathOf("out.raw")), "old");
+    EXPECT_EQ(FileNames(), before);
+}
+
+} // namespace

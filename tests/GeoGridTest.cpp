@@ -1,0 +1,732 @@
+#include "geodata/GeoGrid.h"
+
+#include "platform/Archive.h"
+#include "platform/File.h"
+#include "platform/MemFile.h"
+#include "platform/ProgressScope.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/fixtures/SyntheticTerrain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int N = CGeoGrid::GRID_SIZE;
+constexpr std::size_t FLAT_FILE_SIZE = 393'234;
+constexpr std::size_t COMPLEX_FILE_SIZE = 8'519'698;
+// Bytes of the header and of whole flat and complex block records.
+constexpr std::size_t HEADER = 18, FLAT_RECORD = 6, COMPLEX_RECORD = 130;
+
+constexpr int Index(int x, int y)
+{
+    return y * N + x;
+}
+
+std::unique_ptr<CGeoGrid> Load(const std::vector<BYTE>& bytes)
+{
+    auto grid = std::make_unique<CGeoGrid>();
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    grid->Load(ar);
+    return grid;
+}
+
+// Loads bytes that must be rejected; returns the archive error, the grid keeps what was read.
+CArchiveException LoadFailure(const std::vector<BYTE>& bytes, CGeoGrid& grid)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid.Load(ar);
+    }
+    catch (const CArchiveException& e)
+    {
+        return e;
+    }
+    ADD_FAILURE() << "a file of " << bytes.size() << " bytes loaded without error";
+    return CArchiveException();
+}
+
+template <typename T> bool AllZero(const T& array)
+{
+    const auto* bytes = reinterpret_cast<const BYTE*>(&array);
+    return std::all_of(bytes, bytes + sizeof(array), [](BYTE b) { return b == 0; });
+}
+
+::testing::AssertionResult IsCleared(const CGeoGrid& grid)
+{
+    if (!grid.IsEmpty() || grid.GetLayerCount() != 0)
+        return ::testing::AssertionFailure() << "layer count " << grid.GetLayerCount();
+    if (!AllZero(grid.m_height))
+        return ::testing::AssertionFailure() << "a height is not 0";
+    if (!AllZero(grid.m_kind))
+        return ::testing::AssertionFailure() << "a kind byte is not 0";
+    if (!AllZero(grid.m_header))
+        return ::testing::AssertionFailure() << "a header byte is not 0";
+    return ::testing::AssertionSuccess();
+}
+
+struct CellContent
+{
+    BYTE kind;
+    std::array<WORD, CGeoGrid::MAX_LAYERS> layers;
+};
+using CellRule = std::function<CellContent(int x, int y)>;
+
+// Compares every cell, all eight layers and the kind byte, with the rule; names the first
+// cell that differs.
+::testing::AssertionResult AllCellsMatch(const CGeoGrid& grid, const CellRule& rule)
+{
+    for (int y = 0; y < N; ++y)
+    {
+        for (int x = 0; x < N; ++x)
+        {
+            const CellContent want = rule(x, y);
+            const int cell = Index(x, y);
+            if (grid.m_kind[cell] != want.kind)
+                return ::testing::AssertionFailure()
+                       << "cell (" << x << ", " << y << ") kind " << int(grid.m_kind[cell])
+                       << ", expected " << int(want.kind);
+            for (int k = 0; k < CGeoGrid::MAX_LAYERS; ++k)
+                if (static_cast<WORD>(grid.m_height[k][cell]) != want.layers[k])
+                    return ::testing::AssertionFailure()
+                           << "cell (" << x << ", " << y << ") layer " << k << " holds "
+                           << grid.m_height[k][cell] << ", expected " << want.layers[k];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+CellContent Flat(WORD a, WORD b)
+{
+    return {BLOCK_FLAT, {a, b}};
+}
+
+CellContent Complex(WORD height)
+{
+    return {BLOCK_COMPLEX, {height}};
+}
+
+void ForEachBlock(const std::function<void(int bx, int by)>& visit)
+{
+    for (int bx = 0; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            visit(bx, by);
+}
+
+// Every block multi-layer, every cell with no values.
+CGeoFileBuilder EmptyMultiLayerFile()
+{
+    CGeoFileBuilder builder;
+    ForEachBlock(
+        [&](int bx, int by)
+        { builder.SetMultiLayer(bx, by, 0x0041, [](int, int) { return std::vector<WORD>(); }); });
+    return builder;
+}
+
+// A height that tells the cell's place in its block (low 6 bits: dx * 8 + dy) and, mostly, the
+// block.
+WORD ComplexHeight(int bx, int by, int dx, int dy)
+{
+    return static_cast<WORD>(((bx * 7 + by * 13) << 6) | (dx * 8 + dy));
+}
+
+CGeoFileBuilder AllComplexFile()
+{
+    CGeoFileBuilder builder;
+    ForEachBlock(
+        [&](int bx, int by) {
+            builder.SetComplex(bx, by,
+                               [=](int dx, int dy) { return ComplexHeight(bx, by, dx, dy); });
+        });
+    return builder;
+}
+
+const CGeoFileBuilder::Header s_header = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09,
+                                          0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x80, 0xFF};
+
+// Flat blocks whose first value is the block's record number and second its complement.
+CGeoFileBuilder RecordNumberedFlatFile()
+{
+    CGeoFileBuilder builder;
+    builder.SetHeader(s_header);
+    ForEachBlock(
+        [&](int bx, int by)
+        {
+            const auto record = static_cast<WORD>(CGeoFileBuilder::RecordOf(bx, by));
+            builder.SetFlat(bx, by, record, static_cast<WORD>(~record));
+        });
+    return builder;
+}
+
+// A header, complex blocks, and one block with eight layers in every cell.
+CGeoFileBuilder EightLayerFile()
+{
+    CGeoFileBuilder builder = AllComplexFile();
+    builder.SetHeader(s_header);
+    builder.SetMultiLayer(9, 9, 0x0041, [](int, int) { return std::vector<WORD>(8, 0x7777); });
+    return builder;
+}
+
+// A real file on disk, removed with the object.
+class CTempFile
+{
+public:
+    explicit CTempFile(const std::vector<BYTE>& bytes)
+        : m_path(std::filesystem::path(::testing::TempDir()) /
+                 ("geogrid_test_" + std::to_string(::getpid()) + ".dat"))
+    {
+        CGeoFileBuilder::WriteFile(m_path.string(), bytes);
+    }
+    ~CTempFile() { std::filesystem::remove(m_path); }
+    std::string Path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+TEST(GeoGrid, NewGridIsEmptyAndAllZeroWhateverItsMemoryHeld)
+{
+    // Fresh pages from the system are 0 anyway, so the grid is built in memory that is not.
+    const std::align_val_t alignment{alignof(CGeoGrid)};
+    void* memory = ::operator new(sizeof(CGeoGrid), alignment);
+    std::memset(memory, 0xA5, sizeof(CGeoGrid));
+    auto* grid = new (memory) CGeoGrid;
+    EXPECT_TRUE(IsCleared(*grid));
+    grid->~CGeoGrid();
+    ::operator delete(memory, alignment);
+}
+
+TEST(GeoGrid, ClearAfterLoadEqualsANewGrid)
+{
+    const auto grid = Load(EightLayerFile().Bytes());
+    ASSERT_EQ(grid->GetLayerCount(), 8);
+
+    grid->Clear();
+    EXPECT_TRUE(IsCleared(*grid));
+}
+
+TEST(GeoGridLoad, LoadingOverAnEarlierFileLeavesNoTraceOfIt)
+{
+    const auto grid = Load(EightLayerFile().Bytes());
+
+    const std::vector<BYTE> later = CGeoFileBuilder(1, 2).Bytes();
+    CMemFile file(later.data(), later.size());
+    CArchive ar(&file, CArchive::load);
+    grid->Load(ar);
+    EXPECT_EQ(grid->GetLayerCount(), 2);
+    EXPECT_TRUE(AllZero(grid->m_header));
+    EXPECT_TRUE(AllCellsMatch(*grid, [](int, int) { return Flat(1, 2); }));
+}
+
+TEST(GeoGridLoad, AllFlatFileFillsLayersZeroAndOneBlockByBlockInFileOrder)
+{
+    const std::vector<BYTE> bytes = RecordNumberedFlatFile().Bytes();
+    ASSERT_EQ(bytes.size(), FLAT_FILE_SIZE);
+    const auto grid = Load(bytes);
+
+    EXPECT_EQ(grid->GetLayerCount(), 2);
+    EXPECT_TRUE(std::equal(s_header.begin(), s_header.end(), grid->m_header));
+    EXPECT_TRUE(AllCellsMatch(*grid,
+                              [](int x, int y)
+                              {
+                                  const auto record = static_cast<WORD>((x / 8) * 256 + y / 8);
+                                  return Flat(record, static_cast<WORD>(~record));
+                              }));
+
+    // The file runs down the first column of blocks first.
+    struct Spot
+    {
+        int x, y;
+        int record;
+    };
+    const Spot spots[] = {{0, 0, 0}, {0, 8, 1}, {7, 15, 1}, {8, 0, 256}, {2047, 2047, 65535}};
+    for (const Spot& s : spots)
+        EXPECT_EQ(static_cast<WORD>(grid->m_height[0][Index(s.x, s.y)]), s.record)
+            << "cell (" << s.x << ", " << s.y << ")";
+    EXPECT_EQ(Index(2047, 2047), CGeoGrid::CELL_COUNT - 1);
+}
+
+TEST(GeoGridLoad, AllComplexFileFillsLayerZeroOnly)
+{
+    const std::vector<BYTE> bytes = AllComplexFile().Bytes();
+    ASSERT_EQ(bytes.size(), COMPLEX_FILE_SIZE);
+    const auto grid = Load(bytes);
+
+    EXPECT_EQ(grid->GetLayerCount(), 1);
+    EXPECT_TRUE(AllCellsMatch(*grid, [](int x, int y)
+                              { return Complex(ComplexHeight(x / 8, y / 8, x % 8, y % 8)); }));
+}
+
+TEST(GeoGridLoad, CellsOfABlockRunDownEachColumnInTurn)
+{
+    // Block (1, 2) holds the words 1..64 in file order; every other block is flat 0.
+    CGeoFileBuilder builder;
+    builder.SetComplex(1, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy + 1); });
+    const auto grid = Load(builder.Bytes());
+
+    struct Spot
+    {
+        int word;
+        int x, y;
+    };
+    const Spot spots[] = {{1, 8, 16}, {2, 8, 17}, {8, 8, 23}, {9, 9, 16}, {64, 15, 23}};
+    for (const Spot& s : spots)
+    {
+        EXPECT_EQ(grid->m_height[0][Index(s.x, s.y)], s.word) << "word " << s.word;
+        EXPECT_EQ(grid->m_kind[Index(s.x, s.y)], BLOCK_COMPLEX) << "word " << s.word;
+    }
+    EXPECT_EQ(grid->m_kind[Index(7, 16)], BLOCK_FLAT);
+    EXPECT_EQ(grid->m_kind[Index(8, 24)], BLOCK_FLAT);
+}
+
+TEST(GeoGridLoad, MixedFlatAndComplexBlocks)
+{
+    CGeoFileBuilder builder(100, 200);
+    ForEachBlock(
+        [&](int bx, int by)
+        {
+            if ((bx + by) % 2)
+                builder.SetComplex(bx, by,
+                                   [=](int dx, int dy) { return ComplexHeight(bx, by, dx, dy); });
+        });
+    const auto grid = Load(builder.Bytes());
+
+    EXPECT_EQ(grid->GetLayerCount(), 2);
+    EXPECT_TRUE(AllCellsMatch(*grid,
+                              [](int x, int y)
+                              {
+                                  const int bx = x / 8, by = y / 8;
+                                  return (bx + by) % 2
+                                             ? Complex(ComplexHeight(bx, by, x % 8, y % 8))
+                                             : Flat(100, 200);
+                              }));
+}
+
+TEST(GeoGridLoad, MultiLayerCellKeepsItsFirstEightValuesAndSkipsTheRest)
+{
+    // Cell (2, 6) of block (3, 5) has twelve values, its other cells dx values each; the next
+    // record, block (3, 6), is read only if all twelve were consumed.
+    constexpr int BX = 3, BY = 5;
+    const auto countOf = [](int dx, int dy) { return dx == 2 && dy == 6 ? 12 : dx; };
+    const auto value = [](int i, int dx, int dy)
+    { return static_cast<WORD>(1000 * (i + 1) + dx * 8 + dy); };
+    CGeoFileBuilder builder(5, 6);
+    builder.SetMultiLayer(BX, BY, 0x0041,
+                          [&](int dx, int dy)
+                          {
+                              std::vector<WORD> values;
+                              for (int i = 0; i < countOf(dx, dy); ++i)
+                                  values.push_back(value(i, dx, dy));
+                              return values;
+                          });
+    builder.SetFlat(BX, BY + 1, 777, 888);
+    const auto grid = Load(builder.Bytes());
+
+    EXPECT_EQ(grid->GetLayerCount(), 8);
+    EXPECT_TRUE(AllCellsMatch(*grid,
+                              [&](int x, int y)
+                              {
+                                  const int bx = x / 8, by = y / 8, dx = x % 8, dy = y % 8;
+                                  if (bx == BX && by == BY + 1)
+                                      return Flat(777, 888);
+                                  if (bx != BX || by != BY)
+                                      return Flat(5, 6);
+                                  CellContent cell{BLOCK_MULTILAYER, {}};
+                                  for (int i = 0; i < std::min(countOf(dx, dy), 8); ++i)
+                                      cell.layers[i] = value(i, dx, dy);
+                                  return cell;
+                              }));
+}
+
+TEST(GeoGridLoad, AllMultiLayerCellsWithoutValuesLeaveTheGridEmpty)
+{
+    const auto grid = Load(EmptyMultiLayerFile().Bytes());
+    EXPECT_TRUE(grid->IsEmpty());
+    EXPECT_EQ(grid->GetLayerCount(), 0);
+    EXPECT_TRUE(AllCellsMatch(*grid, [](int, int) { return CellContent{BLOCK_MULTILAYER, {}}; }));
+}
+
+TEST(GeoGridLoad, LayerCountFollowsTheDeepestCellUpToEight)
+{
+    // The file with one multi-layer cell of n values in block (4, 4).
+    const auto withCell = [](CGeoFileBuilder builder, int n)
+    {
+        builder.SetMultiLayer(4, 4, 0x0041,
+                              [n](int dx, int dy)
+                              { return std::vector<WORD>(dx == 1 && dy == 1 ? n : 0, 9); });
+        return builder;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<CGeoFileBuilder()> file;
+        int layers;
+    };
+    const Case cases[] = {
+        {"flat", [] { return CGeoFileBuilder(); }, 2},
+        {"complex", AllComplexFile, 1},
+        {"complex, a cell of 5", [&] { return withCell(AllComplexFile(), 5); }, 5},
+        {"flat, a cell of 1", [&] { return withCell(CGeoFileBuilder(), 1); }, 2},
+        {"flat, a cell of 8", [&] { return withCell(CGeoFileBuilder(), 8); }, 8},
+        {"flat, a cell of 9", [&] { return withCell(CGeoFileBuilder(), 9); }, 8},
+        {"empty cells, a cell of 65535", [&] { return withCell(EmptyMultiLayerFile(), 65535); }, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Load(c.file().Bytes())->GetLayerCount(), c.layers) << c.name;
+}
+
+TEST(GeoGridLoad, BlockTypesOneToSixtyThreeAreRejectedWithTheFilePath)
+{
+    for (const WORD type : {0x0001, 0x003F})
+    {
+        CGeoFileBuilder builder(3, 4);
+        builder.SetBadType(1, 44, type);
+        const CTempFile file(builder.Bytes());
+        CFile disk(file.Path(), CFile::modeRead);
+        CArchive ar(&disk, CArchive::load);
+        const auto grid = std::make_unique<CGeoGrid>();
+        try
+        {
+            grid->Load(ar);
+            ADD_FAILURE() << "type " << type << " accepted";
+        }
+        catch (const CArchiveException& e)
+        {
+            EXPECT_EQ(e.m_cause, CArchiveException::badSchema) << type;
+            EXPECT_EQ(e.m_strFileName, std::filesystem::absolute(file.Path()).string()) << type;
+        }
+        // What was read before the bad block stays; nothing after it is read.
+        EXPECT_EQ(grid->GetLayerCount(), 2);
+        EXPECT_EQ(grid->m_height[0][Index(8, 8 * 43)], 3);
+        EXPECT_EQ(grid->m_height[0][Index(8, 8 * 44)], 0);
+    }
+}
+
+TEST(GeoGridLoad, EveryTypeFromSixtyFiveUpIsMultiLayer)
+{
+    for (const WORD type : {0x0041, 0x0100, 0xFFFF})
+    {
+        CGeoFileBuilder builder;
+        builder.SetMultiLayer(
+            2, 3, type,
+            [](int dx, int dy) {
+                return std::vector<WORD>{static_cast<WORD>(dx), static_cast<WORD>(dy), 7};
+            });
+        const auto grid = Load(builder.Bytes());
+        EXPECT_EQ(grid->GetLayerCount(), 3) << type;
+        EXPECT_EQ(grid->m_kind[Index(16 + 5, 24 + 6)], BLOCK_MULTILAYER) << type;
+        EXPECT_EQ(grid->m_height[0][Index(16 + 5, 24 + 6)], 5) << type;
+        EXPECT_EQ(grid->m_height[1][Index(16 + 5, 24 + 6)], 6) << type;
+        EXPECT_EQ(grid->m_height[2][Index(16 + 5, 24 + 6)], 7) << type;
+    }
+}
+
+TEST(GeoGridLoad, FileShortOfItsLastWordEndsInEndOfFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+        std::size_t missing;
+    };
+    const Case cases[] = {
+        {"flat", CGeoFileBuilder().Bytes(), 1},
+        {"flat", CGeoFileBuilder().Bytes(), 2},
+        {"complex", AllComplexFile().Bytes(), 1},
+        {"multi-layer", EmptyMultiLayerFile().Bytes(), 1},
+    };
+    const auto grid = std::make_unique<CGeoGrid>();
+    for (const Case& c : cases)
+    {
+        const std::vector<BYTE> cut(c.bytes.begin(), c.bytes.end() - c.missing);
+        const CArchiveException e = LoadFailure(cut, *grid);
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile) << c.name << " - " << c.missing;
+        EXPECT_EQ(e.m_strFileName, "") << c.name;
+    }
+}
+
+TEST(GeoGridLoad, FilesOfOneToNineteenBytesEndInEndOfFileAfterKeepingTheirHeader)
+{
+    CGeoFileBuilder builder;
+    builder.SetHeader(s_header);
+    const std::vector<BYTE> whole = builder.Bytes();
+    const auto grid = std::make_unique<CGeoGrid>();
+    for (std::size_t size = 1; size <= 19; ++size)
+    {
+        const std::vector<BYTE> bytes(whole.begin(), whole.begin() + size);
+        EXPECT_EQ(LoadFailure(bytes, *grid).m_cause, CArchiveException::endOfFile) << size;
+        const std::size_t kept = std::min(size, s_header.size());
+        EXPECT_TRUE(std::equal(s_header.begin(), s_header.begin() + kept, grid->m_header)) << size;
+        EXPECT_TRUE(std::all_of(grid->m_header + kept, std::end(grid->m_header),
+                                [](BYTE b) { return b == 0; }))
+            << size;
+    }
+}
+
+TEST(GeoGridLoad, FailedLoadKeepsExactlyWhatWasRead)
+{
+    // Each file breaks off inside block (9, 100), in the second strip of block columns, after
+    // its cells 0..9 and the count and first value of cell 10. The grid held another file.
+    constexpr int BX = 9, BY = 100, CELLS_READ = 10;
+    const auto isBefore = [](int bx, int by) { return bx < BX || (bx == BX && by < BY); };
+    const auto cellNumber = [](int x, int y) { return (x % 8) * 8 + y % 8; };
+    const auto threeValues = [](int dx, int dy)
+    {
+        const auto base = static_cast<WORD>(dx * 8 + dy);
+        return std::vector<WORD>{base, static_cast<WORD>(base + 100),
+                                 static_cast<WORD>(base + 200)};
+    };
+
+    CGeoFileBuilder complexFile = AllComplexFile();
+    complexFile.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(BX, BY) + 2 +
+                           2 * CELLS_READ + 1);
+
+    CGeoFileBuilder multiLayerFile(5, 6);
+    multiLayerFile.SetMultiLayer(BX, BY, 0x0041, threeValues);
+    multiLayerFile.TruncateAt(HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(BX, BY) + 2 +
+                              8 * CELLS_READ + 4);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+        int layers;
+        CellRule before, inBlock;
+    };
+    const Case cases[] = {
+        {"complex", complexFile.Bytes(), 1,
+         [](int x, int y) { return Complex(ComplexHeight(x / 8, y / 8, x % 8, y % 8)); },
+         [&](int x, int y)
+         {
+             return cellNumber(x, y) < CELLS_READ ? Complex(ComplexHeight(BX, BY, x % 8, y % 8))
+                                                  : CellContent{};
+         }},
+        {"multi-layer", multiLayerFile.Bytes(), 3, [](int, int) { return Flat(5, 6); },
+         [&](int x, int y)
+         {
+             const std::vector<WORD> values = threeValues(x % 8, y % 8);
+             const int cell = cellNumber(x, y);
+             if (cell > CELLS_READ)
+                 return CellContent{};
+             CellContent content{BLOCK_MULTILAYER, {values[0]}};
+             if (cell < CELLS_READ)
+                 std::copy(values.begin(), values.end(), content.layers.begin());
+             return content;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        const auto grid = Load(EmptyMultiLayerFile().Bytes());
+        std::fill(std::begin(grid->m_height[5]), std::end(grid->m_height[5]), 0x5555);
+        EXPECT_EQ(LoadFailure(c.bytes, *grid).m_cause, CArchiveException::endOfFile) << c.name;
+        EXPECT_EQ(grid->GetLayerCount(), c.layers) << c.name;
+        EXPECT_TRUE(AllCellsMatch(*grid,
+                                  [&](int x, int y)
+                                  {
+                                      const int bx = x / 8, by = y / 8;
+                                      if (bx == BX && by == BY)
+                                          return c.inBlock(x, y);
+                                      return isBefore(bx, by) ? c.before(x, y) : CellContent{};
+                                  }))
+            << c.name;
+    }
+}
+
+TEST(GeoGridLoad, BytesAfterTheLastBlockChangeNothing)
+{
+    CGeoFileBuilder builder = RecordNumberedFlatFile();
+    builder.SetComplex(255, 255, [](int dx, int dy) { return static_cast<WORD>(dx - dy); });
+    const auto plain = Load(builder.Bytes());
+    builder.AppendTrailing({0x01, 0x00, 0xFF, 0xFF, 0x07});
+    const auto trailing = Load(builder.Bytes());
+
+    EXPECT_EQ(trailing->m_nLayerCount, plain->m_nLayerCount);
+    EXPECT_EQ(std::memcmp(trailing->m_height, plain->m_height, sizeof(plain->m_height)), 0);
+    EXPECT_EQ(std::memcmp(trailing->m_kind, plain->m_kind, sizeof(plain->m_kind)), 0);
+    EXPECT_EQ(std::memcmp(trailing->m_header, plain->m_header, sizeof(plain->m_header)), 0);
+}
+
+TEST(GeoGridLoad, DemoTerrainHasEveryBlockKindAndFourLayers)
+{
+    const auto grid = Load(MakeSyntheticTerrain().Bytes());
+    EXPECT_EQ(grid->GetLayerCount(), 4);
+    for (const BYTE kind : {BLOCK_FLAT, BLOCK_COMPLEX, BLOCK_MULTILAYER})
+        EXPECT_NE(std::count(grid->m_kind, std::end(grid->m_kind), kind), 0) << int(kind);
+    const auto [lowest, highest] =
+        std::minmax_element(grid->m_height[0], std::end(grid->m_height[0]));
+    EXPECT_LT(*lowest, -1500);
+    EXPECT_GT(*highest, 5000);
+    EXPECT_LT(*highest, 7000);
+}
+
+// Serves a file from memory until its third read, which fails as a disk would.
+class CFileFailingOnThirdRead : public CMemFile
+{
+public:
+    using CMemFile::CMemFile;
+    UINT Read(void* buffer, UINT count) override
+    {
+        if (++m_reads == 3)
+            AfxThrowFileException(CFileException::hardIO, EIO, "/geo/broken.dat");
+        return CMemFile::Read(buffer, count);
+    }
+
+private:
+    int m_reads = 0;
+};
+
+TEST(GeoGridLoad, ReadErrorOfTheFilePassesThroughUnchanged)
+{
+    const std::vector<BYTE> bytes = CGeoFileBuilder().Bytes();
+    CFileFailingOnThirdRead file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    const auto grid = std::make_unique<CGeoGrid>();
+    try
+    {
+        grid->Load(ar);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const CFileException& e)
+    {
+        EXPECT_EQ(e.m_cause, CFileException::hardIO);
+        EXPECT_EQ(e.m_lOsError, EIO);
+        EXPECT_EQ(e.m_strFileName, "/geo/broken.dat");
+    }
+}
+
+// Keeps every write it is given.
+class CRecordingFile : public CFile
+{
+public:
+    void Write(const void* buffer, UINT count) override
+    {
+        const auto* bytes = static_cast<const BYTE*>(buffer);
+        m_writes.emplace_back(bytes, bytes + count);
+    }
+    std::vector<std::vector<BYTE>> m_writes;
+};
+
+TEST(GeoGridWriteLayer, WritesTheWholeLayerLittleEndianInOneCall)
+{
+    // Block (0, 0) has eight layers: layer k of cell (dx, dy) is k * 0x1000 + dx * 8 + dy, except
+    // cells (0, 0) and (0, 1), which hold -1 and 0x1234 in every layer. The last cell of the
+    // grid is 0xABCD.
+    CGeoFileBuilder builder;
+    builder.SetMultiLayer(0, 0, 0x0041,
+                          [](int dx, int dy)
+                          {
+                              std::vector<WORD> values;
+                              for (int k = 0; k < 8; ++k)
+                                  values.push_back(static_cast<WORD>(k * 0x1000 + dx * 8 + dy));
+                              if (dx == 0 && dy <= 1)
+                                  values.assign(8, dy == 0 ? 0xFFFF : 0x1234);
+                              return values;
+                          });
+    builder.SetComplex(255, 255, [](int dx, int dy) { return dx == 7 && dy == 7 ? 0xABCD : 0; });
+    const auto grid = Load(builder.Bytes());
+
+    for (BYTE layer = 0; layer < 8; ++layer)
+    {
+        CRecordingFile file;
+        grid->WriteLayer(layer, &file);
+        ASSERT_EQ(file.m_writes.size(), 1u) << int(layer);
+        const std::vector<BYTE>& out = file.m_writes[0];
+        ASSERT_EQ(out.size(), 8'388'608u) << int(layer);
+        EXPECT_EQ(out[0], 0xFF);
+        EXPECT_EQ(out[1], 0xFF);
+        EXPECT_EQ(out[4096], 0x34) << "cell (0, 1) starts the second row";
+        EXPECT_EQ(out[4097], 0x12);
+        EXPECT_EQ(out[2], 8) << "cell (1, 0), layer " << int(layer);
+        EXPECT_EQ(out[3], layer * 0x10);
+        const BYTE last = layer == 0 ? 0xAB : 0x00;
+        EXPECT_EQ(out[8'388'607], last);
+    }
+}
+
+// The progress window that the reader shows, as a record of what it was told.
+struct ProgressLog
+{
+    int windows = 0;
+    std::vector<std::string> texts;
+    std::vector<double> percents;
+    bool cancelled = false;
+};
+ProgressLog s_progress;
+
+class CRecordingProgressWindow : public IProgressWindow
+{
+public:
+    bool HasWindow() const override { return !s_progress.cancelled; }
+    void SetPercent(double percent) override { s_progress.percents.push_back(percent); }
+    void SetText(const char* text) override { s_progress.texts.emplace_back(text); }
+    void OnCancel() override { s_progress.cancelled = true; }
+};
+
+class GeoGridProgress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_progress = {};
+        m_previous = CProgressScope::SetWindowFactory(
+            []() -> std::unique_ptr<IProgressWindow>
+            {
+                ++s_progress.windows;
+                return std::make_unique<CRecordingProgressWindow>();
+            });
+    }
+    void TearDown() override { CProgressScope::SetWindowFactory(m_previous); }
+
+private:
+    ProgressWindowFactory m_previous = nullptr;
+};
+
+TEST_F(GeoGridProgress, ShowsEveryBlockColumnAndClosesAfterTheLoad)
+{
+    Load(CGeoFileBuilder().Bytes());
+
+    EXPECT_EQ(s_progress.windows, 1);
+    EXPECT_EQ(s_progress.texts, std::vector<std::string>{"Reading data file ..."});
+    ASSERT_EQ(s_progress.percents.size(), 256u);
+    for (int bx = 0; bx < 256; ++bx)
+        EXPECT_DOUBLE_EQ(s_progress.percents[bx], bx * 100.0 / 255) << bx;
+    EXPECT_EQ(s_progress.percents.front(), 0.0);
+    EXPECT_EQ(s_progress.percents.back(), 100.0);
+    EXPECT_TRUE(s_progress.cancelled);
+}
+
+TEST_F(GeoGridProgress, ClosesWhenTheLoadFails)
+{
+    // Both files fail in block column 10.
+    CGeoFileBuilder badType;
+    badType.SetBadType(10, 3, 0x0020);
+    CGeoFileBuilder truncated;
+    truncated.TruncateAt(HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(10, 200) + 3);
+
+    const auto grid = std::make_unique<CGeoGrid>();
+    for (const CGeoFileBuilder* builder : {&badType, &truncated})
+    {
+        s_progress = {};
+        LoadFailure(builder->Bytes(), *grid);
+        EXPECT_EQ(s_progress.windows, 1);
+        EXPECT_EQ(s_progress.percents.size(), 11u);
+        EXPECT_TRUE(s_progress.cancelled);
+    }
+}
+
+} // namespace

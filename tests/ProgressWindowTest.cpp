@@ -1,0 +1,242 @@
+#include "app/WndPrc.h"
+#include "platform/ProgressScope.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QScreen>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The progress window that exists at the moment, or null.
+QDialog* ProgressWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (widget->objectName() == "CWndPrc")
+            return qobject_cast<QDialog*>(widget);
+    }
+    return nullptr;
+}
+
+QLabel* Line(QDialog* window)
+{
+    return window->findChild<QLabel*>("1001");
+}
+
+QProgressBar* Bar(QDialog* window)
+{
+    return window->findChild<QProgressBar*>("1000");
+}
+
+// Records each paint of the progress window's controls as it happens, with the line's text.
+// The tests never run the event loop themselves: every paint seen is one the window made.
+class PaintRecorder : public QObject
+{
+public:
+    PaintRecorder() { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<std::string> lineTexts;
+    int barPaints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (auto* line = qobject_cast<QLabel*>(object); line && line->objectName() == "1001")
+            lineTexts.push_back(line->text().toStdString());
+        if (qobject_cast<QProgressBar*>(object))
+            ++barPaints;
+        return false;
+    }
+};
+
+TEST(ProgressWindow, AppearsPaintedWithAnEmptyLineAndAnEmptyBar)
+{
+    PaintRecorder paints;
+    CWndPrc wnd;
+    QDialog* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(wnd.HasWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().isEmpty());
+    EXPECT_EQ(Line(window)->text(), "");
+    EXPECT_EQ(Bar(window)->minimum(), 0);
+    EXPECT_EQ(Bar(window)->maximum(), 100);
+    EXPECT_EQ(Bar(window)->value(), 0);
+    EXPECT_FALSE(Bar(window)->isTextVisible());
+
+    // Painted once in full before construction returns; the template's "Static" never shows.
+    EXPECT_EQ(paints.lineTexts, std::vector<std::string>{""});
+    EXPECT_GE(paints.barPaints, 1);
+}
+
+TEST(ProgressWindow, SetPercentRoundsHalfUpAndDrawsTheBarAtOnceWhenItMoves)
+{
+    struct Step
+    {
+        double percent;
+        int position;
+    };
+    const Step steps[] = {
+        {0.4, 0},   {0.5, 1},     {49.4, 49},
+        {49.5, 50}, {99.6, 100},  {100.0, 100},
+        {-3.0, 0},  {250.0, 100}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    CWndPrc wnd;
+    QProgressBar* bar = Bar(ProgressWindow());
+    PaintRecorder paints;
+    int previous = 0;
+    for (const Step& step : steps)
+    {
+        const int paintsBefore = paints.barPaints;
+        wnd.SetPercent(step.percent);
+        EXPECT_EQ(bar->value(), step.position) << step.percent;
+        EXPECT_EQ(paints.barPaints > paintsBefore, step.position != previous) << step.percent;
+        previous = step.position;
+    }
+}
+
+TEST(ProgressWindow, SetTextDrawsTheLineAtOnceAndOnCancelHidesTheWindow)
+{
+    CWndPrc wnd;
+    QDialog* window = ProgressWindow();
+    PaintRecorder paints;
+    wnd.SetText("Analysing ...");
+    EXPECT_EQ(Line(window)->text(), "Analysing ...");
+    EXPECT_EQ(paints.lineTexts, std::vector<std::string>{"Analysing ..."});
+
+    wnd.OnCancel();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(wnd.HasWindow());
+}
+
+int Across(int units, int base)
+{
+    return (units * base + 2) / 4;
+}
+
+int Down(int units, int base)
+{
+    return (units * base + 4) / 8;
+}
+
+TEST(ProgressWindow, IsLaidOutInDialogUnitsOfTheDialogFont)
+{
+    CWndPrc wnd;
+    QDialog* window = ProgressWindow();
+    const QFontMetrics font(window->font());
+    const int cx = font.averageCharWidth();
+    const int cy = font.height();
+
+    // The client area is 290 x 38 units inside an even edge.
+    const int edgeX = window->width() - Across(290, cx);
+    const int edgeY = window->height() - Down(38, cy);
+    EXPECT_GE(edgeX, 0);
+    EXPECT_EQ(edgeX, edgeY);
+    EXPECT_EQ(edgeX % 2, 0);
+    const QPoint client(edgeX / 2, edgeY / 2);
+
+    const auto placed = [window](QWidget* control)
+    { return QRect(control->mapTo(window, QPoint()), control->size()); };
+    EXPECT_EQ(placed(Line(window)), QRect(client + QPoint(Across(7, cx), Down(7, cy)),
+                                          QSize(Across(276, cx), Down(8, cy))));
+    EXPECT_EQ(placed(Bar(window)), QRect(client + QPoint(Across(7, cx), Down(20, cy)),
+                                         QSize(Across(276, cx), Down(11, cy))));
+}
+
+TEST(ProgressWindow, CentresOverTheMainWindowOnlyWhileItIsShownAndNotMinimised)
+{
+    enum MainState
+    {
+        None,
+        Shown,
+        Hidden,
+        Minimised,
+    };
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    // A main window in the upper left part of the screen, so that its centre is not the screen's.
+    const QRect mainArea(workArea.topLeft(), workArea.size() * 3 / 4);
+    for (MainState state : {None, Shown, Hidden, Minimised})
+    {
+        std::unique_ptr<QMainWindow> main;
+        if (state != None)
+        {
+            main = std::make_unique<QMainWindow>();
+            main->setGeometry(mainArea);
+            if (state == Shown)
+                main->show();
+            if (state == Minimised)
+                main->showMinimized();
+        }
+        CWndPrc wnd;
+        QDialog* window = ProgressWindow();
+        ASSERT_LT(window->width(), mainArea.width());
+        const QPoint expected = state == Shown ? main->frameGeometry().center() : workArea.center();
+        const QPoint off = window->frameGeometry().center() - expected;
+        EXPECT_LE(off.manhattanLength(), 2) << state;
+        if (state == Shown)
+        {
+            EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
+        }
+    }
+}
+
+class ProgressScopeWithWindow : public testing::Test
+{
+protected:
+    void SetUp() override { m_previous = CProgressScope::SetWindowFactory(&CWndPrc::Make); }
+    void TearDown() override { CProgressScope::SetWindowFactory(m_previous); }
+
+private:
+    ProgressWindowFactory m_previous = nullptr;
+};
+
+TEST_F(ProgressScopeWithWindow, ShowsTheCaptionWhileTheStepRunsAndTakesTheWindowAway)
+{
+    PaintRecorder paints;
+    {
+        CProgressScope scope("Reading data file ...");
+        QDialog* window = ProgressWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Line(window)->text(), "Reading data file ...");
+        EXPECT_EQ(paints.lineTexts, (std::vector<std::string>{"", "Reading data file ..."}));
+        for (int i = 0; i <= 255; ++i)
+            scope.SetPercent(i * 100.0 / 255);
+        EXPECT_EQ(Bar(window)->value(), 100);
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+TEST_F(ProgressScopeWithWindow, StepEndingByAnExceptionLeavesNoWindow)
+{
+    try
+    {
+        CProgressScope scope("Create layer bitmap ...");
+        ASSERT_NE(ProgressWindow(), nullptr);
+        scope.SetPercent(40.0);
+        throw std::runtime_error("bad file");
+    }
+    catch (const std::runtime_error&)
+    {
+        EXPECT_EQ(ProgressWindow(), nullptr);
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,612 @@
+// The map view in a window of its own under the offscreen platform: painting, the scroll bars,
+// dragging, the pointer report, zooming and the enhanced view, on generated geodata files.
+#include "docview/VelmoraDoc.h"
+#include "docview/VelmoraView.h"
+#include "platform/CmdUI.h"
+#include "platform/Dc.h"
+#include "platform/SingleDocTemplate.h"
+#include "tests/StatusRefreshLog.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
+                                    "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
+constexpr UINT ID_ZOOMIN = CVelmoraView::ID_DISPLAY_ZOOMIN;
+constexpr UINT ID_ZOOMOUT = CVelmoraView::ID_DISPLAY_ZOOMOUT;
+constexpr UINT ID_ENHANCED = CVelmoraView::ID_DISPLAY_ENHANCED;
+// A window colour that no grey picture can show.
+const QColor WINDOW_COLOUR(20, 200, 40);
+// Room around the view inside its host window, for a pointer outside the view.
+constexpr int HOST_MARGIN = 100;
+
+// The stored height of a complex cell whose layer-0 pixel is value.
+WORD HeightShowing(int value)
+{
+    return static_cast<WORD>((value << 8) ^ 0x8000);
+}
+
+// Complex blocks whose layer-0 pixels vary along both axes, and one flat and one two-layer
+// block at the top-left, so that the block-kind map holds all three kinds.
+std::vector<BYTE> MakeGradientFile()
+{
+    CGeoFileBuilder builder;
+    for (int bx = 0; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            builder.SetComplex(bx, by,
+                               [bx, by](int dx, int dy)
+                               { return HeightShowing((bx * 8 + dx + 3 * (by * 8 + dy)) & 255); });
+    builder.SetFlat(0, 0, 0, 0);
+    builder.SetMultiLayer(1, 0, 65, [](int, int) { return std::vector<WORD>{100, 200}; });
+    return builder.Bytes();
+}
+
+// Sampled every 8th cell its pixels are 100 or 150 only; every 4th cell adds 90, 160 and 125.
+std::vector<BYTE> MakeNarrowRangeFile()
+{
+    CGeoFileBuilder builder;
+    for (int bx = 0; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            builder.SetComplex(bx, by,
+                               [bx, by](int dx, int dy)
+                               {
+                                   if (dx == 0 && dy == 0)
+                                       return HeightShowing(bx == 5 && by == 5 ? 150 : 100);
+                                   if (dx == 4 && dy == 0)
+                                       return HeightShowing(90);
+                                   if (dx == 0 && dy == 4)
+                                       return HeightShowing(160);
+                                   return HeightShowing(125);
+                               });
+    return builder.Bytes();
+}
+
+struct Pos
+{
+    int x;
+    int y;
+    bool operator==(const Pos&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pos& p)
+{
+    return out << "(" << p.x << ", " << p.y << ")";
+}
+
+// The view, counting the repaints it asks for.
+class CCountingView : public CVelmoraView
+{
+public:
+    void Invalidate(BOOL bErase) override
+    {
+        m_invalidates.push_back(bErase);
+        CVelmoraView::Invalidate(bErase);
+    }
+    std::vector<BOOL> m_invalidates;
+};
+
+class ViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("view-test-" + std::to_string(getpid()));
+        std::filesystem::create_directories(s_dir);
+        CGeoFileBuilder::WriteFile(GradientPath(), MakeGradientFile());
+        CGeoFileBuilder::WriteFile(NarrowRangePath(), MakeNarrowRangeFile());
+        CGeoFileBuilder::WriteFile(EmptyPath(), {});
+        s_palette = QApplication::palette();
+        QPalette palette = *s_palette;
+        palette.setColor(QPalette::Base, WINDOW_COLOUR);
+        QApplication::setPalette(palette);
+    }
+    static void TearDownTestSuite()
+    {
+        QApplication::setPalette(*s_palette);
+        std::filesystem::remove_all(s_dir);
+    }
+
+    static std::string GradientPath() { return (s_dir / "gradient.dat").string(); }
+    static std::string NarrowRangePath() { return (s_dir / "narrow.dat").string(); }
+    static std::string EmptyPath() { return (s_dir / "empty.dat").string(); }
+
+    void SetUp() override
+    {
+        m_pDoc = static_cast<CVelmoraDoc*>(m_template.OpenDocumentFile(nullptr));
+        ASSERT_NE(m_pDoc, nullptr);
+        ASSERT_TRUE(m_view.Create(&m_host));
+        m_pDoc->AddView(&m_view);
+        m_view.OnInitialUpdate();
+        m_host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+        SetClientSize(800, 600);
+        // Qt drops a move to where the pointer already is, and the last test may have left it
+        // anywhere over the view: park it in the host's corner, outside the view.
+        QTest::mouseMove(m_host.windowHandle(), QPoint(m_host.width() - 1, m_host.height() - 1));
+        m_view.m_invalidates.clear();
+        RecordedStatusRefreshes() = {};
+    }
+
+    void Open(const std::string& path)
+    {
+        ASSERT_EQ(m_template.OpenDocumentFile(path.c_str()), m_pDoc);
+        // The bars that came with the picture took their room from the client.
+        SetClientSize(m_clientSize.width(), m_clientSize.height());
+        m_view.m_invalidates.clear();
+    }
+
+    QAbstractScrollArea* Area() const
+    {
+        return qobject_cast<QAbstractScrollArea*>(m_view.GetSafeHwnd());
+    }
+    QWidget* Client() const { return m_view.GetClientWidget(); }
+    QScrollBar* HorzBar() const { return Area()->horizontalScrollBar(); }
+    QScrollBar* VertBar() const { return Area()->verticalScrollBar(); }
+
+    // Sizes the view so that its client area is exactly cx x cy, whatever frame and bars it
+    // shows; the bars come and go with the client size, hence the repeat.
+    void SetClientSize(int cx, int cy)
+    {
+        const QSize target(cx, cy);
+        m_clientSize = target;
+        for (int i = 0; i < 4 && Client()->size() != target; ++i)
+        {
+            Area()->resize(Area()->size() + target - Client()->size());
+            m_host.resize(Area()->size() + QSize(HOST_MARGIN, HOST_MARGIN));
+        }
+        ASSERT_EQ(Client()->size(), target);
+        ASSERT_EQ(m_view.m_sizeClient.cx, cx);
+        ASSERT_EQ(m_view.m_sizeClient.cy, cy);
+    }
+
+    Pos Positions() const
+    {
+        const CPoint p = m_view.GetScrollOffset();
+        return {p.x, p.y};
+    }
+
+    void SetPositions(int x, int y)
+    {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = x;
+        m_view.SetScrollInfo(SB_HORZ, &info);
+        info.nPos = y;
+        m_view.SetScrollInfo(SB_VERT, &info);
+    }
+
+    QImage Grab() const { return Client()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The colour that the picture's pixel (col, row) shows through its colour table.
+    QRgb PictureColour(int col, int row) const
+    {
+        const CDibImage& image = m_view.m_image;
+        const BYTE value = image.GetBits()[row * image.GetPitch() + col];
+        RGBQUAD entry;
+        image.GetColorTable(value, 1, &entry);
+        return qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
+    }
+
+    BYTE TableEntry(int index) const
+    {
+        RGBQUAD entry;
+        m_view.m_image.GetColorTable(index, 1, &entry);
+        return entry.rgbRed;
+    }
+
+    // Pointer events as the window system delivers them to the host window, at client
+    // coordinates of the view.
+    QPoint InHost(int x, int y) const { return Client()->mapTo(&m_host, QPoint(x, y)); }
+    void MoveTo(int x, int y) { QTest::mouseMove(m_host.windowHandle(), InHost(x, y)); }
+    void Press(int x, int y)
+    {
+        QTest::mousePress(m_host.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
+    }
+    void Release(int x, int y)
+    {
+        QTest::mouseRelease(m_host.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
+    }
+    Pos LastCell() const
+    {
+        const std::vector<CPoint>& cells = RecordedStatusRefreshes().cells;
+        return cells.empty() ? Pos{-1, -1} : Pos{cells.back().x, cells.back().y};
+    }
+
+    CCmdUI Update(UINT nID, int nCheckBefore = 0)
+    {
+        CCmdUI ui(nID);
+        ui.SetCheck(nCheckBefore);
+        ui.DoUpdate(&m_view, true);
+        return ui;
+    }
+
+    void ZoomTo(int nZoom)
+    {
+        while (m_view.m_nZoom < nZoom)
+            ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
+        while (m_view.m_nZoom > nZoom)
+            ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
+        SetClientSize(m_clientSize.width(), m_clientSize.height());
+        m_view.m_invalidates.clear();
+    }
+
+    static inline std::filesystem::path s_dir;
+    static inline std::optional<QPalette> s_palette;
+    CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CVelmoraDoc>};
+    CVelmoraDoc* m_pDoc = nullptr;
+    QWidget m_host;
+    CCountingView m_view;
+    QSize m_clientSize;
+};
+
+TEST_F(ViewTest, WithoutAFileOnlyTheWindowColourIsPainted)
+{
+    QImage expected(800, 600, QImage::Format_RGB32);
+    expected.fill(WINDOW_COLOUR);
+    EXPECT_EQ(Grab(), expected);
+    EXPECT_GT(RecordedStatusRefreshes().nViewRefreshes, 0) << "a paint refreshes the view panes";
+
+    EXPECT_FALSE(HorzBar()->isVisible());
+    EXPECT_FALSE(VertBar()->isVisible());
+    EXPECT_FALSE(Update(ID_ZOOMIN).IsEnabled());
+    EXPECT_FALSE(Update(ID_ZOOMOUT).IsEnabled());
+    // Disabled without a picture, its check mark left as it was.
+    const CCmdUI enhanced = Update(ID_ENHANCED, 1);
+    EXPECT_FALSE(enhanced.IsEnabled());
+    EXPECT_EQ(enhanced.GetCheck(), 1);
+
+    // Nothing to zoom: a command that arrives anyway does nothing.
+    m_view.OnZoomIn();
+    m_view.OnZoomOut();
+    EXPECT_EQ(m_view.m_nZoom, 2);
+    EXPECT_TRUE(m_view.m_invalidates.empty());
+
+    // The pointer is still reported; the status bar decides what an empty grid shows.
+    MoveTo(10, 20);
+    EXPECT_EQ(LastCell(), (Pos{20, 40}));
+}
+
+TEST_F(ViewTest, OpeningAFileShowsThePictureAndAnEmptyOneTakesItAway)
+{
+    Open(GradientPath());
+    EXPECT_EQ(m_view.m_image.GetWidth(), 1024);
+    EXPECT_EQ(m_view.m_image.GetHeight(), 1024);
+    EXPECT_TRUE(HorzBar()->isVisible());
+    EXPECT_TRUE(VertBar()->isVisible());
+    EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
+    EXPECT_TRUE(Update(ID_ZOOMOUT).IsEnabled());
+
+    Open(EmptyPath());
+    EXPECT_TRUE(m_view.m_image.IsNull());
+    EXPECT_FALSE(HorzBar()->isVisible());
+    EXPECT_FALSE(VertBar()->isVisible());
+    EXPECT_EQ(Grab().pixel(0, 0), WINDOW_COLOUR.rgb());
+}
+
+TEST_F(ViewTest, PaintedPixelsAreThePictureSeenThroughItsColourTable)
+{
+    Open(GradientPath());
+    SetPositions(37, 91);
+    ASSERT_EQ(Positions(), (Pos{37, 91}));
+    const QImage shown = Grab();
+    for (const Pos p : {Pos{0, 0}, Pos{1, 0}, Pos{0, 1}, Pos{313, 207}, Pos{799, 599}})
+        EXPECT_EQ(shown.pixel(p.x, p.y), PictureColour(p.x + 37, p.y + 91)) << p;
+}
+
+TEST_F(ViewTest, PositionsRunOverThePictureAndTheLastColumnIsMargin)
+{
+    Open(GradientPath());
+    SetPositions(100000, 100000);
+    EXPECT_EQ(Positions(), (Pos{225, 425}));
+    EXPECT_EQ(HorzBar()->maximum(), 225);
+    EXPECT_EQ(VertBar()->maximum(), 425);
+    EXPECT_EQ(HorzBar()->value(), 225);
+    SetPositions(-5, -5);
+    EXPECT_EQ(Positions(), (Pos{0, 0}));
+
+    SetPositions(225, 425);
+    const QImage shown = Grab();
+    EXPECT_EQ(shown.pixel(798, 0), PictureColour(1023, 425));
+    EXPECT_EQ(shown.pixel(799, 0), WINDOW_COLOUR.rgb());
+    EXPECT_EQ(shown.pixel(0, 598), PictureColour(225, 1023));
+    EXPECT_EQ(shown.pixel(0, 599), WINDOW_COLOUR.rgb());
+}
+
+TEST_F(ViewTest, AClientWiderThanThePictureHidesItsBar)
+{
+    Open(GradientPath());
+    SetClientSize(1025, 600);
+    EXPECT_FALSE(HorzBar()->isVisible());
+    SetPositions(50, 0);
+    EXPECT_EQ(Positions().x, 0);
+    const QImage shown = Grab();
+    EXPECT_EQ(shown.pixel(1023, 10), PictureColour(1023, 10));
+    EXPECT_EQ(shown.pixel(1024, 10), WINDOW_COLOUR.rgb());
+
+    SetClientSize(1024, 600);
+    EXPECT_TRUE(HorzBar()->isVisible());
+    SetPositions(50, 0);
+    EXPECT_EQ(Positions().x, 1);
+    EXPECT_EQ(HorzBar()->maximum(), 1);
+}
+
+TEST_F(ViewTest, ScrollCodesMoveByLinesAndHalfPagesWithinTheRange)
+{
+    Open(GradientPath());
+    SetClientSize(800, 601);
+    struct Case
+    {
+        int nBar;
+        UINT nCode;
+        int nStart;
+        int nExpected;
+        size_t nRepaints;
+    };
+    const Case cases[] = {
+        {SB_HORZ, SB_LINERIGHT, 0, 4, 1},
+        {SB_HORZ, SB_LINELEFT, 10, 6, 1},
+        {SB_HORZ, SB_LINELEFT, 0, 0, 0},
+        {SB_HORZ, SB_PAGERIGHT, 0, 225, 1}, // 400 asked, the bar keeps its last position
+        {SB_HORZ, SB_PAGELEFT, 225, 0, 1},
+        {SB_HORZ, SB_LINERIGHT, 225, 225, 1}, // at the end: the unchanged picture once more
+        {SB_HORZ, SB_LEFT, 100, 100, 0},
+        {SB_HORZ, SB_RIGHT, 100, 100, 0},
+        {SB_HORZ, SB_ENDSCROLL, 100, 100, 0},
+        {SB_VERT, SB_LINEDOWN, 0, 5, 1},
+        {SB_VERT, SB_LINEUP, 3, 0, 1},
+        {SB_VERT, SB_PAGEDOWN, 0, 300, 1},
+        {SB_VERT, SB_PAGEUP, 350, 50, 1},
+        {SB_VERT, SB_TOP, 100, 100, 0},
+        {SB_VERT, SB_BOTTOM, 100, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SetPositions(c.nStart, c.nStart);
+        m_view.m_invalidates.clear();
+        if (c.nBar == SB_HORZ)
+            m_view.OnHScroll(c.nCode, 0, nullptr);
+        else
+            m_view.OnVScroll(c.nCode, 0, nullptr);
+        const Pos p = Positions();
+        EXPECT_EQ(c.nBar == SB_HORZ ? p.x : p.y, c.nExpected)
+            << "bar " << c.nBar << " code " << c.nCode << " from " << c.nStart;
+        EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>(c.nRepaints, FALSE))
+            << "bar " << c.nBar << " code " << c.nCode << " from " << c.nStart;
+    }
+}
+
+TEST_F(ViewTest, TheBarsActionsBecomeScrollCodesAndTheBarMovesOnlyByTheView)
+{
+    Open(GradientPath());
+    SetPositions(100, 100);
+
+    HorzBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Positions(), (Pos{104, 100}));
+    VertBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Positions(), (Pos{104, 400}));
+    EXPECT_EQ(VertBar()->value(), 400);
+
+    // Jumps to either end are refused, and the bar stays where the view left it.
+    m_view.m_invalidates.clear();
+    HorzBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    VertBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(Positions(), (Pos{104, 400}));
+    EXPECT_EQ(HorzBar()->value(), 104);
+    EXPECT_EQ(VertBar()->value(), 400);
+    EXPECT_TRUE(m_view.m_invalidates.empty());
+
+    // Dragging the thumb repaints at every move; letting go of it changes nothing more.
+    HorzBar()->setSliderDown(true);
+    HorzBar()->setSliderPosition(150);
+    HorzBar()->setSliderPosition(170);
+    EXPECT_EQ(Positions().x, 170);
+    EXPECT_EQ(m_view.m_invalidates.size(), 2u);
+    HorzBar()->setSliderDown(false);
+    EXPECT_EQ(Positions().x, 170);
+    EXPECT_EQ(HorzBar()->value(), 170);
+    EXPECT_EQ(m_view.m_invalidates.size(), 2u);
+}
+
+TEST_F(ViewTest, DraggingPansFromThePressAndTheBarsHoldTheirEnds)
+{
+    Open(GradientPath());
+    ZoomTo(1);
+    SetPositions(200, 50);
+
+    Press(100, 100);
+    EXPECT_TRUE(m_view.m_bDragging);
+    EXPECT_EQ(QWidget::mouseGrabber(), Client());
+    MoveTo(60, 130);
+    EXPECT_EQ(Positions(), (Pos{240, 20}));
+    MoveTo(300, 400);
+    EXPECT_EQ(Positions(), (Pos{0, 0}));
+    MoveTo(100, 100);
+    EXPECT_EQ(Positions(), (Pos{200, 50}));
+    EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>(3, FALSE));
+
+    // The view holds the pointer: beyond its right edge it still pans and reports the cell,
+    // and the release there ends the drag.
+    const int outside = 800 + HOST_MARGIN / 2;
+    MoveTo(outside, 100);
+    EXPECT_EQ(Positions(), (Pos{0, 50}));
+    EXPECT_EQ(LastCell(), (Pos{outside, 150}));
+    m_view.m_invalidates.clear();
+    Release(outside, 100);
+    EXPECT_FALSE(m_view.m_bDragging);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_TRUE(m_view.m_invalidates.empty()) << "the release repainted";
+    MoveTo(50, 50);
+    EXPECT_EQ(Positions(), (Pos{0, 50}));
+}
+
+TEST_F(ViewTest, LosingActivationEndsADragWithARepaint)
+{
+    Open(GradientPath());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+    Press(100, 100);
+    ASSERT_TRUE(m_view.m_bDragging);
+    m_view.m_invalidates.clear();
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    EXPECT_FALSE(m_view.m_bDragging);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
+    QTest::mouseRelease(m_host.windowHandle(), Qt::LeftButton, {}, InHost(100, 100));
+
+    // Without a drag, cancel mode has nothing to end.
+    m_view.m_invalidates.clear();
+    m_view.OnCancelMode();
+    EXPECT_TRUE(m_view.m_invalidates.empty());
+}
+
+TEST_F(ViewTest, ThePointerReportsTheCellUnderItAtTheZoom)
+{
+    Open(GradientPath());
+    ZoomTo(4);
+    SetClientSize(400, 400);
+    SetPositions(100, 50);
+    MoveTo(10, 20);
+    EXPECT_EQ(LastCell(), (Pos{440, 280}));
+
+    ZoomTo(1);
+    SetPositions(0, 0);
+    MoveTo(11, 20);
+    MoveTo(10, 20);
+    EXPECT_EQ(LastCell(), (Pos{10, 20}));
+    EXPECT_EQ(RecordedStatusRefreshes().cells.size(), 3u);
+}
+
+TEST_F(ViewTest, ZoomingInKeepsThePositions)
+{
+    Open(GradientPath());
+    SetPositions(100, 100);
+    MoveTo(0, 0);
+    EXPECT_EQ(LastCell(), (Pos{200, 200}));
+
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
+    EXPECT_EQ(m_view.m_nZoom, 1);
+    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+    EXPECT_EQ(HorzBar()->maximum(), 2048 + 1 - 800);
+    EXPECT_EQ(Positions(), (Pos{100, 100}));
+    EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
+    MoveTo(0, 1);
+    MoveTo(0, 0);
+    EXPECT_EQ(LastCell(), (Pos{100, 100}));
+
+    EXPECT_FALSE(Update(ID_ZOOMIN).IsEnabled());
+    EXPECT_FALSE(RunEnabledCommand(&m_view, ID_ZOOMIN));
+    m_view.OnZoomIn();
+    EXPECT_EQ(m_view.m_nZoom, 1);
+}
+
+TEST_F(ViewTest, ZoomingOutStopsAtEightWhereThePictureFitsWithBothMargins)
+{
+    Open(GradientPath());
+    ZoomTo(1);
+    for (const int nZoom : {2, 4, 8})
+    {
+        ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
+        EXPECT_EQ(m_view.m_nZoom, nZoom);
+        EXPECT_EQ(m_view.m_image.GetWidth(), 2048 / nZoom);
+    }
+    EXPECT_FALSE(Update(ID_ZOOMOUT).IsEnabled());
+    EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
+    m_view.m_invalidates.clear();
+    const BYTE* bits = m_view.m_image.GetBits();
+    EXPECT_FALSE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
+    m_view.OnZoomOut();
+    EXPECT_EQ(m_view.m_nZoom, 8);
+    EXPECT_EQ(m_view.m_image.GetBits(), bits) << "the picture was rebuilt";
+    EXPECT_TRUE(m_view.m_invalidates.empty());
+
+    EXPECT_FALSE(HorzBar()->isVisible());
+    EXPECT_FALSE(VertBar()->isVisible());
+    SetClientSize(800, 600);
+    const QImage shown = Grab();
+    EXPECT_EQ(shown.pixel(255, 255), PictureColour(255, 255));
+    EXPECT_EQ(shown.pixel(256, 10), WINDOW_COLOUR.rgb());
+    EXPECT_EQ(shown.pixel(10, 256), WINDOW_COLOUR.rgb());
+    EXPECT_EQ(shown.pixel(799, 599), WINDOW_COLOUR.rgb());
+}
+
+TEST_F(ViewTest, TheEnhancedViewStretchesTheBlockKindsAndItsCheckFollowsIt)
+{
+    Open(GradientPath());
+    ASSERT_TRUE(RunEnabledCommand(&m_view, CVelmoraDoc::ID_LAYER_BLOCKTYPE));
+    EXPECT_TRUE(Update(ID_ENHANCED).IsEnabled());
+    EXPECT_EQ(Update(ID_ENHANCED, 1).GetCheck(), 0);
+
+    m_view.m_invalidates.clear();
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    EXPECT_TRUE(m_view.m_bEnhanced);
+    EXPECT_EQ(Update(ID_ENHANCED).GetCheck(), 1);
+    EXPECT_EQ(TableEntry(64), 0);
+    EXPECT_EQ(TableEntry(128), 128);
+    EXPECT_EQ(TableEntry(192), 255);
+    EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
+    // The flat block at the top-left now shows black.
+    EXPECT_EQ(Grab().pixel(0, 0), qRgb(0, 0, 0));
+
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    EXPECT_FALSE(m_view.m_bEnhanced);
+    for (const int i : {0, 64, 128, 200, 255})
+        EXPECT_EQ(TableEntry(i), i);
+
+    // Showing another layer, or opening a file, turns it off.
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    ASSERT_TRUE(RunEnabledCommand(&m_view, CVelmoraDoc::ID_LAYER_0 + 1));
+    EXPECT_FALSE(m_view.m_bEnhanced);
+    EXPECT_EQ(TableEntry(100), 100);
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    Open(GradientPath());
+    EXPECT_FALSE(m_view.m_bEnhanced);
+    EXPECT_EQ(TableEntry(100), 100);
+}
+
+TEST_F(ViewTest, AZoomChangeCarriesTheStretchedTableOver)
+{
+    Open(NarrowRangePath());
+    ZoomTo(8);
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    EXPECT_EQ(TableEntry(100), 0);
+    EXPECT_EQ(TableEntry(125), 128);
+    EXPECT_EQ(TableEntry(150), 255);
+
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
+    EXPECT_EQ(m_view.m_nZoom, 4);
+    EXPECT_TRUE(m_view.m_bEnhanced);
+    // Outside the analysed range the ramp wraps round.
+    const QImage shown = Grab();
+    EXPECT_EQ(shown.pixel(1, 0), qRgb(205, 205, 205)) << "a pixel of 90";
+    EXPECT_EQ(shown.pixel(0, 1), qRgb(50, 50, 50)) << "a pixel of 160";
+
+    // Off, then on again, analyses the new picture.
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    EXPECT_EQ(TableEntry(90), 90);
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
+    EXPECT_EQ(TableEntry(90), 0);
+    EXPECT_EQ(TableEntry(160), 255);
+}
+
+} // namespace
