@@ -167,6 +167,9 @@ void CGeoGrid::LoadMultiLayerBlock(CArchive& ar, int bx, int by)
             ar >> count;
             s_strip.kind[y][x] = BLOCK_MULTILAYER;
             const int kept = std::min<int>(count, MAX_LAYERS);
+            // Counted before the values arrive, so that a file ending among them still leaves
+            // the strip to be copied and emptied whole.
+            UseStripLayers(kept);
             for (int i = 0; i < kept; ++i)
             {
                 WORD value;
@@ -178,7 +181,6 @@ void CGeoGrid::LoadMultiLayerBlock(CArchive& ar, int bx, int by)
                 WORD dropped;
                 ar >> dropped;
             }
-            UseStripLayers(kept);
             m_nLayerCount = std::min<WORD>(std::max(m_nLayerCount, count), MAX_LAYERS);
         }
     }

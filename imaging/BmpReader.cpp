@@ -49,7 +49,7 @@ bool ReadLayout(const BYTE* file, std::size_t size, BmpLayout& layout)
     layout.height = ReadLong(info + 8);
     if (layout.width <= 0 || layout.height == 0 || layout.height == INT_MIN ||
         ReadWord(info + 12) != 1 || ReadWord(info + 14) != INDEXED_BITS ||
-        ReadDword(info + 16) != UNCOMPRESSED || layout.width > INT_MAX / INDEXED_BITS)
+        ReadDword(info + 16) != UNCOMPRESSED || layout.width > (INT_MAX - 31) / INDEXED_BITS)
         return false;
     const DWORD colorsUsed = ReadDword(info + 32);
     if (colorsUsed > CDibSection::COLOR_COUNT)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 
 namespace
 {
@@ -86,6 +87,13 @@ BOOL CDocument::OnOpenDocument(const char* pszPathName)
         ReleaseFile(file);
         DeleteContents();
         ReportSaveLoadException(pszPathName, e);
+        return FALSE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        ReleaseFile(file);
+        DeleteContents();
+        AfxMessageBox("Failed to open document.", MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetModifiedFlag(FALSE);

@@ -47,15 +47,18 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
     const int fd = ::open(path.c_str(), ToPosixFlags(openFlags), 0666);
     int osError = fd < 0 ? errno : 0;
     // A folder opens for reading on POSIX, but it is no file to read.
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
     {
         osError = EISDIR;
         ::close(fd);
     }
     // Others may not write while we read: an advisory lock is the nearest POSIX has, and it
-    // only keeps out writers that lock too.
-    else if (fd >= 0 && (openFlags & shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0)
+    // only keeps out writers that lock too. A file system without locks opens unlocked.
+    else if (fd >= 0 && (openFlags & shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+             errno == EWOULDBLOCK)
     {
         osError = errno;
         ::close(fd);
@@ -63,8 +66,8 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
     if (osError != 0)
     {
         if (error)
-            *error = CFileException(CFileException::OsErrorToCause(osError), osError,
-                                    m_strFilePath);
+            *error =
+                CFileException(CFileException::OsErrorToCause(osError), osError, m_strFilePath);
         return false;
     }
     m_fd = fd;
@@ -108,7 +111,9 @@ void CFile::Write(const void* buffer, UINT count)
 
 std::uint64_t CFile::GetLength() const
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(m_fd, &info) != 0)
         AfxThrowOsFileException(errno, m_strFilePath);
     return static_cast<std::uint64_t>(info.st_size);

@@ -45,7 +45,7 @@ const ErrnoCause s_errnoCauses[] = {
     {EROFS, CFileException::accessDenied},
     {EISDIR, CFileException::accessDenied},
     {EBADF, CFileException::invalidFile},
-    {EBUSY, CFileException::removeCurrentDir},
+    {EBUSY, CFileException::sharingViolation},
     {ESPIPE, CFileException::badSeek},
     {EIO, CFileException::hardIO},
     {ETXTBSY, CFileException::sharingViolation},

@@ -12,6 +12,8 @@ namespace
 {
 
 constexpr int MAX_NAME_ATTEMPTS = 100;
+// Room for ".", the name and ".<pid>-<n>" within a file name of 255 bytes.
+constexpr std::size_t MAX_STEM_LENGTH = 200;
 
 // The file that writing to path would change: a link is followed to its (perhaps missing) file.
 std::string ResolveTarget(const std::string& path)
@@ -44,17 +46,19 @@ int CheckTarget(const std::string& target, mode_t& mode)
 std::string CreateTemporaryBeside(const std::string& target)
 {
     const std::filesystem::path path(target);
-    const std::string stem = (path.parent_path() / ("." + path.filename().string())).string();
+    // Only the start of a long name, so that the suffix still fits the name length limit.
+    const std::string name = path.filename().string().substr(0, MAX_STEM_LENGTH);
+    const std::string stem = (path.parent_path() / ("." + name)).string();
     static unsigned s_counter = 0;
     for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt)
     {
-        const std::string name =
+        const std::string temporary =
             stem + "." + std::to_string(::getpid()) + "-" + std::to_string(++s_counter);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
         {
             ::close(fd);
-            return name;
+            return temporary;
         }
         if (errno != EEXIST)
             return {};

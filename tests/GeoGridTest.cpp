@@ -547,6 +547,33 @@ TEST(GeoGridLoad, FailedLoadKeepsExactlyWhatWasRead)
     }
 }
 
+TEST(GeoGridLoad, AFileEndingAmongACellsValuesLeavesNothingForTheNextLoad)
+{
+    // The first cell of block (0, 0) promises five values and the file ends after three; no
+    // earlier cell had more than one layer.
+    CGeoFileBuilder cut;
+    cut.SetMultiLayer(0, 0, 0x0041,
+                      [](int, int) {
+                          return std::vector<WORD>{111, 222, 333, 444, 555};
+                      });
+    cut.TruncateAt(HEADER + 2 + 2 + 3 * 2);
+    const auto grid = std::make_unique<CGeoGrid>();
+    EXPECT_EQ(LoadFailure(cut.Bytes(), *grid).m_cause, CArchiveException::endOfFile);
+    EXPECT_EQ(grid->m_height[1][0], 222);
+
+    // The next file's cell (0, 0) has one value, while a cell nearby has three layers.
+    CGeoFileBuilder next;
+    next.SetMultiLayer(
+        0, 0, 0x0041,
+        [](int dx, int dy) {
+            return dx == 0 && dy == 0 ? std::vector<WORD>{7} : std::vector<WORD>{1, 2, 3};
+        });
+    const auto reloaded = Load(next.Bytes());
+    EXPECT_EQ(reloaded->m_height[0][0], 7);
+    EXPECT_EQ(reloaded->m_height[1][0], 0);
+    EXPECT_EQ(reloaded->m_height[2][0], 0);
+}
+
 TEST(GeoGridLoad, BytesAfterTheLastBlockChangeNothing)
 {
     CGeoFileBuilder builder = RecordNumberedFlatFile();
