@@ -87,7 +87,7 @@ QLabel* CStatusBar::AddPane(const char* text, int nStretch)
 void CStatusBar::RemovePanes()
 {
     for (const Pane& pane : m_panes)
-        delete pane.pLabel;
+        delete pane.pLabel.data();
     m_panes.clear();
 }
 
@@ -109,6 +109,8 @@ BOOL CStatusBar::SetPaneText(int nIndex, const char* lpszNewText, BOOL bUpdate)
     if (pane.strText == lpszNewText)
         return TRUE;
     pane.strText = lpszNewText;
+    if (!pane.pLabel)
+        return FALSE;
     pane.pLabel->setText(QString::fromUtf8(lpszNewText));
     if (bUpdate && !IsWindowPainting(pane.pLabel))
         pane.pLabel->repaint();

@@ -2,6 +2,8 @@
 
 #include "platform/Wnd.h"
 
+#include <QPointer>
+
 #include <string>
 #include <vector>
 
@@ -36,7 +38,8 @@ private:
     struct Pane
     {
         UINT nID;
-        QLabel* pLabel;
+        // Null once the bar's window is gone with its frame.
+        QPointer<QLabel> pLabel;
         std::string strText;
     };
 

@@ -31,6 +31,8 @@ CWindowScrollBar::CWindowScrollBar(QAbstractScrollArea* area, int bar, ScrollHan
 {
     QScrollBar* qbar = Bar();
     qbar->setSingleStep(1);
+    // The bar's own menu would move it past the owner ("Scroll here"), so it has none.
+    qbar->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(qbar, &QAbstractSlider::actionTriggered, area,
                      [this](int action) { OnAction(action); });
     QObject::connect(qbar, &QAbstractSlider::sliderReleased, area, [this] { OnReleased(); });
@@ -56,6 +58,8 @@ QScrollBar* CWindowScrollBar::Bar() const
 
 void CWindowScrollBar::Mirror()
 {
+    if (!m_area)
+        return;
     m_mirroring = true;
     QScrollBar* qbar = Bar();
     qbar->setRange(m_model.GetMinPos(), m_model.GetMaxPos());

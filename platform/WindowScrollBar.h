@@ -2,9 +2,11 @@
 
 #include "platform/ScrollBarModel.h"
 
+#include <QAbstractScrollArea>
+#include <QPointer>
+
 #include <functional>
 
-class QAbstractScrollArea;
 class QScrollBar;
 
 // One window scroll bar of a scroll area. The bar's state is the model's; Qt's bar only mirrors
@@ -26,7 +28,8 @@ private:
     void OnAction(int action);
     void OnReleased();
 
-    QAbstractScrollArea* m_area;
+    // Null once the area is gone with its window; the bar then keeps only its state.
+    QPointer<QAbstractScrollArea> m_area;
     int m_bar;
     ScrollHandler m_onScroll;
     CScrollBarModel m_model;

@@ -610,3 +610,14 @@ TEST_F(ViewTest, AZoomChangeCarriesTheStretchedTableOver)
 }
 
 } // namespace
+
+TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
+{
+    Open(GradientPath());
+    // The frame's end takes the view's widget with it before the view object goes.
+    delete Area();
+    EXPECT_EQ(m_view.GetSafeHwnd(), nullptr);
+    m_view.OnUpdate(nullptr, 0, nullptr);
+    EXPECT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
+    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+}
