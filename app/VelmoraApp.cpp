@@ -1,6 +1,7 @@
 #include "app/VelmoraApp.h"
 
 #include "app/MainFrame.h"
+#include "app/WndAbout.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -42,8 +43,14 @@ BOOL CVelmoraApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
     using Entry = CommandEntry<CVelmoraApp>;
     // Constant but not constexpr: g++ does not take the base handlers' conversion as a constant.
     static const Entry messageMap[] = {
+        Entry::Command(ID_APP_ABOUT, &CVelmoraApp::OnAppAbout),
         Entry::Command(ID_FILE_NEW, &CVelmoraApp::OnFileNew),
         Entry::Command(ID_FILE_OPEN, &CVelmoraApp::OnFileOpen),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CWinApp::OnCmdMsg(nID, pCmdUI);
+}
+
+void CVelmoraApp::OnAppAbout()
+{
+    CWndAbout::ShowNew(new CWndAbout);
 }

@@ -15,6 +15,9 @@ public:
     BOOL InitInstance() override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // Help › About: the About window, which lives on by itself until it closes.
+    void OnAppAbout();
 };
 
 extern CVelmoraApp theApp;

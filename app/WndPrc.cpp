@@ -1,5 +1,7 @@
 #include "app/WndPrc.h"
 
+#include "app/SmoothProgressBar.h"
+
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 
@@ -184,9 +186,8 @@ void CWndPrc::CreateControls(const DialogTemplate& dialog)
     m_text->setGeometry(DialogUnitsToPixels(text->rect, font).translated(client));
 
     const DialogControl* bar = dialog.FindControl(IDC_PROGRESS_BAR);
-    m_progress = new QProgressBar(edge);
+    m_progress = new CSmoothProgressBar(edge);
     m_progress->setObjectName(QString::number(bar->id));
-    m_progress->setTextVisible(false);
     m_progress->setGeometry(DialogUnitsToPixels(bar->rect, font).translated(client));
 }
 

@@ -11,6 +11,8 @@
 #include "platform/SaveFile.h"
 #include "platform/WaitCursor.h"
 
+CVelmoraDoc::CVelmoraDoc() = default;
+
 namespace
 {
 

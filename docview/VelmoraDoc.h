@@ -22,7 +22,9 @@ public:
         ID_FILE_EXPORT_RAW = 32789,
     };
 
-    CVelmoraDoc() = default;
+    // Defined out of line: a defaulted constructor would have make_unique zero all 68 MiB of
+    // the grid once more before the grid clears itself.
+    CVelmoraDoc();
 
     // Selection LAYER_NONE, grid cleared.
     void DeleteContents() override;

@@ -13,7 +13,9 @@
 #include "res/Resource.h"
 #include "res/ResourceFiles.h"
 #include "res/StringTable.h"
+#include "res/WindowStyles.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
@@ -95,8 +97,9 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() = default;
 
-BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT&)
+BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
     return TRUE;
 }
 
@@ -129,6 +132,57 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext)
     ShowIdleMessage();
     OnUpdateFrameTitle();
     return TRUE;
+}
+
+BOOL CFrameWnd::Create(const char* lpszWindowName, DWORD dwStyle, const CRect& rect,
+                       CWnd* pParentWnd)
+{
+    // From here on the object ends with its window, and without a window it ends at once.
+    m_bAutoDelete = true;
+    CREATESTRUCT cs;
+    cs.style = dwStyle;
+    if (!PreCreateWindow(cs))
+    {
+        PostNcDestroy();
+        return FALSE;
+    }
+    // A scroll area without bars is a window whose client area (the viewport) sits inside the
+    // edge that Qt draws, and the window layer already paints and measures such a client.
+    QWidget* owner = pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr;
+    auto* window = new CWndBridge<QAbstractScrollArea>(this, owner);
+    Qt::WindowFlags flags = Qt::Window;
+    if (cs.style & WS_POPUP)
+        flags |= Qt::FramelessWindowHint;
+    window->setWindowFlags(flags);
+    window->setFrameStyle((cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel | QFrame::Sunken
+                                                            : QFrame::NoFrame);
+    window->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    window->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    window->setFocusPolicy(Qt::StrongFocus);
+    // Takes the keyboard focus as soon as the window is activated.
+    window->setFocus();
+    m_strTitle = lpszWindowName ? lpszWindowName : "";
+    window->setWindowTitle(LiteralTitle(m_strTitle));
+    window->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+    AttachWidget(window);
+    if (OnCreate(&cs) == -1)
+    {
+        // Gone at once, not later: its end deletes this object before Create returns.
+        delete window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CFrameWnd::CalcWindowRect(CRect* lpClientRect) const
+{
+    const auto* frame = qobject_cast<const QFrame*>(GetSafeHwnd());
+    const int edge = frame ? frame->frameWidth() : 0;
+    lpClientRect->left -= edge;
+    lpClientRect->top -= edge;
+    lpClientRect->right += edge;
+    lpClientRect->bottom += edge;
 }
 
 int CFrameWnd::OnCreate(CREATESTRUCT*)
@@ -360,4 +414,6 @@ void CFrameWnd::PostNcDestroy()
         // Unlike exit(), quit() leaves no mark when no message loop runs yet.
         QCoreApplication::quit();
     }
+    if (m_bAutoDelete)
+        delete this;
 }

@@ -30,7 +30,16 @@ public:
     // Makes the window with the menu, accelerators, icon and title of nIDResource, and the view
     // that pContext names (OnCreate). FALSE when OnCreate fails.
     virtual BOOL LoadFrame(UINT nIDResource, CCreateContext* pContext = nullptr);
+    // Makes a bare window of its own, hidden: no menu, keys or bars, the styles of dwStyle and
+    // PreCreateWindow (WS_POPUP: no caption), at rect in screen coordinates, owned by
+    // pParentWnd. The object must be on the heap: once its window is gone it deletes itself,
+    // also when Create fails, before Create returns FALSE.
+    virtual BOOL Create(const char* lpszWindowName, DWORD dwStyle, const CRect& rect,
+                        CWnd* pParentWnd = nullptr);
+    // Adds the sunken client edge.
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    // Widens a client rectangle by the window's edge into the window rectangle around it.
+    void CalcWindowRect(CRect* lpClientRect) const;
     // Shows the frame and makes it the active window.
     virtual void ActivateFrame();
 
@@ -59,7 +68,8 @@ public:
 protected:
     // During LoadFrame: makes the view of the create context. -1 fails the frame, 0 goes on.
     virtual int OnCreate(CREATESTRUCT* lpCreateStruct);
-    // The main frame's end ends the application's message loop.
+    // The main frame's end ends the application's message loop; a window made by Create
+    // deletes its object.
     void PostNcDestroy() override;
 
     // Display › Status bar: shows or hides the bar of that id, checked while it is shown.
@@ -77,6 +87,8 @@ private:
     void ShowIdleMessage();
 
     std::string m_strTitle;
+    // Set by Create: the window owns the object.
+    bool m_bAutoDelete = false;
     CCreateContext* m_pCreateContext = nullptr;
     std::unique_ptr<CView> m_pView;
     CView* m_pActiveView = nullptr;

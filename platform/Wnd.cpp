@@ -31,6 +31,9 @@ void CWnd::AttachWidget(QWidget* widget)
 void CWnd::OnWidgetDestroyed()
 {
     QObject::disconnect(m_destroyedConnection);
+    // Qt announces the end from inside the widget's destructor, before its guards are cleared:
+    // the window is forgotten first, so that an object deleted in PostNcDestroy leaves it alone.
+    m_hWnd.clear();
     PostNcDestroy();
 }
 

@@ -6,16 +6,13 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/RecordingMessageBox.h"
-#include "platform/ScriptedFileDialog.h"
-#include "platform/StatusBar.h"
 #include "res/Resource.h"
+#include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
@@ -25,49 +22,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-namespace fs = std::filesystem;
-
 constexpr const char* DASH = " - ";
 
-class App : public ::testing::Test
+class App : public AppHarness
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("app-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir / "settings");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString((m_dir / "settings").string()));
-    }
-
-    void TearDown() override
-    {
-        Stop();
-        fs::remove_all(m_dir);
-    }
-
-    BOOL Start(std::vector<std::string> arguments)
-    {
-        theApp.SetArguments(std::move(arguments));
-        return theApp.InitInstance();
-    }
-
-    void Stop()
-    {
-        theApp.ExitInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // A file of flat blocks at height 0, with the cells that the pane texts are checked on.
     std::string MakeRegion(const std::string& name)
     {
@@ -78,60 +43,6 @@ protected:
         builder.SetMultiLayer(1, 0, 65, [](int, int) { return std::vector<WORD>{5, 6}; });
         return Write(name, builder);
     }
-
-    std::string Write(const std::string& name, const CGeoFileBuilder& builder)
-    {
-        const std::string path = (m_dir / name).string();
-        CGeoFileBuilder::WriteFile(path, builder.Bytes());
-        return path;
-    }
-
-    CMainFrame* Frame() const { return static_cast<CMainFrame*>(theApp.m_pMainWnd); }
-    QMainWindow* Window() const { return static_cast<QMainWindow*>(Frame()->GetSafeHwnd()); }
-    CVelmoraDoc* Doc() const { return static_cast<CVelmoraDoc*>(Frame()->GetActiveDocument()); }
-    CVelmoraView* View() const { return static_cast<CVelmoraView*>(Frame()->GetActiveView()); }
-    std::string Title() const { return Window()->windowTitle().toStdString(); }
-
-    std::string Pane(UINT nID) const
-    {
-        const CStatusBar* bar = Frame()->GetControlBar(AFX_IDW_STATUS_BAR);
-        return bar->GetPaneText(bar->CommandToIndex(nID));
-    }
-
-    // The cursor, height and block-kind panes.
-    std::vector<std::string> CellPanes() const
-    {
-        return {Pane(ID_INDICATOR_CURSOR), Pane(ID_INDICATOR_HEIGHT), Pane(ID_INDICATOR_BLOCK)};
-    }
-
-    // The item of the menu bar as it shows while its pop-up is open.
-    QAction* Item(UINT nID) const
-    {
-        QAction* found = nullptr;
-        for (QAction* popup : Window()->menuBar()->actions())
-        {
-            emit popup->menu()->aboutToShow();
-            for (QAction* action : popup->menu()->actions())
-            {
-                if (!action->isSeparator() && action->data().toUInt() == nID)
-                    found = action;
-            }
-            emit popup->menu()->aboutToHide();
-        }
-        return found;
-    }
-
-    // Paints the view now, as it does when it has been invalidated; it then refreshes the zoom
-    // and size panes.
-    void Repaint() const
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-        View()->UpdateWindow();
-    }
-
-    CRecordingMessageBox m_boxes;
-    CScriptedFileDialog m_dialogs;
-    fs::path m_dir;
 };
 
 TEST_F(App, StartsWithAnEmptyUntitledDocument)
