@@ -11,6 +11,14 @@
 #include "res/Resource.h"
 #include "res/StringTable.h"
 
+// The document and the view name their commands themselves; they must be the menus' ids.
+static_assert(UINT(CVelmoraDoc::ID_LAYER_0) == UINT(ID_LAYER_0));
+static_assert(UINT(CVelmoraDoc::ID_LAYER_BLOCKTYPE) == UINT(ID_LAYER_BLOCKTYPE));
+static_assert(UINT(CVelmoraDoc::ID_FILE_EXPORT_RAW) == UINT(ID_FILE_EXPORT_RAW));
+static_assert(UINT(CVelmoraView::ID_DISPLAY_ENHANCED) == UINT(ID_DISPLAY_ENHANCED));
+static_assert(UINT(CVelmoraView::ID_DISPLAY_ZOOMIN) == UINT(ID_DISPLAY_ZOOMIN));
+static_assert(UINT(CVelmoraView::ID_DISPLAY_ZOOMOUT) == UINT(ID_DISPLAY_ZOOMOUT));
+
 CVelmoraApp theApp;
 
 BOOL CVelmoraApp::InitInstance()

@@ -3,6 +3,7 @@
 #include "platform/ActionCmdUI.h"
 #include "platform/Document.h"
 #include "platform/MessageMap.h"
+#include "platform/ProgressScope.h"
 #include "platform/RecentFileList.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
@@ -416,4 +417,11 @@ void CFrameWnd::PostNcDestroy()
     }
     if (m_bAutoDelete)
         delete this;
+}
+
+void CFrameWnd::OnClose()
+{
+    if (CProgressScope::IsAnyOpen())
+        return;
+    CWnd::OnClose();
 }

@@ -62,6 +62,8 @@ public:
     void OnInitMenuPopup(QMenu* pPopupMenu);
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+    // A close request while a long step runs is refused: the step still needs the window.
+    void OnClose() override;
     // Opens each file in turn, as the Open command would.
     void OnDropFiles(const QStringList& files) override;
 

@@ -5,8 +5,7 @@ namespace
 ProgressWindowFactory g_factory = nullptr;
 }
 
-CProgressScope::CProgressScope(const char* caption)
-    : m_wnd(g_factory ? g_factory() : nullptr)
+CProgressScope::CProgressScope(const char* caption) : m_wnd(g_factory ? g_factory() : nullptr)
 {
     if (m_wnd)
         m_wnd->SetText(caption);

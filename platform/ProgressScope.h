@@ -28,9 +28,21 @@ public:
 
     void SetPercent(double percent);
 
+    // True while a long step holds a scope: windows that could end the step's data wait.
+    static bool IsAnyOpen() { return s_openScopes > 0; }
+
     // Installs what makes the windows of later scopes (null: no window); returns the previous.
     static ProgressWindowFactory SetWindowFactory(ProgressWindowFactory factory);
 
 private:
+    // Counts the scope from before its window is made until after the window is gone.
+    struct COpenCount
+    {
+        COpenCount() { ++s_openScopes; }
+        ~COpenCount() { --s_openScopes; }
+    };
+
+    static inline int s_openScopes = 0;
+    COpenCount m_openCount;
     std::unique_ptr<IProgressWindow> m_wnd;
 };

@@ -29,8 +29,10 @@ BOOL CView::Create(QWidget* parent)
     client->setMouseTracking(true);
     area->setFocusPolicy(Qt::StrongFocus);
     AttachWidget(area);
-    const auto scroller = [this](int nBar) {
-        return [this, nBar](UINT code) {
+    const auto scroller = [this](int nBar)
+    {
+        return [this, nBar](UINT code)
+        {
             if (nBar == SB_HORZ)
                 OnHScroll(code, 0, nullptr);
             else
@@ -75,10 +77,4 @@ BOOL CView::SetScrollInfo(int nBar, SCROLLINFO* pInfo, BOOL bRedraw)
         return FALSE;
     bar->SetScrollInfo(*pInfo, bRedraw);
     return TRUE;
-}
-
-QWidget* CView::GetClientWidget() const
-{
-    auto* area = qobject_cast<QAbstractScrollArea*>(GetSafeHwnd());
-    return area ? area->viewport() : nullptr;
 }

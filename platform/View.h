@@ -28,9 +28,6 @@ public:
     BOOL GetScrollInfo(int nBar, SCROLLINFO* pInfo, UINT nMask = SIF_ALL) const;
     BOOL SetScrollInfo(int nBar, SCROLLINFO* pInfo, BOOL bRedraw = TRUE);
 
-    // The view's client widget, where it paints and receives the mouse.
-    QWidget* GetClientWidget() const;
-
 private:
     CWindowScrollBar* Bar(int nBar) const;
 

@@ -37,20 +37,23 @@ void CWnd::OnWidgetDestroyed()
     PostNcDestroy();
 }
 
-void CWnd::Invalidate(BOOL)
+QWidget* CWnd::GetClientWidget() const
 {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(m_hWnd.data()))
-        area->viewport()->update();
-    else if (m_hWnd)
-        m_hWnd->update();
+        return area->viewport();
+    return m_hWnd.data();
+}
+
+void CWnd::Invalidate(BOOL)
+{
+    if (QWidget* client = GetClientWidget())
+        client->update();
 }
 
 void CWnd::UpdateWindow()
 {
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_hWnd.data()))
-        area->viewport()->repaint();
-    else if (m_hWnd)
-        m_hWnd->repaint();
+    if (QWidget* client = GetClientWidget())
+        client->repaint();
 }
 
 void CWnd::ShowWindow(int nCmdShow)
@@ -96,20 +99,14 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL bRepaint)
 void CWnd::GetClientRect(CRect* rect) const
 {
     *rect = {};
-    QWidget* client = m_hWnd.data();
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(client))
-        client = area->viewport();
-    if (client)
+    if (const QWidget* client = GetClientWidget())
         *rect = {0, 0, client->width(), client->height()};
 }
 
 void CWnd::SetCapture()
 {
-    QWidget* target = m_hWnd.data();
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
-        target = area->viewport();
-    if (target)
-        target->grabMouse();
+    if (QWidget* client = GetClientWidget())
+        client->grabMouse();
 }
 
 void CWnd::ReleaseCapture()

@@ -36,6 +36,9 @@ public:
 
     // The widget, or null while there is no window.
     QWidget* GetSafeHwnd() const { return m_hWnd.data(); }
+    // Where the window paints and takes the mouse: the viewport of a scrolling window, else
+    // the widget itself; null while there is no window.
+    QWidget* GetClientWidget() const;
 
     // Destroys the widget; PostNcDestroy runs once it is gone.
     virtual BOOL DestroyWindow();

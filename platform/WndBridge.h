@@ -117,7 +117,10 @@ protected:
             if (url.isLocalFile())
                 files << url.toLocalFile();
         event->acceptProposedAction();
-        m_owner->OnDropFiles(files);
+        // The files open after the drop has ended, so that the dragging program is not kept
+        // waiting through loads and their messages.
+        QMetaObject::invokeMethod(
+            this, [owner = m_owner, files] { owner->OnDropFiles(files); }, Qt::QueuedConnection);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/ProgressScope.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -190,6 +191,9 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     QCoreApplication::sendEvent(Window(), &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Window(), &drop);
+    // The files open once the drop has been answered.
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - Untitled");
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - second.dat");
     EXPECT_EQ(Doc()->GetPathName(), second);
@@ -214,6 +218,19 @@ TEST_F(App, TheRecentFileListSurvivesARestart)
     EXPECT_EQ(recent->text().toStdString().substr(0, 3), "&1 ");
     recent->trigger();
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat");
+}
+
+TEST_F(App, AWindowCloseDuringALongStepIsRefused)
+{
+    ASSERT_TRUE(Start({}));
+    {
+        CProgressScope step("Reading data file ...");
+        Window()->close();
+        EXPECT_TRUE(Window()->isVisible());
+    }
+    Window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
 }
 
 TEST_F(App, ExitEndsTheMessageLoop)

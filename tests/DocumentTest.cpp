@@ -7,19 +7,18 @@
 #include "platform/ScriptedFileDialog.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/WaitCursor.h"
+#include "tests/FileSizeLimit.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -411,28 +410,6 @@ TEST_F(DocumentTest, ExportIntoAMissingFolderCannotCreateTheFile)
     EXPECT_EQ(m_boxes.m_boxes[0].type, MB_ICONERROR);
     EXPECT_TRUE(OnlyFilesAre({"region.dat"}));
 }
-
-// Files may grow to limit bytes while it lives; a longer write fails as on a full disk.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{limit, m_previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~CFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous{};
-    void (*m_previousHandler)(int);
-};
 
 TEST_F(DocumentTest, AFailedExportWriteIsReportedAndLeavesTheEarlierFile)
 {

@@ -491,6 +491,8 @@ TEST_F(FrameWindow, DroppedFilesOpenInTurn)
     QCoreApplication::sendEvent(Window(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(Window(), &drop);
+    // The files open once the drop has been answered.
+    QCoreApplication::processEvents();
 
     EXPECT_EQ(Doc()->GetPathName(), second);
     EXPECT_EQ((*m_app->GetRecentFileList())[0], second);
