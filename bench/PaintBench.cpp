@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include "bench/ScreenCopyLimit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -23,8 +25,6 @@
 namespace
 {
 
-constexpr int SCREEN_W = 1920;
-constexpr int SCREEN_H = 1080;
 constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
                                     "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
 
@@ -106,19 +106,6 @@ BENCHMARK(BM_PaintScreen)
     ->Args({64, 512})
     ->ArgNames({"sx", "sy"})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_CopyScreenPixels(benchmark::State& state)
-{
-    std::vector<DWORD> from(SCREEN_W * SCREEN_H, 0x00808080);
-    std::vector<DWORD> to(SCREEN_W * SCREEN_H);
-    for (auto _ : state)
-    {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(DWORD));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * SCREEN_W * SCREEN_H);
-}
-BENCHMARK(BM_CopyScreenPixels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

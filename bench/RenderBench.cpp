@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/ScreenCopyLimit.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -173,9 +175,6 @@ void BM_PlainRead(benchmark::State& state)
 }
 BENCHMARK(BM_PlainRead);
 
-constexpr int SCREEN_W = 1920;
-constexpr int SCREEN_H = 1080;
-
 void BM_BlitScreen(benchmark::State& state)
 {
     const CDibImage& image = FullPicture();
@@ -190,19 +189,6 @@ void BM_BlitScreen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * SCREEN_W * SCREEN_H);
 }
 BENCHMARK(BM_BlitScreen)->Unit(benchmark::kMicrosecond);
-
-void BM_CopyScreenPixels(benchmark::State& state)
-{
-    std::vector<DWORD> from(SCREEN_W * SCREEN_H, 0x00808080);
-    std::vector<DWORD> to(SCREEN_W * SCREEN_H);
-    for (auto _ : state)
-    {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(DWORD));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * SCREEN_W * SCREEN_H);
-}
-BENCHMARK(BM_CopyScreenPixels)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
