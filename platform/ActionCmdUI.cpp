@@ -13,7 +13,9 @@ void CActionCmdUI::Enable(BOOL bOn)
 void CActionCmdUI::SetCheck(int nCheck)
 {
     CCmdUI::SetCheck(nCheck);
-    m_pAction->setCheckable(true);
+    // Only a checked item shows a mark; an unchecked one looks like a plain item, not like an
+    // empty box.
+    m_pAction->setCheckable(nCheck != 0);
     m_pAction->setChecked(nCheck != 0);
 }
 
