@@ -73,7 +73,7 @@ void RenderRows(const CGeoGrid& grid, int layer, BYTE* topRow, int pitch, CProgr
 {
     for (int y = 0; y < GRID; y += Zoom)
     {
-        progress.SetPercent(y / 2048.0 * 100.0);
+        progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
         BYTE* const row = topRow + static_cast<std::ptrdiff_t>(y / Zoom) * pitch;
         const BYTE* const kind = grid.m_kind + y * GRID;
         if (layer == RENDER_BLOCK_KINDS)

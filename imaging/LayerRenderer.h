@@ -13,7 +13,7 @@ constexpr int RENDER_BLOCK_KINDS = -1;
 WORD StretchHeightWindow(int v);
 
 // Fills the picture whose top row is topRow with one grey byte per zoom-th cell of every
-// zoom-th row of the grid: layer 0..7, or RENDER_BLOCK_KINDS. zoom divides the grid size; the
+// zoom-th row of the grid: layer 0..7, or RENDER_BLOCK_KINDS. zoom is 1, 2, 4 or 8; the
 // picture has room for GRID_SIZE / zoom rows of as many pixels. Reports each row's start to
 // progress.
 void RenderLayer(const CGeoGrid& grid, int layer, int zoom, BYTE* topRow, int pitch,

@@ -17,8 +17,8 @@ QColor ToQColor(COLORREF color)
 COLORREF GetSysColor(int index)
 {
     const QPalette palette = QApplication::palette();
-    const QColor color = index == COLOR_WINDOW ? palette.color(QPalette::Base)
-                                               : palette.color(QPalette::Window);
+    const QColor color =
+        index == COLOR_WINDOW ? palette.color(QPalette::Base) : palette.color(QPalette::Window);
     return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
                static_cast<BYTE>(color.blue()));
 }

@@ -55,8 +55,6 @@ public:
     // Calls OnUpdate of every view but pSender.
     void UpdateAllViews(CDocView* pSender, long lHint = 0, void* pHint = nullptr);
 
-    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
-
 protected:
     std::string m_strTitle;
     std::string m_strPathName;

@@ -7,7 +7,6 @@
 // Flags of the file dialogs, with the framework's values.
 enum : DWORD
 {
-    OFN_READONLY = 0x0001,
     OFN_OVERWRITEPROMPT = 0x0002,
     OFN_HIDEREADONLY = 0x0004,
     OFN_PATHMUSTEXIST = 0x0800,

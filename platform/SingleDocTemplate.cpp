@@ -40,7 +40,7 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* pszPathName, bool bM
         if (!m_pOnlyDoc || (m_pHost && !m_pHost->CreateFrame(m_pOnlyDoc.get())))
         {
             m_pOnlyDoc.reset();
-            AfxMessageBox("Failed to create empty document.");
+            AfxMessageBox(AFX_FAILED_TO_CREATE_DOC);
             return nullptr;
         }
     }

@@ -33,6 +33,9 @@ template <class TDocument> std::unique_ptr<CDocument> CreateDocumentObject()
     return std::make_unique<TDocument>();
 }
 
+// The framework's report of a document, or its frame, that could not be made.
+constexpr const char* AFX_FAILED_TO_CREATE_DOC = "Failed to create empty document.";
+
 // The single-document template: it owns the one document of the application, creates it (and
 // the frame with its view) on the first new or open, and reuses it for every later file.
 class CSingleDocTemplate

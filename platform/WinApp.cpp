@@ -128,7 +128,7 @@ void CWinApp::OnFileNew()
     if (m_pDocTemplate)
         m_pDocTemplate->OpenDocumentFile(nullptr);
     else
-        AfxMessageBox("Failed to create empty document.");
+        AfxMessageBox(AFX_FAILED_TO_CREATE_DOC);
 }
 
 void CWinApp::OnFileOpen()

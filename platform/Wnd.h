@@ -2,7 +2,6 @@
 
 #include "platform/CmdTarget.h"
 #include "platform/Geometry.h"
-#include "platform/ScrollInfo.h"
 
 #include <QPointer>
 #include <QWidget>

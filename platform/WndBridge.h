@@ -45,8 +45,6 @@ public:
     {
     }
 
-    CWnd* GetOwnerWnd() const { return m_owner; }
-
 protected:
     void paintEvent(QPaintEvent*) override { m_owner->OnPaint(); }
 
