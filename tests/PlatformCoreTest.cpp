@@ -164,11 +164,9 @@ TEST(ScrollBarModel, KeepsThePositionWithinTheLastValidPageAndHidesWhenAllFits)
     };
     const Case cases[] = {
         {1024, 800, 1000, 225, true}, // 1024 + 1 positions, 800 of them on a page
-        {1024, 600, 1000, 425, true},
-        {1024, 1024, 5, 1, true}, // the page one short of the range still scrolls by one
-        {1024, 1025, 5, 0, false},
-        {1024, 800, -30, 0, true},
-        {0, 0, 10, 0, true},
+        {1024, 600, 1000, 425, true}, {1024, 1024, 5, 1, true}, // the page one short of the range
+                                                                // still scrolls by one
+        {1024, 1025, 5, 0, false},    {1024, 800, -30, 0, true}, {0, 0, 10, 0, true},
         {0, 400, 10, 0, false},
     };
     for (const Case& c : cases)
