@@ -96,7 +96,11 @@ QString LiteralTitle(const std::string& title)
 
 CFrameWnd::CFrameWnd() = default;
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd()
+{
+    // The menus and keys call back into the frame: they go before the frame's own parts.
+    DeleteWidget();
+}
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
 {

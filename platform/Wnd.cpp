@@ -6,6 +6,11 @@
 
 CWnd::~CWnd()
 {
+    DeleteWidget();
+}
+
+void CWnd::DeleteWidget()
+{
     QObject::disconnect(m_destroyedConnection);
     delete m_hWnd.data();
 }

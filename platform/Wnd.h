@@ -74,6 +74,9 @@ public:
 protected:
     // Takes the widget as this object's window; its destruction ends the window.
     void AttachWidget(QWidget* widget);
+    // Deletes the widget at once, without PostNcDestroy: for a destructor that must take the
+    // window away while the parts its signals reach still exist.
+    void DeleteWidget();
     // Called once the window is gone; a window made on the heap deletes itself here.
     virtual void PostNcDestroy() {}
 
