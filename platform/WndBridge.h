@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QUrl>
 
 #include <utility>
@@ -46,11 +47,28 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { m_owner->OnPaint(); }
+    // A window shown or resized has its background erased before the next paint, as the
+    // window system asks for then; repaints the window requests itself do not erase.
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_bErasePending)
+        {
+            m_bErasePending = false;
+            m_owner->OnEraseBkgnd(nullptr);
+        }
+        m_owner->OnPaint();
+    }
+
+    void showEvent(QShowEvent* event) override
+    {
+        QtBase::showEvent(event);
+        m_bErasePending = true;
+    }
 
     void resizeEvent(QResizeEvent* event) override
     {
         QtBase::resizeEvent(event);
+        m_bErasePending = true;
         m_owner->OnSize(0, event->size().width(), event->size().height());
     }
 
@@ -123,4 +141,5 @@ protected:
 
 private:
     CWnd* m_owner;
+    bool m_bErasePending = true;
 };

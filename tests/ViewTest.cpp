@@ -99,7 +99,13 @@ public:
         m_invalidates.push_back(bErase);
         CVelmoraView::Invalidate(bErase);
     }
+    BOOL OnEraseBkgnd(CDC* pDC) override
+    {
+        ++m_erases;
+        return CVelmoraView::OnEraseBkgnd(pDC);
+    }
     std::vector<BOOL> m_invalidates;
+    int m_erases = 0;
 };
 
 class ViewTest : public ::testing::Test
@@ -620,4 +626,18 @@ TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
     m_view.OnUpdate(nullptr, 0, nullptr);
     EXPECT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
     EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+}
+
+TEST_F(ViewTest, OnlyAResizeErasesTheBackgroundBeforeThePaint)
+{
+    Open(GradientPath());
+    Client()->repaint(); // the paint after the file's own resize
+    m_view.m_erases = 0;
+    m_view.Invalidate(FALSE);
+    Client()->repaint();
+    EXPECT_EQ(m_view.m_erases, 0);
+
+    SetClientSize(700, 500);
+    Client()->repaint();
+    EXPECT_EQ(m_view.m_erases, 1);
 }
