@@ -69,15 +69,15 @@ QKeySequence KeySequenceOf(const ACCEL& accel)
     return QKeySequence(QKeyCombination(modifiers, key));
 }
 
-// The status-bar prompt of a command: its string up to the first "\n", empty without one.
-const char* PromptOf(UINT nID, std::string& buffer)
+// A string resource up to its first "\n": a command's status-bar prompt, a frame's title. Empty
+// without the string.
+std::string FirstLineOf(UINT nID)
 {
     const char* text = LoadResourceString(nID);
     if (!text)
-        return "";
+        return {};
     const std::string_view whole(text);
-    buffer = whole.substr(0, whole.find('\n'));
-    return buffer.c_str();
+    return std::string(whole.substr(0, whole.find('\n')));
 }
 
 bool IsRecentFileItem(const QAction* action)
@@ -115,11 +115,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext)
         return FALSE;
     auto* window = new CWndBridge<QMainWindow>(this);
     AttachWidget(window);
-    if (const char* docStrings = LoadResourceString(nIDResource))
-    {
-        const std::string_view strings(docStrings);
-        m_strTitle = strings.substr(0, strings.find('\n'));
-    }
+    m_strTitle = FirstLineOf(nIDResource);
     window->setWindowIcon(LoadResourceIcon(nIDResource));
     if (const QScreen* screen = window->screen())
         window->resize(screen->availableGeometry().size() * 3 / 4);
@@ -334,8 +330,7 @@ void CFrameWnd::SetMessageText(const char* lpszText)
 
 void CFrameWnd::ShowPrompt(UINT nID)
 {
-    std::string buffer;
-    SetMessageText(PromptOf(nID, buffer));
+    SetMessageText(FirstLineOf(nID).c_str());
 }
 
 void CFrameWnd::ShowIdleMessage()
