@@ -7,7 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core xvfb xauth xdotool libxtst-dev x11-xserver-utils
+    nlohmann-json3-dev
     clang libclang-rt-14-dev
 )
 
