@@ -1,5 +1,6 @@
 #include "platform/FrameWnd.h"
 
+#include "platform/AccelTable.h"
 #include "platform/ActionCmdUI.h"
 #include "platform/Document.h"
 #include "platform/MessageMap.h"
@@ -24,50 +25,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 
 #include <algorithm>
 #include <string_view>
 
 namespace
 {
-
-// The keypad keys of the accelerator tables: Qt tells them from the main keyboard's keys by
-// the keypad modifier. With Num Lock off the keypad digits arrive as cursor keys (End, Down...)
-// and match no entry.
-struct KeypadKey
-{
-    WORD vk;
-    Qt::Key key;
-};
-
-constexpr KeypadKey kKeypadKeys[] = {
-    {VK_NUMPAD0, Qt::Key_0},      {VK_NUMPAD1, Qt::Key_1}, {VK_NUMPAD2, Qt::Key_2},
-    {VK_NUMPAD3, Qt::Key_3},      {VK_NUMPAD4, Qt::Key_4}, {VK_NUMPAD5, Qt::Key_5},
-    {VK_NUMPAD6, Qt::Key_6},      {VK_NUMPAD7, Qt::Key_7}, {VK_ADD, Qt::Key_Plus},
-    {VK_SUBTRACT, Qt::Key_Minus},
-};
-
-// The Qt key sequence of one accelerator entry. Letters and digits share their codes.
-QKeySequence KeySequenceOf(const ACCEL& accel)
-{
-    Qt::KeyboardModifiers modifiers;
-    if (accel.fVirt & FCONTROL)
-        modifiers |= Qt::ControlModifier;
-    if (accel.fVirt & FSHIFT)
-        modifiers |= Qt::ShiftModifier;
-    if (accel.fVirt & FALT)
-        modifiers |= Qt::AltModifier;
-    Qt::Key key = static_cast<Qt::Key>(accel.key);
-    const auto* keypad = std::find_if(std::begin(kKeypadKeys), std::end(kKeypadKeys),
-                                      [&](const KeypadKey& k) { return k.vk == accel.key; });
-    if (keypad != std::end(kKeypadKeys))
-    {
-        key = keypad->key;
-        modifiers |= Qt::KeypadModifier;
-    }
-    return QKeySequence(QKeyCombination(modifiers, key));
-}
 
 // A string resource up to its first "\n": a command's status-bar prompt, a frame's title. Empty
 // without the string.
@@ -251,14 +214,8 @@ QAction* CFrameWnd::InsertCommandItem(QMenu* pPopupMenu, QAction* pBefore, const
 
 void CFrameWnd::LoadAccelTable(UINT nIDResource)
 {
-    for (const ACCEL& accel : LoadResourceAccelerators(nIDResource))
-    {
-        auto* shortcut = new QShortcut(KeySequenceOf(accel), GetSafeHwnd());
-        shortcut->setContext(Qt::WindowShortcut);
-        const UINT nID = accel.cmd;
-        QObject::connect(shortcut, &QShortcut::activated, shortcut,
-                         [this, nID] { RunEnabledCommand(this, nID); });
-    }
+    new CAccelTable(LoadResourceAccelerators(nIDResource), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
 }
 
 void CFrameWnd::OnInitMenuPopup(QMenu* pPopupMenu)

@@ -26,6 +26,8 @@ enum : WORD
     VK_NUMPAD5 = 0x65,
     VK_NUMPAD6 = 0x66,
     VK_NUMPAD7 = 0x67,
+    VK_NUMPAD8 = 0x68,
+    VK_NUMPAD9 = 0x69,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
 };

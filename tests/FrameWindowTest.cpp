@@ -1,5 +1,6 @@
 // The framework's windows on Qt: the frame's menus, keys, prompts, title and status bar, the
 // application's recent files, commands and command line, and the Qt file dialog.
+#include "platform/AccelTable.h"
 #include "platform/CommandLineInfo.h"
 #include "platform/Document.h"
 #include "platform/FileDialog.h"
@@ -30,7 +31,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSettings>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -248,30 +248,54 @@ TEST_F(FrameWindow, WindowIconAndTitle)
     EXPECT_EQ(shownTitle(), "Kaldris ][ GeoData viewer - odd[*]name.dat");
 }
 
-TEST_F(FrameWindow, AcceleratorsInTheTablesOrder)
+// Every key that the table names, the same keys without the keypad or with other state keys,
+// and the keypad digits with Num Lock off (cursor keys), as Qt reports them.
+TEST(AccelTable, MatchesKeypadKeysAndStateKeysExactly)
 {
-    std::vector<QKeySequence> keys;
-    for (QShortcut* shortcut : Window()->findChildren<QShortcut*>())
-        keys.push_back(shortcut->key());
-    const auto keypad = [](Qt::Key key, Qt::KeyboardModifiers more = {})
-    { return QKeySequence(QKeyCombination(Qt::KeypadModifier | more, key)); };
-    const std::vector<QKeySequence> expected = {
-        QKeySequence(Qt::CTRL | Qt::Key_O),
-        keypad(Qt::Key_Plus, Qt::ControlModifier),
-        keypad(Qt::Key_Minus, Qt::ControlModifier),
-        keypad(Qt::Key_Plus),
-        keypad(Qt::Key_Minus),
-        keypad(Qt::Key_0),
-        keypad(Qt::Key_1),
-        keypad(Qt::Key_2),
-        keypad(Qt::Key_3),
-        keypad(Qt::Key_4),
-        keypad(Qt::Key_5),
-        keypad(Qt::Key_6),
-        keypad(Qt::Key_7),
+    QWidget window;
+    const CAccelTable table(LoadResourceAccelerators(IDR_MAINFRAME), &window, [](UINT) {});
+    constexpr Qt::KeyboardModifiers kNone;
+    constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
+    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        UINT expected;
     };
-    EXPECT_EQ(keys, expected);
-    EXPECT_EQ(keys.size(), LoadResourceAccelerators(IDR_MAINFRAME).size());
+    const Case cases[] = {
+        {Qt::Key_O, kCtrl, ID_FILE_OPEN},
+        {Qt::Key_O, kNone, 0},
+        {Qt::Key_O, kCtrl | Qt::ShiftModifier, 0},
+        {Qt::Key_O, kCtrl | Qt::AltModifier, 0},
+        {Qt::Key_Plus, kPad, ID_DISPLAY_ZOOMIN},
+        {Qt::Key_Plus, kPad | kCtrl, ID_DISPLAY_ZOOMIN},
+        {Qt::Key_Minus, kPad, ID_DISPLAY_ZOOMOUT},
+        {Qt::Key_Minus, kPad | kCtrl, ID_DISPLAY_ZOOMOUT},
+        {Qt::Key_Plus, kNone, 0},
+        {Qt::Key_Minus, kNone, 0},
+        {Qt::Key_Plus, kCtrl, 0},
+        {Qt::Key_Minus, kCtrl, 0},
+        {Qt::Key_Plus, kPad | Qt::ShiftModifier, 0},
+        {Qt::Key_Minus, kPad | Qt::AltModifier, 0},
+        {Qt::Key_0, kPad, ID_LAYER_0},
+        {Qt::Key_3, kPad, ID_LAYER_3},
+        {Qt::Key_7, kPad, ID_LAYER_7},
+        {Qt::Key_8, kPad, 0},
+        {Qt::Key_9, kPad, 0},
+        {Qt::Key_0, kNone, 0},
+        {Qt::Key_7, kNone, 0},
+        {Qt::Key_1, kPad | kCtrl, 0},
+        {Qt::Key_Insert, kPad, 0}, // keypad 0 with Num Lock off
+        {Qt::Key_End, kPad, 0},    // keypad 1 with Num Lock off
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(table.Translate(c.key, c.modifiers), c.expected)
+            << QKeySequence(QKeyCombination(c.modifiers, static_cast<Qt::Key>(c.key)))
+                   .toString()
+                   .toStdString();
+    for (UINT nLayer = 0; nLayer < 8; ++nLayer)
+        EXPECT_EQ(table.Translate(Qt::Key_0 + static_cast<int>(nLayer), kPad), ID_LAYER_0 + nLayer);
 }
 
 TEST_F(FrameWindow, KeysRunTheirCommandsAfterTheUpdateHandler)

@@ -2,20 +2,27 @@
 # The viewer on a real X server: geoview opens a generated region under Xvfb with the xcb
 # platform, and the screen must show, pixel for pixel, the picture that the command-line tool
 # renders for the viewer's start (layer 0, zoom 2). A picture of the same file at another zoom
-# must not be found, so that a check that accepts anything cannot pass.
+# must not be found, so that a check that accepts anything cannot pass. Then keys typed through
+# the X server (xkeys) must change the picture as the accelerators say, and the main
+# keyboard's digits and minus must not.
 #
-#   xvfb_paint_test.sh GEOVIEW GEOGEN GEODATA SCREENCHECK
+#   xvfb_paint_test.sh GEOVIEW GEOGEN GEODATA SCREENCHECK XKEYS
 #
 # Exit status 0 passed, 1 failed, 77 skipped (no Xvfb).
 set -euo pipefail
 
-readonly SKIPPED=77
-
-# On the X server that xvfb-run started: the viewer in the background, then the checks; the
+# On the X server that xvfb_run.sh started: the viewer in the background, then the checks; the
 # viewer is ended whatever they found.
 on_display() {
-    local geoview=$1 screencheck=$2 work=$3
-    echo "${DISPLAY#:}" >"$work/display"
+    local geoview=$1 screencheck=$2 xkeys=$3 work=$4
+    # Keys go to the focused window; Num Lock on, as the keypad digits need.
+    "$xkeys" --numlock on
+    # The picture at 25 % is 512 pixels square.
+    type_and_expect() {
+        # shellcheck disable=SC2086 # the keys are separate words
+        "$xkeys" $1
+        "$screencheck" "$work/$2.png" --block 500 500 --timeout 20 --save-last "$work/last.png"
+    }
     # The viewer's client at the start is about 900 x 680 pixels on this screen.
     local block=(--block 800 600)
     "$geoview" "$work/region.dat" &
@@ -29,6 +36,14 @@ on_display() {
         echo "the picture at zoom 4 was found too: the check does not tell pictures apart" >&2
         return 1
     fi
+    type_and_expect KP_3 layer3-zoom2 || return 1
+    # Neither the main keyboard's digit nor its minus may act: the keypad plus that follows
+    # must show layer 3, not layer 5, at 100 %.
+    type_and_expect "5 minus KP_Add" layer3-zoom1 || return 1
+    type_and_expect "ctrl+KP_Subtract KP_Subtract" layer3-zoom4 || return 1
+    # With Num Lock off the keypad digits are cursor keys.
+    "$xkeys" --numlock off KP_1 --numlock on KP_Add
+    "$screencheck" "$work/layer3-zoom2.png" --block 500 500 --timeout 20 || return 1
     if ! kill -0 "$viewer" 2>/dev/null; then
         echo "geoview ended before the checks were done" >&2
         return 1
@@ -41,42 +56,24 @@ if [ "${1:-}" = --on-display ]; then
     exit
 fi
 
-if [ $# -ne 4 ]; then
-    echo "usage: $0 GEOVIEW GEOGEN GEODATA SCREENCHECK" >&2
+if [ $# -ne 5 ]; then
+    echo "usage: $0 GEOVIEW GEOGEN GEODATA SCREENCHECK XKEYS" >&2
     exit 2
 fi
-geoview=$1 geogen=$2 geodata=$3 screencheck=$4
-
-for tool in xvfb-run Xvfb xauth; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is not installed (scripts/install-deps.sh installs it)"
-        exit $SKIPPED
-    fi
-done
+geoview=$1 geogen=$2 geodata=$3 screencheck=$4 xkeys=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -m 700 "$work/config" "$work/runtime"
 
 "$geogen" terrain "$work/region.dat"
 "$geodata" render "$work/region.dat" --zoom 2 -o "$work/expected.png"
 "$geodata" render "$work/region.dat" --zoom 4 -o "$work/other.png"
+for zoom in 1 2 4; do
+    "$geodata" render "$work/region.dat" --layer 3 --zoom $zoom -o "$work/layer3-zoom$zoom.png"
+done
 
-# The search for a free display starts at a number of this run's own, so that runs side by side
-# seldom race for the same one.
 status=0
-QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1280x1024x24" \
-    "$0" --on-display "$geoview" "$screencheck" "$work" || status=$?
-
-# xvfb-run signals its server to end but does not wait for it; the server's lock file goes last.
-if [ -f "$work/display" ]; then
-    lock=/tmp/.X$(cat "$work/display")-lock
-    for _ in $(seq 50); do
-        [ -e "$lock" ] || break
-        sleep 0.1
-    done
-fi
+"$(dirname "$0")/xvfb_run.sh" "$0" --on-display "$geoview" "$screencheck" "$xkeys" "$work" || status=$?
 
 if [ $status -ne 0 ] && [ -f "$work/last.png" ]; then
     kept=${TMPDIR:-/tmp}/xvfb-paint-test-last-$$.png

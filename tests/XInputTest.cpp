@@ -1,0 +1,431 @@
+// The viewer's application and main window on a real X server, driven by real key presses and
+// pointer events sent through the server (XTest), so that they take the path a user's input
+// takes through Qt's xcb platform: every accelerator, the keys that must do nothing, the menus
+// by their mnemonics, the pointer report, a drag, the About window's closing rules and an error
+// box. Run by xvfb_run.sh on an X server of its own.
+#include "app/MainFrame.h"
+#include "app/VelmoraApp.h"
+#include "docview/VelmoraDoc.h"
+#include "docview/VelmoraView.h"
+#include "platform/QtMessageBox.h"
+#include "res/Resource.h"
+#include "tests/AppHarness.h"
+#include "tests/XTestInput.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kLayers = 8;
+
+// Remembers the keys that reach the application's widgets, so that a test knows when the server
+// has delivered everything sent before a marker key.
+class CKeyLog : public QObject
+{
+public:
+    CKeyLog() { QCoreApplication::instance()->installEventFilter(this); }
+
+    int m_nMarkers = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        if (pEvent->type() == QEvent::KeyRelease &&
+            static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_F12)
+            ++m_nMarkers;
+        return false;
+    }
+};
+
+struct KeyStroke
+{
+    unsigned long key;
+    std::vector<unsigned long> held;
+};
+
+class XInput : public AppHarness
+{
+protected:
+    void SetUp() override
+    {
+        AppHarness::SetUp();
+        if (!m_input.IsReady())
+            GTEST_SKIP() << "no X display with XTest (run through xvfb_run.sh)";
+        ASSERT_TRUE(Start({MakeRegion()}));
+        ASSERT_TRUE(Activate(Window()));
+        // Keys go where the X focus is; without a window manager the focus may follow the pointer.
+        m_input.MoveTo(Global(QPoint(20, 20)));
+        m_input.SetNumLock(true);
+        Settle();
+    }
+
+    // Eight layers in one multi-layer block, each layer's heights its own, so that each layer and
+    // each zoom has a picture of its own.
+    std::string MakeRegion()
+    {
+        CGeoFileBuilder builder;
+        builder.SetMultiLayer(0, 0, 65,
+                              [](int dx, int dy)
+                              {
+                                  std::vector<WORD> values;
+                                  for (int n = 0; n < kLayers; ++n)
+                                      values.push_back(static_cast<WORD>(100 * n + dx + dy));
+                                  return values;
+                              });
+        builder.SetComplex(3, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy); });
+        return Write("region.dat", builder);
+    }
+
+    static bool Activate(QWidget* window)
+    {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    }
+
+    // A point of the view's client area on the screen.
+    QPoint Global(QPoint client) const
+    {
+        return static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())
+            ->viewport()
+            ->mapToGlobal(client);
+    }
+
+    // Sends the strokes, then a marker key that no table knows, and waits until the marker has
+    // arrived: everything sent before it has then been handled.
+    void Type(const std::vector<KeyStroke>& strokes)
+    {
+        for (const KeyStroke& stroke : strokes)
+        {
+            m_input.Key(stroke.key, stroke.held);
+            // A menu opened by a mnemonic takes the next key only once it shows.
+            if (!stroke.held.empty() && stroke.held[0] == XK_Alt_L)
+            {
+                EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            }
+        }
+        Settle();
+    }
+
+    // A pointer move over the main window as the marker, for windows that a key would close.
+    void SettlePointer()
+    {
+        m_bMarkerCorner = !m_bMarkerCorner;
+        const QPoint client = m_bMarkerCorner ? QPoint(6, 6) : QPoint(8, 8);
+        m_input.MoveTo(Global(client));
+        const std::string expected =
+            " " + std::to_string(client.x() * 2) + ",  " + std::to_string(client.y() * 2) + " ";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CellPanes()[0] == expected; }));
+    }
+
+    void Settle()
+    {
+        const int nBefore = m_log.m_nMarkers;
+        m_input.Key(XK_F12);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.m_nMarkers > nBefore; }));
+        Repaint();
+    }
+
+    // The state each key case starts from: the block-kind map at 50 %, no dialog asked for.
+    void Reset()
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        theApp.m_pMainWnd->OnCmdMsg(ID_LAYER_BLOCKTYPE, nullptr);
+        while (View()->m_nZoom < 2)
+            theApp.m_pMainWnd->OnCmdMsg(ID_DISPLAY_ZOOMOUT, nullptr);
+        while (View()->m_nZoom > 2)
+            theApp.m_pMainWnd->OnCmdMsg(ID_DISPLAY_ZOOMIN, nullptr);
+        m_dialogs.m_shown.clear();
+        Repaint();
+    }
+
+    // The checked items of the Layers menu as the user sees them when it opens.
+    std::vector<UINT> CheckedLayerItems() const
+    {
+        std::vector<UINT> checked;
+        for (UINT nID = ID_LAYER_0; nID <= ID_LAYER_BLOCKTYPE; ++nID)
+        {
+            if (Item(nID)->isChecked())
+                checked.push_back(nID);
+        }
+        return checked;
+    }
+
+    QAbstractScrollArea* AboutWindow() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+        {
+            auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+            if (area && area->parentWidget() == Window() && area->isVisible())
+                return area;
+        }
+        return nullptr;
+    }
+
+    CXTestInput m_input;
+    CKeyLog m_log;
+    bool m_bMarkerCorner = false;
+};
+
+struct AccelCase
+{
+    const char* what;
+    KeyStroke stroke;
+    bool bNumLock;
+    // The layer selection and zoom divisor afterwards; whether the Open dialog was asked for.
+    int nLayer;
+    int nZoom;
+    bool bOpens;
+};
+
+constexpr int kMap = CVelmoraDoc::LAYER_BLOCKTYPE;
+
+const AccelCase kAccelCases[] = {
+    {"Ctrl+O", {XK_o, {XK_Control_L}}, true, kMap, 2, true},
+    {"Ctrl+Num+", {XK_KP_Add, {XK_Control_L}}, true, kMap, 1, false},
+    {"Ctrl+Num-", {XK_KP_Subtract, {XK_Control_L}}, true, kMap, 4, false},
+    {"Num+", {XK_KP_Add, {}}, true, kMap, 1, false},
+    {"Num-", {XK_KP_Subtract, {}}, true, kMap, 4, false},
+    {"Num 0", {XK_KP_0, {}}, true, 0, 2, false},
+    {"Num 1", {XK_KP_1, {}}, true, 1, 2, false},
+    {"Num 2", {XK_KP_2, {}}, true, 2, 2, false},
+    {"Num 3", {XK_KP_3, {}}, true, 3, 2, false},
+    {"Num 4", {XK_KP_4, {}}, true, 4, 2, false},
+    {"Num 5", {XK_KP_5, {}}, true, 5, 2, false},
+    {"Num 6", {XK_KP_6, {}}, true, 6, 2, false},
+    {"Num 7", {XK_KP_7, {}}, true, 7, 2, false},
+    // Keys that must do nothing.
+    {"O", {XK_o, {}}, true, kMap, 2, false},
+    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, kMap, 2, false},
+    {"main +", {XK_equal, {XK_Shift_L}}, true, kMap, 2, false},
+    {"Ctrl+main +", {XK_equal, {XK_Control_L, XK_Shift_L}}, true, kMap, 2, false},
+    {"main -", {XK_minus, {}}, true, kMap, 2, false},
+    {"Ctrl+main -", {XK_minus, {XK_Control_L}}, true, kMap, 2, false},
+    {"Shift+Num+", {XK_KP_Add, {XK_Shift_L}}, true, kMap, 2, false},
+    {"main 0", {XK_0, {}}, true, kMap, 2, false},
+    {"main 1", {XK_1, {}}, true, kMap, 2, false},
+    {"main 3", {XK_3, {}}, true, kMap, 2, false},
+    {"main 7", {XK_7, {}}, true, kMap, 2, false},
+    {"Num 8", {XK_KP_8, {}}, true, kMap, 2, false},
+    {"Ctrl+Num 1", {XK_KP_1, {XK_Control_L}}, true, kMap, 2, false},
+    {"Num 0, Num Lock off", {XK_KP_0, {}}, false, kMap, 2, false},
+    {"Num 1, Num Lock off", {XK_KP_1, {}}, false, kMap, 2, false},
+    {"Num 5, Num Lock off", {XK_KP_5, {}}, false, kMap, 2, false},
+    {"Num 7, Num Lock off", {XK_KP_7, {}}, false, kMap, 2, false},
+};
+
+TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
+{
+    for (const AccelCase& c : kAccelCases)
+    {
+        Reset();
+        m_input.SetNumLock(c.bNumLock);
+        Type({c.stroke});
+        EXPECT_EQ(Doc()->m_nLayer, c.nLayer) << c.what;
+        EXPECT_EQ(View()->m_nZoom, c.nZoom) << c.what;
+        EXPECT_EQ(View()->m_image.GetWidth(), 2048 / c.nZoom) << c.what << ": the picture";
+        EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " " + std::to_string(100 / c.nZoom) + " % ") << c.what;
+        const UINT nChecked = c.nLayer == kMap ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
+        EXPECT_EQ(CheckedLayerItems(), std::vector<UINT>{nChecked}) << c.what;
+        ASSERT_EQ(m_dialogs.m_shown.size(), c.bOpens ? 1u : 0u) << c.what;
+        if (c.bOpens)
+        {
+            EXPECT_TRUE(m_dialogs.m_shown[0].bOpen) << c.what;
+        }
+    }
+    m_input.SetNumLock(true);
+}
+
+TEST_F(XInput, DisabledCommandsDoNotRunFromTheirKeys)
+{
+    Reset();
+    Type({{XK_KP_Add, {}}});
+    ASSERT_EQ(View()->m_nZoom, 1);
+    Type({{XK_KP_Add, {}}}); // zoom in is disabled at 100 %
+    EXPECT_EQ(View()->m_nZoom, 1);
+    Type({{XK_KP_Subtract, {}}, {XK_KP_Subtract, {}}, {XK_KP_Subtract, {}}});
+    ASSERT_EQ(View()->m_nZoom, 8);
+    Type({{XK_KP_Subtract, {XK_Control_L}}});
+    EXPECT_EQ(View()->m_nZoom, 8);
+}
+
+TEST_F(XInput, MenusByTheirMnemonics)
+{
+    Reset();
+    Type({{XK_l, {XK_Alt_L}}, {XK_3, {}}});
+    EXPECT_EQ(Doc()->m_nLayer, 3);
+    Type({{XK_l, {XK_Alt_L}}, {XK_b, {}}});
+    EXPECT_EQ(Doc()->m_nLayer, kMap);
+    Type({{XK_d, {XK_Alt_L}}, {XK_i, {}}});
+    EXPECT_EQ(View()->m_nZoom, 1);
+    Type({{XK_d, {XK_Alt_L}}, {XK_o, {}}});
+    EXPECT_EQ(View()->m_nZoom, 2);
+    Type({{XK_l, {XK_Alt_L}}, {XK_0, {}}, {XK_d, {XK_Alt_L}}, {XK_e, {}}});
+    EXPECT_TRUE(View()->m_bEnhanced);
+    QWidget* bar = Window()->statusBar();
+    Type({{XK_d, {XK_Alt_L}}, {XK_s, {}}});
+    EXPECT_TRUE(bar->isHidden());
+    Type({{XK_d, {XK_Alt_L}}, {XK_s, {}}});
+    EXPECT_FALSE(bar->isHidden());
+    Type({{XK_f, {XK_Alt_L}}, {XK_o, {}}});
+    ASSERT_EQ(m_dialogs.m_shown.size(), 1u);
+    EXPECT_TRUE(m_dialogs.m_shown[0].bOpen);
+    Type({{XK_f, {XK_Alt_L}}, {XK_r, {}}});
+    ASSERT_EQ(m_dialogs.m_shown.size(), 2u);
+    EXPECT_FALSE(m_dialogs.m_shown[1].bOpen) << "the export's Save dialog";
+    Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
+}
+
+TEST_F(XInput, PointerReportAndDrag)
+{
+    Reset();
+    Type({{XK_KP_0, {}}});
+    // Zoom 2: one pixel is every second cell. Cell (2, 4) of layer 0 holds 0 + 2 + 4; cell
+    // (26, 18) is (2, 2) in the complex block (3, 2).
+    const struct
+    {
+        QPoint client;
+        std::vector<std::string> panes;
+    } points[] = {
+        {{1, 2}, {" 2,  4 ", " 6 [0x0006]", " 0x40+00 "}},
+        {{0, 0}, {" 0,  0 ", " 0 [0x0000]", " 0x40+00 "}},
+        {{13, 9}, {" 26,  18 ", " 18 [0x0012]", " 0x4000 "}},
+        {{100, 60}, {" 200,  120 ", " 0 [0x0000]", " 0x0000 "}},
+    };
+    for (const auto& p : points)
+    {
+        m_input.MoveTo(Global(p.client));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CellPanes() == p.panes; }))
+            << p.client.x() << "," << p.client.y() << ":" << CellPanes()[0] << "|" << CellPanes()[1]
+            << "|" << CellPanes()[2];
+    }
+
+    // A drag with the left button pans the picture with the pointer.
+    Type({{XK_KP_Add, {}}});
+    ASSERT_EQ(View()->m_nZoom, 1);
+    const CPoint before = View()->GetScrollOffset();
+    m_input.MoveTo(Global(QPoint(300, 300)));
+    m_input.Button(1, true);
+    m_input.MoveTo(Global(QPoint(250, 280)));
+    m_input.MoveTo(Global(QPoint(200, 250)));
+    m_input.Button(1, false);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const CPoint now = View()->GetScrollOffset();
+            return now.x == before.x + 100 && now.y == before.y + 50;
+        }));
+    // The report follows the panned picture: client (200, 250) is cell (300, 300).
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CellPanes()[0] == " 300,  300 "; }))
+        << CellPanes()[0];
+}
+
+TEST_F(XInput, AboutClosesAtAKeyALeftClickOrAClickOnTheMainWindowOnly)
+{
+    const QPoint middle(300, 125);
+    struct Case
+    {
+        const char* what;
+        std::function<void(QAbstractScrollArea*)> act;
+        bool bCloses;
+    };
+    const Case cases[] = {
+        {"key press", [this](QAbstractScrollArea*) { m_input.Key(XK_space); }, true},
+        {"left click",
+         [&](QAbstractScrollArea* about)
+         { m_input.Click(1, about->viewport()->mapToGlobal(middle)); },
+         true},
+        {"click on the main window",
+         [this](QAbstractScrollArea*) {
+             m_input.Click(1, Global({5, 5}));
+         },
+         true},
+        {"right click",
+         [&](QAbstractScrollArea* about)
+         { m_input.Click(3, about->viewport()->mapToGlobal(middle)); },
+         false},
+        {"mouse move",
+         [&](QAbstractScrollArea* about)
+         {
+             m_input.MoveTo(about->viewport()->mapToGlobal(middle));
+             m_input.MoveTo(about->viewport()->mapToGlobal(middle + QPoint(40, 20)));
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
+        ASSERT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; })) << c.what;
+        const QPointer<QAbstractScrollArea> about(AboutWindow());
+        ASSERT_TRUE(Activate(about));
+        c.act(about);
+        SettlePointer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(about.isNull() || !about->isVisible(), c.bCloses) << c.what;
+        if (about && about->isVisible())
+        {
+            m_input.Key(XK_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }))
+                << c.what;
+        }
+        ASSERT_TRUE(Activate(Window()));
+        m_input.MoveTo(Global(QPoint(20, 20)));
+    }
+}
+
+TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
+{
+    CGeoFileBuilder bad;
+    bad.SetBadType(4, 4, 7);
+    m_dialogs.m_answers.push_back(Write("bad.dat", bad));
+    CQtMessageBox real(theApp.m_pszAppName);
+    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+
+    std::string text;
+    bool bArrow = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !text.empty() || !box->isVisible())
+                             return;
+                         text = box->text().toStdString();
+                         const QCursor* cursor = QGuiApplication::overrideCursor();
+                         bArrow = !cursor || cursor->shape() == Qt::ArrowCursor;
+                         Activate(box);
+                         m_input.Key(XK_Return);
+                     });
+    watch.start(20);
+    m_input.Key(XK_o, {XK_Control_L});
+    const bool bClosed = QTest::qWaitFor(
+        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
+    watch.stop();
+    AfxSetMessageBoxHost(recording);
+
+    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(text, "Unexpected file format.");
+    EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
+    EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
+}
+
+} // namespace
