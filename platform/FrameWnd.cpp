@@ -4,6 +4,7 @@
 #include "platform/ActionCmdUI.h"
 #include "platform/Document.h"
 #include "platform/MessageMap.h"
+#include "platform/PopupMenu.h"
 #include "platform/ProgressScope.h"
 #include "platform/RecentFileList.h"
 #include "platform/StatusBar.h"
@@ -181,7 +182,8 @@ void CFrameWnd::CreateMenuBar(UINT nIDResource)
 
 QMenu* CFrameWnd::CreatePopup(const MenuPopup& popup)
 {
-    auto* menu = new QMenu(QString::fromUtf8(popup.text), GetSafeHwnd());
+    auto* menu = new CPopupMenu(QString::fromUtf8(popup.text), GetSafeHwnd(),
+                                [this](const QAction* pItem) { OnPointAtItem(pItem); });
     for (const MenuItem& item : popup.items)
     {
         if (item.kind == MenuItem::Separator)
@@ -288,6 +290,14 @@ void CFrameWnd::SetMessageText(const char* lpszText)
 void CFrameWnd::ShowPrompt(UINT nID)
 {
     SetMessageText(FirstLineOf(nID).c_str());
+}
+
+void CFrameWnd::OnPointAtItem(const QAction* pItem)
+{
+    if (pItem->isSeparator())
+        SetMessageText("");
+    else
+        ShowPrompt(CActionCmdUI::CommandOf(pItem));
 }
 
 void CFrameWnd::ShowIdleMessage()

@@ -86,6 +86,8 @@ private:
     void UpdateRecentFileItems(QMenu* pPopupMenu);
     QAction* InsertCommandItem(QMenu* pPopupMenu, QAction* pBefore, const QString& text, UINT nID);
     void ShowPrompt(UINT nID);
+    // The pointer over a pop-up's item: its prompt, greyed or not; nothing over a separator.
+    void OnPointAtItem(const QAction* pItem);
     void ShowIdleMessage();
 
     std::string m_strTitle;

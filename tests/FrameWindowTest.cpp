@@ -375,6 +375,29 @@ TEST_F(FrameWindow, MessagePaneShowsPromptsWhileAMenuIsOpen)
     }
 }
 
+TEST_F(FrameWindow, PointerOverAGreyedItemShowsItsPromptAndOverASeparatorNothing)
+{
+    Doc()->m_nDisabled = ID_LAYER_2;
+    QMenu* layers = Popup(1);
+    layers->popup(Window()->geometry().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(layers));
+    const auto pointAt = [layers](const QAction* item)
+    { QTest::mouseMove(layers, layers->actionGeometry(const_cast<QAction*>(item)).center()); };
+    QAction* greyed = FindItem(layers, ID_LAYER_2);
+    ASSERT_FALSE(greyed->isEnabled());
+    pointAt(FindItem(layers, ID_LAYER_1));
+    EXPECT_EQ(Message(), "Display leyer 1 datas");
+    pointAt(greyed);
+    EXPECT_EQ(Message(), "Display leyer 2 datas");
+    const auto separator = std::find_if(layers->actions().begin(), layers->actions().end(),
+                                        [](const QAction* a) { return a->isSeparator(); });
+    ASSERT_NE(separator, layers->actions().end());
+    pointAt(*separator);
+    EXPECT_EQ(Message(), "");
+    layers->hide();
+    EXPECT_EQ(Message(), "Ready");
+}
+
 TEST_F(FrameWindow, StatusBarCommandHidesAndShowsTheBarWithItsCheckMark)
 {
     CStatusBar& bar = Frame()->m_wndStatusBar;

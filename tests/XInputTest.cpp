@@ -295,6 +295,34 @@ TEST_F(XInput, MenusByTheirMnemonics)
     EXPECT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
 }
 
+TEST_F(XInput, MenuPromptsFollowThePointerOverItemsAndSeparators)
+{
+    Reset();
+    Type({{XK_l, {XK_Alt_L}}});
+    auto* layers = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(layers, nullptr);
+    EXPECT_EQ(Pane(ID_SEPARATOR), "Display leyer 0 datas") << "opened by a key: its first item";
+    const auto pointAt = [&](QAction* item)
+    { m_input.MoveTo(layers->mapToGlobal(layers->actionGeometry(item).center())); };
+    const auto shows = [this](const std::string& text)
+    { return QTest::qWaitFor([&] { return Pane(ID_SEPARATOR) == text; }); };
+    QAction* separator = nullptr;
+    for (QAction* action : layers->actions())
+    {
+        if (action->isSeparator())
+            separator = action;
+    }
+    ASSERT_NE(separator, nullptr);
+    pointAt(layers->actions()[4]);
+    EXPECT_TRUE(shows("Display leyer 4 datas")) << Pane(ID_SEPARATOR);
+    pointAt(separator);
+    EXPECT_TRUE(shows("")) << Pane(ID_SEPARATOR);
+    pointAt(layers->actions()[6]);
+    EXPECT_TRUE(shows("Display leyer 6 datas")) << Pane(ID_SEPARATOR);
+    m_input.Key(XK_Escape);
+    EXPECT_TRUE(shows("Ready")) << Pane(ID_SEPARATOR);
+}
+
 TEST_F(XInput, PointerReportAndDrag)
 {
     Reset();

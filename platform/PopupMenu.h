@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QMenu>
+
+#include <functional>
+
+// A pop-up of the frame's menu bar that reports every item the pointer moves onto, greyed items
+// and separators included: Qt highlights neither, but the frame's message pane shows a greyed
+// item's prompt as an enabled one's, and nothing over a separator.
+class CPopupMenu : public QMenu
+{
+public:
+    using OnPointAt = std::function<void(const QAction* pItem)>;
+
+    CPopupMenu(const QString& title, QWidget* pParent, OnPointAt onPointAt);
+
+protected:
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+
+private:
+    OnPointAt m_onPointAt;
+    const QAction* m_pLastPointed = nullptr;
+};
