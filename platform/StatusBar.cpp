@@ -1,12 +1,14 @@
 #include "platform/StatusBar.h"
 
 #include "platform/FrameWnd.h"
+#include "platform/StatusPaneLayout.h"
 #include "res/StringTable.h"
 #include "res/WindowStyles.h"
 
 #include <QBackingStore>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace
@@ -37,6 +39,11 @@ BOOL CStatusBar::Create(CFrameWnd* pParentWnd, DWORD dwStyle, UINT nID)
         return FALSE;
     auto* bar = new QStatusBar(frameWindow);
     frameWindow->setStatusBar(bar);
+    // The message pane is never narrower than a quarter of the screen, as on the original
+    // platform; the panes after it give way at the right edge instead.
+    m_pPaneStrip = new QWidget;
+    m_pPaneStrip->setLayout(new CStatusPaneLayout(bar->screen()->geometry().width() / 4));
+    bar->addWidget(m_pPaneStrip, 1);
     bar->setVisible((dwStyle & WS_VISIBLE) != 0);
     AttachWidget(bar);
     m_nID = nID;
@@ -59,14 +66,14 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         const UINT nID = lpIDArray[i];
         if (nID == 0)
         {
-            QLabel* label = AddPane("", 1);
+            QLabel* label = AddPane("");
             // A long prompt is clipped instead of widening the bar.
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             m_panes.push_back({nID, label, {}});
             continue;
         }
         const char* sample = LoadResourceString(nID);
-        QLabel* label = AddPane(sample, 0);
+        QLabel* label = AddPane(sample);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setFixedWidth(metrics.horizontalAdvance(QString::fromUtf8(sample)) +
                              2 * label->frameWidth());
@@ -75,12 +82,12 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     return TRUE;
 }
 
-QLabel* CStatusBar::AddPane(const char* text, int nStretch)
+QLabel* CStatusBar::AddPane(const char* text)
 {
     auto* label = new QLabel(QString::fromUtf8(text));
     label->setIndent(0);
     label->setTextFormat(Qt::PlainText);
-    static_cast<QStatusBar*>(GetSafeHwnd())->addWidget(label, nStretch);
+    m_pPaneStrip->layout()->addWidget(label);
     return label;
 }
 

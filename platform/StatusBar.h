@@ -11,7 +11,8 @@ class CFrameWnd;
 class QLabel;
 
 // The status bar at the bottom of a frame: a row of panes, one per indicator id. The pane of id
-// 0 is the message pane, which takes the free room and shows the frame's prompts; every other
+// 0 is the message pane, which takes the free room (at least a quarter of the screen's width)
+// and shows the frame's prompts; every other
 // pane is as wide as the sample text that the string table holds under its id, measured once in
 // the bar's font, and shows that text until it is written.
 class CStatusBar : public CWnd
@@ -43,10 +44,12 @@ private:
         std::string strText;
     };
 
-    QLabel* AddPane(const char* text, int nStretch);
+    QLabel* AddPane(const char* text);
     void RemovePanes();
 
     CFrameWnd* m_pFrame = nullptr;
     UINT m_nID = 0;
+    // The panes' row inside the bar, gone with the bar's window.
+    QPointer<QWidget> m_pPaneStrip;
     std::vector<Pane> m_panes;
 };

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
@@ -464,6 +465,35 @@ TEST_F(FrameWindow, StatusPanesKeepTheWidthOfTheirSampleText)
     EXPECT_EQ(bar.GetPaneText(1), " a text much longer than the sample ");
     EXPECT_FALSE(bar.SetPaneText(3, "x"));
     size->removeEventFilter(&paints);
+}
+
+// The message pane keeps a quarter of the screen; in a narrow window the panes after it are cut
+// off at the right instead, and the window can still be made that narrow.
+TEST_F(FrameWindow, NarrowWindowCutsTheLastPanesOffInsteadOfTheMessagePane)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    QWidget* bar = Frame()->m_wndStatusBar.GetSafeHwnd();
+    const QList<QLabel*> labels = bar->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    const int quarter = bar->screen()->geometry().width() / 4;
+    const int sizeWidth = labels[1]->width();
+    const int zoomWidth = labels[2]->width();
+    const auto rightOnBar = [bar](const QLabel* label)
+    { return label->mapTo(bar, QPoint(label->width(), 0)).x(); };
+
+    Window()->resize(quarter * 3, Window()->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(labels[0]->width(), quarter) << "a wide window gives it the free room";
+    EXPECT_LE(rightOnBar(labels[2]), bar->width());
+
+    Window()->resize(quarter / 2, Window()->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window()->width(), quarter / 2);
+    EXPECT_EQ(labels[0]->width(), quarter);
+    EXPECT_EQ(labels[1]->width(), sizeWidth);
+    EXPECT_EQ(labels[2]->width(), zoomWidth);
+    EXPECT_GT(rightOnBar(labels[2]), bar->width()) << "cut off at the right";
+    EXPECT_LE(labels[0]->geometry().right(), labels[1]->geometry().left());
 }
 
 TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
