@@ -390,9 +390,10 @@ TEST_F(FrameWindow, PointerOverAGreyedItemShowsItsPromptAndOverASeparatorNothing
     EXPECT_EQ(Message(), "Display leyer 1 datas");
     pointAt(greyed);
     EXPECT_EQ(Message(), "Display leyer 2 datas");
-    const auto separator = std::find_if(layers->actions().begin(), layers->actions().end(),
-                                        [](const QAction* a) { return a->isSeparator(); });
-    ASSERT_NE(separator, layers->actions().end());
+    const QList<QAction*> items = layers->actions();
+    const auto separator =
+        std::find_if(items.begin(), items.end(), [](const QAction* a) { return a->isSeparator(); });
+    ASSERT_NE(separator, items.end());
     pointAt(*separator);
     EXPECT_EQ(Message(), "");
     layers->hide();
