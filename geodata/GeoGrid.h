@@ -33,7 +33,8 @@ public:
     bool IsEmpty() const { return m_nLayerCount == 0; }
     int GetLayerCount() const { return m_nLayerCount; }
 
-    // Reads a whole geodata file; raises CArchiveException on a bad or truncated file.
+    // Reads a whole geodata file (CGeoGridReader); raises CArchiveException on a bad or
+    // truncated file.
     void Load(CArchive& ar);
     // Writes all 8,388,608 bytes of one layer in a single write.
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
@@ -43,9 +44,4 @@ public:
     alignas(64) short m_height[MAX_LAYERS][CELL_COUNT];
     BYTE m_kind[CELL_COUNT];
     BYTE m_header[HEADER_SIZE];
-
-private:
-    void LoadFlatBlock(CArchive& ar, int bx, int by);
-    void LoadComplexBlock(CArchive& ar, int bx, int by);
-    void LoadMultiLayerBlock(CArchive& ar, int bx, int by);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 // The window that shows a long step's progress. The viewer provides it; without one (the
@@ -42,7 +43,8 @@ private:
         ~COpenCount() { --s_openScopes; }
     };
 
-    static inline int s_openScopes = 0;
+    // Loads may run on several threads at once (batch work); only the viewer's show windows.
+    static inline std::atomic<int> s_openScopes = 0;
     COpenCount m_openCount;
     std::unique_ptr<IProgressWindow> m_wnd;
 };

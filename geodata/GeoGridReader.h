@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+class CArchive;
+class CGeoGrid;
+
+// One load of a geodata file into a grid: the header, then the block records in file order.
+// The state of the load (its decoding strip among it) belongs to the reader, so that loads of
+// different grids can run at once on different threads.
+class CGeoGridReader
+{
+public:
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar);
+    ~CGeoGridReader();
+    CGeoGridReader(const CGeoGridReader&) = delete;
+    CGeoGridReader& operator=(const CGeoGridReader&) = delete;
+
+    // Reads the whole file into the cleared grid; raises CArchiveException on a bad or truncated
+    // file, leaving the grid with what was read before the error.
+    void Read();
+
+private:
+    struct BlockStrip;
+
+    void ReadBlock(int bx, int by);
+    void ReadFlatBlock(int bx, int by);
+    void ReadComplexBlock(int bx, int by);
+    void ReadMultiLayerBlock(int bx, int by);
+    void UseStripLayers(int layers);
+    // Copies strip number `strip` into the grid, then empties the strip for the next one.
+    void FlushStrip(int strip);
+
+    CGeoGrid& m_grid;
+    CArchive& m_ar;
+    std::unique_ptr<BlockStrip> m_strip;
+};
