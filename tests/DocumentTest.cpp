@@ -273,6 +273,40 @@ TEST_F(DocumentTest, AMissingFileLeavesThePreviousFileLoadedAndShown)
     EXPECT_FALSE(m_view.m_image.IsNull());
 }
 
+// Ends the test program when a step hangs, so that a test fails instead of waiting for ever.
+class CHangGuard
+{
+public:
+    explicit CHangGuard(unsigned seconds) { ::alarm(seconds); }
+    CHangGuard(const CHangGuard&) = delete;
+    CHangGuard& operator=(const CHangGuard&) = delete;
+    ~CHangGuard() { ::alarm(0); }
+};
+
+TEST_F(DocumentTest, OnlyRegularFilesOpenAndOthersLeaveThePreviousFile)
+{
+    const std::string good = OpenGoodFile();
+    const std::string fifo = Path("pipe.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const CHangGuard guard(30);
+    // A FIFO without a writer, a device without end and a /proc file whose length reads 0.
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/proc/self/status")})
+    {
+        SCOPED_TRACE(path);
+        m_boxes.m_boxes.clear();
+
+        EXPECT_EQ(m_template.OpenDocumentFile(path.c_str()), nullptr);
+
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes.m_boxes[0].text, "Access to " + path + " was denied.");
+        EXPECT_EQ(m_boxes.m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_pDoc->GetPathName(), good);
+        EXPECT_EQ(m_pDoc->m_grid.GetLayerCount(), 2);
+        EXPECT_EQ(m_recent[0], good);
+    }
+}
+
 TEST_F(DocumentTest, LayersItemsOfATwoLayerFile)
 {
     OpenGoodFile();
