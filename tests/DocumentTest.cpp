@@ -465,4 +465,34 @@ TEST_F(DocumentTest, AFailedExportWriteIsReportedAndLeavesTheEarlierFile)
     EXPECT_EQ(m_cursor.m_nDepth, 0);
 }
 
+TEST_F(DocumentTest, ExportThroughALinkWritesItsFileAndNamesTheLink)
+{
+    OpenGoodFile();
+    const std::string made = Path("made.raw");
+    const std::string dangling = Path("dangling.raw");
+    std::filesystem::create_symlink("made.raw", dangling);
+    const std::string real = Path("real.raw");
+    const std::string full = Path("full.raw");
+    std::ofstream(real) << "earlier";
+    std::filesystem::create_symlink("real.raw", full);
+    m_dialogs.m_answers.push_back(dangling);
+    m_dialogs.m_answers.push_back(full);
+
+    RunEnabledCommand(&m_view, ID_FILE_EXPORT_RAW);
+    {
+        CFileSizeLimit limit(1 << 20);
+        RunEnabledCommand(&m_view, ID_FILE_EXPORT_RAW);
+    }
+
+    ASSERT_EQ(m_boxes.m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "File saved\r\n\"" + dangling + "\"");
+    EXPECT_EQ(std::filesystem::file_size(made), RAW_FILE_SIZE);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(m_boxes.m_boxes[1].text, "Disk full while accessing " + full + ".");
+    const std::vector<char> bytes = ReadBytes(real);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
+    EXPECT_TRUE(OnlyFilesAre({"dangling.raw", "full.raw", "made.raw", "real.raw", "region.dat"}));
+}
+
 } // namespace
