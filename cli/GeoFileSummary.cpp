@@ -4,8 +4,8 @@
 #include "geodata/GeoGrid.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <utility>
 
@@ -24,28 +24,6 @@ std::pair<int, int> HeightBounds(const short* heights)
     return {lo, hi};
 }
 
-// A JSON string literal, quotes included.
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        if (c == '"' || c == '\\')
-        {
-            out += '\\';
-            out += c;
-        }
-        else if (static_cast<unsigned char>(c) < 0x20)
-        {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
-            out += escape;
-        }
-        else
-            out += c;
-    }
-    return out + "\"";
-}
 } // namespace
 
 CGeoFileSummary::CGeoFileSummary(const CLoadedGeoFile& file)
@@ -100,17 +78,20 @@ void CGeoFileSummary::WriteText(std::ostream& out) const
 
 void CGeoFileSummary::WriteJson(std::ostream& out) const
 {
-    out << "{\"path\": " << JsonString(m_path) << ", \"size\": " << m_size << ", \"header\": \""
-        << HeaderHex() << "\", \"layers\": " << m_layerCount
-        << ", \"blocks\": {\"flat\": " << m_blocks[BLOCK_FLAT]
-        << ", \"complex\": " << m_blocks[BLOCK_COMPLEX]
-        << ", \"multilayer\": " << m_blocks[BLOCK_MULTILAYER] << "}, \"heights\": [";
-    const char* separator = "";
+    nlohmann::ordered_json heights = nlohmann::ordered_json::array();
     for (const HeightRange& range : m_heights)
-    {
-        out << separator << "{\"layer\": " << range.layer << ", \"min\": " << range.min
-            << ", \"max\": " << range.max << '}';
-        separator = ", ";
-    }
-    out << "]}\n";
+        heights.push_back({{"layer", range.layer}, {"min", range.min}, {"max", range.max}});
+    const nlohmann::ordered_json summary = {
+        {"path", m_path},
+        {"size", m_size},
+        {"header", HeaderHex()},
+        {"layers", m_layerCount},
+        {"blocks",
+         {{"flat", m_blocks[BLOCK_FLAT]},
+          {"complex", m_blocks[BLOCK_COMPLEX]},
+          {"multilayer", m_blocks[BLOCK_MULTILAYER]}}},
+        {"heights", heights},
+    };
+    // A file name is bytes, and JSON is UTF-8 text: bytes that are no UTF-8 show as U+FFFD.
+    out << summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }

@@ -18,7 +18,7 @@ public:
     explicit CGeoFileSummary(const CLoadedGeoFile& file);
 
     void WriteText(std::ostream& out) const;
-    // One JSON object on one line.
+    // One JSON object on one line; bytes of the path that are not UTF-8 are written as U+FFFD.
     void WriteJson(std::ostream& out) const;
 
 private:

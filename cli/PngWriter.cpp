@@ -22,20 +22,26 @@ void OnPngError(png_structp png, png_const_charp)
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// Where the encoder's output goes, and whether memory for it ran out.
+struct PngSink
+{
+    std::vector<BYTE>* bytes;
+    bool outOfMemory = false;
+};
+
 void AppendToBytes(png_structp png, png_bytep data, std::size_t length)
 {
-    auto* bytes = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
-    bool stored = true;
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     try
     {
-        bytes->insert(bytes->end(), data, data + length);
+        sink->bytes->insert(sink->bytes->end(), data, data + length);
     }
     catch (const std::bad_alloc&)
     {
-        stored = false;
+        sink->outOfMemory = true;
     }
     // Outside the handler, since the error jumps away.
-    if (!stored)
+    if (sink->outOfMemory)
         png_error(png, "out of memory");
 }
 
@@ -101,9 +107,13 @@ CPngWriter::CPngWriter(const CDibImage& image)
     PngWriteState state;
     if (!state.Info())
         throw std::runtime_error("the PNG encoder cannot be started");
-    png_set_write_fn(state.Png(), &m_bytes, AppendToBytes, FlushNothing);
-    if (!Encode(state.Png(), state.Info(), image, palette.data()))
-        throw std::runtime_error("the picture cannot be encoded as PNG");
+    PngSink sink{&m_bytes};
+    png_set_write_fn(state.Png(), &sink, AppendToBytes, FlushNothing);
+    if (Encode(state.Png(), state.Info(), image, palette.data()))
+        return;
+    if (sink.outOfMemory)
+        throw std::bad_alloc();
+    throw std::runtime_error("the picture cannot be encoded as PNG");
 }
 
 void CPngWriter::WriteTo(CFile& file) const

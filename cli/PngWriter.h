@@ -13,7 +13,8 @@ class CFile;
 class CPngWriter
 {
 public:
-    // Raises std::runtime_error when the picture cannot be encoded.
+    // Raises std::bad_alloc when memory for the file runs out, std::runtime_error when the
+    // picture cannot be encoded for another reason.
     explicit CPngWriter(const CDibImage& image);
 
     // One write of the whole PNG file; errors come from the file as CFileException.

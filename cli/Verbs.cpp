@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/GeoFileSummary.h"
+#include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/PngWriter.h"
 #include "cli/ToolError.h"
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <iostream>
+#include <new>
 
 namespace
 {
@@ -26,31 +28,54 @@ const char s_helpText[] =
     "Reads a geodata file (*.dat) and reports on it or writes one of its pictures or layers.\n"
     "\n"
     "  info        the file's size, header bytes, layer count, blocks of each kind and\n"
-    "              the range of heights of every layer; --json prints one JSON object\n"
+    "              the range of heights of every layer; --json prints one JSON object,\n"
+    "              in UTF-8: bytes of the path that are not UTF-8 read U+FFFD\n"
     "  render      the viewer's picture of a layer (default 0) or of the block kinds, at a\n"
     "              zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches\n"
     "              the grey scale to the values the picture holds\n"
     "  export-raw  one layer as 2048 x 2048 signed 16-bit little-endian values, no header\n"
     "\n"
-    "An output file appears only when it is complete; a failed run leaves an earlier one as\n"
-    "it was. Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage "
-    "error.\n";
+    "\"--\" ends the options: \"geodata info -- -x.dat\" reads the file -x.dat.\n"
+    "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
+    "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
+    "output is written in place.\n"
+    "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
 
-// Writes an output file completely or not at all.
+// Writes an output file completely or not at all; an interrupt removes what is not complete.
 void WriteOutput(const std::string& path, const std::function<void(CFile&)>& write)
 {
     try
     {
+        CInterruptCleanup cleanup;
         CSaveFile file;
-        CFileException error;
-        if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
-            throw error;
+        cleanup.RunHeld(
+            [&]
+            {
+                CFileException error;
+                if (!file.Open(path, CFile::modeCreate | CFile::modeWrite, &error))
+                    throw error;
+                return file.GetTemporaryPath();
+            });
         write(file);
         file.Commit();
+        cleanup.Forget();
     }
     catch (const CFileException& e)
     {
         throw CToolError::FileError(path, e.GetErrorMessage());
+    }
+}
+
+// A verb that works on a file names the file when memory runs out, in the framework's words.
+int RunOnFile(int (*verb)(const CCommandLine&), const CCommandLine& commandLine)
+{
+    try
+    {
+        return verb(commandLine);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.");
     }
 }
 } // namespace
@@ -64,11 +89,11 @@ int RunCommand(const CCommandLine& commandLine)
     case CCommandLine::Verb::Version:
         return RunVersion();
     case CCommandLine::Verb::Info:
-        return RunInfo(commandLine);
+        return RunOnFile(RunInfo, commandLine);
     case CCommandLine::Verb::Render:
-        return RunRender(commandLine);
+        return RunOnFile(RunRender, commandLine);
     case CCommandLine::Verb::ExportRaw:
-        return RunExportRaw(commandLine);
+        return RunOnFile(RunExportRaw, commandLine);
     }
     return EXIT_STATUS_USAGE_ERROR;
 }

@@ -25,6 +25,57 @@ int ToPosixFlags(UINT openFlags)
     return flags;
 }
 
+bool ReadsFrom(UINT openFlags)
+{
+    return !(openFlags & CFile::modeWrite);
+}
+
+// A regular file that claims length 0 but has bytes (as the files of /proc do) cannot be told
+// from an empty file by its length, so it has no length to be read by.
+int CheckLengthIsKnown(int fd, const struct stat& info)
+{
+    if (info.st_size != 0)
+        return 0;
+    char probe = 0;
+    const ssize_t n = ::pread(fd, &probe, 1, 0);
+    if (n < 0)
+        return errno;
+    return n == 0 ? 0 : EACCES;
+}
+
+// 0 when a newly opened file may be used as asked, else the errno value that says why not.
+int CheckOpenedFile(int fd, UINT openFlags)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0)
+        return errno;
+    // A folder opens for reading on POSIX, but it is no file to read.
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (ReadsFrom(openFlags))
+    {
+        // Only regular files are read: a FIFO or a device has no length and may never end.
+        // Refused like a folder, with access denied, the framework's nearest text for a name
+        // that is not a file to read.
+        if (!S_ISREG(info.st_mode))
+            return EACCES;
+        if (const int osError = CheckLengthIsKnown(fd, info); osError != 0)
+            return osError;
+    }
+    // Others may not write while we read: an advisory lock is the nearest POSIX has, and it
+    // only keeps out writers that lock too. A file system without locks opens unlocked.
+    if ((openFlags & CFile::shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
+        errno == EWOULDBLOCK)
+        return EWOULDBLOCK;
+    // From here on reads and writes wait as usual.
+    const int statusFlags = ::fcntl(fd, F_GETFL);
+    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 CFile::CFile(const std::string& path, UINT openFlags)
@@ -44,27 +95,13 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
 {
     Close();
     m_strFilePath = AfxFullPath(path);
-    const int fd = ::open(path.c_str(), ToPosixFlags(openFlags), 0666);
-    int osError = fd < 0 ? errno : 0;
-    // A folder opens for reading on POSIX, but it is no file to read.
-    struct stat info
-    {
-    };
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
-    {
-        osError = EISDIR;
-        ::close(fd);
-    }
-    // Others may not write while we read: an advisory lock is the nearest POSIX has, and it
-    // only keeps out writers that lock too. A file system without locks opens unlocked.
-    else if (fd >= 0 && (openFlags & shareDenyWrite) && ::flock(fd, LOCK_SH | LOCK_NB) != 0 &&
-             errno == EWOULDBLOCK)
-    {
-        osError = errno;
-        ::close(fd);
-    }
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may never come.
+    const int fd = ::open(path.c_str(), ToPosixFlags(openFlags) | O_NONBLOCK, 0666);
+    const int osError = fd < 0 ? errno : CheckOpenedFile(fd, openFlags);
     if (osError != 0)
     {
+        if (fd >= 0)
+            ::close(fd);
         if (error)
             *error =
                 CFileException(CFileException::OsErrorToCause(osError), osError, m_strFilePath);

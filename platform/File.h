@@ -28,7 +28,9 @@ public:
     CFile& operator=(const CFile&) = delete;
     virtual ~CFile();
 
-    // False when the file cannot be opened; the reason goes to *error when one is given.
+    // False when the file cannot be opened; the reason goes to *error when one is given. Opening
+    // never waits, and reading takes only a regular file whose length the system reports: a
+    // folder, a FIFO, a device or a /proc file is refused with access denied.
     virtual bool Open(const std::string& path, UINT openFlags, CFileException* error = nullptr);
     virtual UINT Read(void* buffer, UINT count);
     // Writes all count bytes; a write that stores fewer is a full disk.

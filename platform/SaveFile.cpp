@@ -15,19 +15,40 @@ constexpr int MAX_NAME_ATTEMPTS = 100;
 // Room for ".", the name and ".<pid>-<n>" within a file name of 255 bytes.
 constexpr std::size_t MAX_STEM_LENGTH = 200;
 
-// The file that writing to path would change: a link is followed to its (perhaps missing) file.
-std::string ResolveTarget(const std::string& path)
+// As many links as the system itself follows before it calls the chain a loop.
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
+// The file that writing to path changes: a chain of links is followed to its last file, which
+// may not exist yet. Empty, with the errno value in osError, when the links cannot be read.
+std::string ResolveTarget(const std::string& path, int& osError)
 {
-    const std::string full = AfxFullPath(path);
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(full, ec))
-        return full;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ec);
-    return ec ? full : resolved.string();
+    std::filesystem::path target(path);
+    for (int links = 0; links < MAX_LINKS_FOLLOWED; ++links)
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(target, ec))
+            return target.string();
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+        {
+            osError = ec.value();
+            return {};
+        }
+        // A relative link is relative to its own folder; an absolute one replaces the path.
+        target = target.parent_path() / next;
+    }
+    osError = ELOOP;
+    return {};
 }
 
+struct TargetState
+{
+    bool exists = false;
+    mode_t mode = 0;
+};
+
 // 0 when the chosen name may be replaced, else the errno value that says why not.
-int CheckTarget(const std::string& target, mode_t& mode)
+int CheckTarget(const std::string& target, TargetState& state)
 {
     struct stat info = {};
     if (::stat(target.c_str(), &info) != 0)
@@ -38,7 +59,7 @@ int CheckTarget(const std::string& target, mode_t& mode)
         return EACCES;
     if (::access(target.c_str(), W_OK) != 0)
         return errno;
-    mode = info.st_mode & 07777;
+    state = {true, static_cast<mode_t>(info.st_mode & 07777)};
     return 0;
 }
 
@@ -93,56 +114,59 @@ CSaveFile::~CSaveFile()
 bool CSaveFile::Open(const std::string& path, UINT openFlags, CFileException* error)
 {
     RemoveTemporary();
-    const std::string target = ResolveTarget(path);
-    if ((openFlags & (modeCreate | modeWrite)) != (modeCreate | modeWrite))
+    const std::string chosen = AfxFullPath(path);
+    const int osError = (openFlags & (modeCreate | modeWrite)) == (modeCreate | modeWrite)
+                            ? OpenForTarget(chosen)
+                            : EINVAL;
+    if (osError != 0)
     {
-        SetError(error, EINVAL, target);
+        SetError(error, osError, chosen);
         return false;
     }
-    mode_t mode = 0;
-    const int targetError = CheckTarget(target, mode);
-    if (targetError != 0)
-    {
-        SetError(error, targetError, target);
-        return false;
-    }
-    const std::string temp = CreateTemporaryBeside(target);
-    if (temp.empty())
-    {
-        SetError(error, errno, target);
-        return false;
-    }
-    // A replaced file keeps its permissions; a new one has those of any new file.
-    if (mode != 0 && ::chmod(temp.c_str(), mode) != 0)
-    {
-        const int osError = errno;
-        ::unlink(temp.c_str());
-        SetError(error, osError, target);
-        return false;
-    }
-    CFileException openError;
-    if (!CFile::Open(temp, modeCreate | modeWrite, &openError))
-    {
-        ::unlink(temp.c_str());
-        openError.m_strFileName = target;
-        if (error)
-            *error = openError;
-        return false;
-    }
-    m_strTempPath = temp;
-    m_strTargetPath = target;
-    SetFilePath(target);
+    SetFilePath(chosen);
     return true;
 }
 
 void CSaveFile::Commit()
 {
     Close();
-    if (const int osError = SyncToDisk(m_strTempPath); osError != 0)
-        AfxThrowOsFileException(osError, m_strTargetPath);
-    if (::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) != 0)
-        AfxThrowOsFileException(errno, m_strTargetPath);
+    const std::string& written = m_strTempPath.empty() ? m_strTargetPath : m_strTempPath;
+    if (const int osError = SyncToDisk(written); osError != 0)
+        AfxThrowOsFileException(osError, GetFilePath());
+    if (!m_strTempPath.empty() && ::rename(m_strTempPath.c_str(), m_strTargetPath.c_str()) != 0)
+        AfxThrowOsFileException(errno, GetFilePath());
     m_strTempPath.clear();
+}
+
+int CSaveFile::OpenForTarget(const std::string& chosen)
+{
+    int osError = 0;
+    const std::string target = ResolveTarget(chosen, osError);
+    TargetState state;
+    if (osError != 0 || (osError = CheckTarget(target, state)) != 0)
+        return osError;
+    m_strTargetPath = target;
+    const std::string temp = CreateTemporaryBeside(target);
+    if (temp.empty())
+        return state.exists ? OpenForWriting(target) : errno;
+    // A replaced file keeps its permissions; a new one has those of any new file.
+    if (state.exists && ::chmod(temp.c_str(), state.mode) != 0)
+        osError = errno;
+    if (osError == 0)
+        osError = OpenForWriting(temp);
+    if (osError != 0)
+    {
+        ::unlink(temp.c_str());
+        return osError;
+    }
+    m_strTempPath = temp;
+    return 0;
+}
+
+int CSaveFile::OpenForWriting(const std::string& path)
+{
+    CFileException error;
+    return CFile::Open(path, modeCreate | modeWrite, &error) ? 0 : error.m_lOsError;
 }
 
 void CSaveFile::RemoveTemporary()

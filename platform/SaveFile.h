@@ -7,7 +7,10 @@
 // A file written in full or not at all: Open creates a new temporary file beside the chosen one,
 // and only Commit puts it in place of the chosen name. A file that is never committed (a write
 // failed, an exception left the scope) is removed, and an earlier file of the chosen name stays
-// as it was. Error texts name the chosen file, not the temporary one.
+// as it was. When no file can be made beside it (a folder closed to new files), an existing
+// writable file is written in place instead, as a plain CFile writes it: a failed write then
+// leaves it part-written. Error texts name the chosen file, never the temporary one nor the
+// file that a link names.
 class CSaveFile : public CFile
 {
 public:
@@ -17,14 +20,22 @@ public:
 
     // openFlags must ask to create for writing (modeCreate | modeWrite). False, with the reason
     // in *error, when the chosen name cannot be written: its folder is missing or closed to us,
-    // or it is a read-only file or not a regular file. A link is followed to the file it names.
+    // or it is a read-only file or not a regular file. A link is followed to the file it names,
+    // which is made when it does not exist yet.
     bool Open(const std::string& path, UINT openFlags, CFileException* error = nullptr) override;
 
     // Closes the file, makes sure its bytes are on the disk and renames it over the chosen name.
     // Raises CFileException; the chosen name is then unchanged.
     void Commit();
 
+    // The temporary file until it is committed or removed; empty while writing in place.
+    const std::string& GetTemporaryPath() const { return m_strTempPath; }
+
 private:
+    // 0 once the file to write is open, else the errno value that says why it is not.
+    int OpenForTarget(const std::string& chosen);
+    // 0 once path is open for writing, else the errno value that says why it is not.
+    int OpenForWriting(const std::string& path);
     void RemoveTemporary();
 
     std::string m_strTempPath;

@@ -4,20 +4,37 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <png.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RUNS_UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+constexpr bool RUNS_UNDER_ADDRESS_SANITIZER = __has_feature(address_sanitizer);
+#else
+constexpr bool RUNS_UNDER_ADDRESS_SANITIZER = false;
+#endif
 
 namespace
 {
@@ -47,6 +64,13 @@ std::string ShellQuoted(const std::string& text)
     for (const char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// The tool's JSON output: one object on one line. Parsing fails on text that is not UTF-8.
+nlohmann::ordered_json ParseJsonLine(const std::string& out)
+{
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    return nlohmann::ordered_json::parse(out);
 }
 
 std::string ReadText(const fs::path& path)
@@ -160,11 +184,13 @@ protected:
     }
 
     // Runs the tool inside the test's folder, so that names are relative to it. shellPrefix
-    // runs first in the same shell (a resource limit, say).
-    RunResult Run(const std::vector<std::string>& args, const std::string& shellPrefix = "") const
+    // runs first in the same shell (a resource limit, say); launcher starts the tool. A tool
+    // that hangs is ended after a while, so that the test fails instead of waiting for ever.
+    RunResult Run(const std::vector<std::string>& args, const std::string& shellPrefix = "",
+                  const std::string& launcher = "") const
     {
-        std::string command = "cd " + ShellQuoted(m_dir) + " && " + shellPrefix + " exec " +
-                              ShellQuoted(GEODATA_TOOL);
+        std::string command = "cd " + ShellQuoted(m_dir) + " && " + shellPrefix +
+                              " exec timeout 60 " + launcher + " " + ShellQuoted(GEODATA_TOOL);
         for (const std::string& arg : args)
             command += " " + ShellQuoted(arg);
         const fs::path out = m_dir / ".stdout";
@@ -175,6 +201,79 @@ protected:
         fs::remove(out);
         fs::remove(err);
         return result;
+    }
+
+    // Starts the tool on args, stops it as soon as it has made its temporary file and, when that
+    // file is still there, sends it signal and lets it go on. False when the tool was not caught
+    // while writing. status is how the tool ended.
+    bool SignalWhileWriting(const std::vector<std::string>& args, int signal, int& status) const
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        EXPECT_GE(watch, 0);
+        EXPECT_GE(::inotify_add_watch(watch, m_dir.c_str(), IN_CREATE), 0);
+        const pid_t pid = SpawnTool(args);
+        const std::string temporary = WaitForHiddenFile(watch);
+        ::close(watch);
+        ::kill(pid, SIGSTOP);
+        ::waitpid(pid, &status, WUNTRACED);
+        if (!WIFSTOPPED(status))
+            return false;
+        const bool caught = !temporary.empty() && fs::exists(m_dir / temporary);
+        if (caught)
+            ::kill(pid, signal);
+        ::kill(pid, SIGCONT);
+        ::waitpid(pid, &status, 0);
+        return caught;
+    }
+
+    // The tool with the interrupt signals at their default actions and its output discarded.
+    static pid_t SpawnTool(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {GEODATA_TOOL};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> pointers;
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&signals, signal);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        EXPECT_EQ(
+            ::posix_spawn(&pid, GEODATA_TOOL, &actions, &attributes, pointers.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    }
+
+    // The name of the first hidden file made in the watched folder, or empty when none comes.
+    static std::string WaitForHiddenFile(int watch)
+    {
+        constexpr int WAIT_MS = 20'000;
+        alignas(inotify_event) char buffer[4096];
+        pollfd ready{watch, POLLIN, 0};
+        while (::poll(&ready, 1, WAIT_MS) == 1)
+        {
+            const ssize_t length = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && event->name[0] == '.')
+                    return event->name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return {};
     }
 
     std::set<std::string> FileNames() const
@@ -233,8 +332,45 @@ TEST_F(CliTest, InfoJsonDescribesTheFile)
         SCOPED_TRACE(c.file);
         const RunResult result = Run({"info", c.file, "--json"});
         EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.out, c.json);
+        EXPECT_EQ(ParseJsonLine(result.out), nlohmann::ordered_json::parse(c.json));
     }
+}
+
+TEST_F(CliTest, FileNamesAreBytesAndJsonStaysUtf8)
+{
+    const std::string input = "region-\xff\xfe.dat";
+    const std::string output = "layer-\xc3(.raw";
+    Write(input, AllFlatFile());
+
+    const RunResult text = Run({"info", input});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("file:    " + input + "\n", 0), 0u);
+
+    const RunResult json = Run({"info", input, "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(ParseJsonLine(json.out)["path"], "region-\uFFFD\uFFFD.dat");
+
+    EXPECT_EQ(Run({"export-raw", input, "--layer", "0", "-o", output}).status, 0);
+    EXPECT_EQ(FileNames(), (std::set<std::string>{input, output}));
+}
+
+TEST_F(CliTest, DoubleDashEndsTheOptions)
+{
+    Write("-x.dat", AllFlatFile());
+    Write("--json", MixedFile());
+
+    const RunResult dashed = Run({"info", "--", "-x.dat"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out.rfind("file:    -x.dat\n", 0), 0u) << dashed.out;
+
+    const RunResult json = Run({"info", "--json", "--", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(ParseJsonLine(json.out)["layers"], 3);
+
+    EXPECT_EQ(Run({"info", "-x.dat"}).status, 2);
+    const RunResult late = Run({"render", "--", "-x.dat", "-o", "out.png"});
+    EXPECT_EQ(late.status, 2);
+    EXPECT_NE(late.err.find("unexpected argument '-o'"), std::string::npos) << late.err;
 }
 
 TEST_F(CliTest, InfoTextListsLayers)
@@ -427,6 +563,142 @@ TEST_F(CliTest, FailedWriteLeavesNoFileAndKeepsTheOldOne)
 
     EXPECT_EQ(ReadText(PathOf("out.raw")), "old");
     EXPECT_EQ(FileNames(), before);
+}
+
+TEST_F(CliTest, OnlyRegularFilesAreRead)
+{
+    ASSERT_EQ(::mkfifo(PathOf("pipe.dat").c_str(), 0644), 0);
+    fs::create_directory(PathOf("folder.dat"));
+    // A FIFO without a writer, a device without end and a /proc file whose length reads 0.
+    for (const std::string file : {"pipe.dat", "folder.dat", "/dev/zero", "/proc/self/status"})
+    {
+        SCOPED_TRACE(file);
+        const std::string full = (m_dir / file).lexically_normal().string();
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", file}, {"render", file, "-o", "out.png"}})
+        {
+            const RunResult result = Run(args);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, file + ": Access to " + full + " was denied.\n");
+        }
+    }
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"pipe.dat", "folder.dat"}));
+}
+
+TEST_F(CliTest, OutputsFollowLinksAndErrorsNameTheLink)
+{
+    Write("flat.dat", AllFlatFile());
+    WriteBytes("real.raw", {'o', 'l', 'd'});
+    fs::create_symlink("made.raw", PathOf("dangling.raw"));
+    fs::create_symlink("nowhere/out.raw", PathOf("lost.raw"));
+    fs::create_symlink("real.raw", PathOf("full.raw"));
+
+    // A link to a file that is not there yet makes that file; the link stays a link.
+    const RunResult made = Run({"export-raw", "flat.dat", "--layer", "0", "-o", "dangling.raw"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(fs::is_symlink(PathOf("dangling.raw")));
+    EXPECT_EQ(ReadText(PathOf("dangling.raw")).size(), 8'388'608u);
+
+    const RunResult lost = Run({"export-raw", "flat.dat", "--layer", "0", "-o", "lost.raw"});
+    EXPECT_EQ(lost.status, 1);
+    EXPECT_EQ(lost.err, "lost.raw: " + PathOf("lost.raw").string() + " was not found.\n");
+
+    const RunResult full =
+        Run({"export-raw", "flat.dat", "--layer", "0", "-o", "full.raw"}, "ulimit -f 100 &&");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err,
+              "full.raw: Disk full while accessing " + PathOf("full.raw").string() + ".\n");
+    EXPECT_EQ(ReadText(PathOf("real.raw")), "old");
+    EXPECT_TRUE(fs::is_symlink(PathOf("full.raw")));
+
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"flat.dat", "real.raw", "dangling.raw",
+                                                  "made.raw", "lost.raw", "full.raw"}));
+}
+
+TEST_F(CliTest, AWritableFileInAClosedFolderIsWrittenInPlace)
+{
+    // Root passes by a folder's permissions only with CAP_DAC_OVERRIDE: the tool runs without.
+    const std::string launcher = ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override" : "";
+    if (!launcher.empty() && std::system((launcher + " true").c_str()) != 0)
+        GTEST_SKIP() << "cannot give up CAP_DAC_OVERRIDE here";
+    Write("flat.dat", AllFlatFile());
+    fs::create_directory(PathOf("closed"));
+    WriteBytes("closed/out.raw", {'o', 'l', 'd'});
+    fs::permissions(PathOf("closed"), fs::perms(0555));
+    const std::vector<std::string> exportTo = {"export-raw", "flat.dat", "--layer", "0", "-o"};
+    auto exportRaw = [&](const std::string& out, const std::string& shellPrefix = "")
+    {
+        std::vector<std::string> args = exportTo;
+        args.push_back(out);
+        return Run(args, shellPrefix, launcher);
+    };
+
+    const RunResult written = exportRaw("closed/out.raw");
+    const std::uintmax_t writtenSize = fs::file_size(PathOf("closed/out.raw"));
+    // As the viewer's original export does, a failed write in place leaves the part written.
+    const RunResult full = exportRaw("closed/out.raw", "ulimit -f 100 &&");
+    const std::uintmax_t partSize = fs::file_size(PathOf("closed/out.raw"));
+    const RunResult fresh = exportRaw("closed/new.raw");
+    std::set<std::string> closedNames;
+    for (const fs::directory_entry& entry : fs::directory_iterator(PathOf("closed")))
+        closedNames.insert(entry.path().filename().string());
+    fs::permissions(PathOf("closed"), fs::perms(0755));
+
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(writtenSize, 8'388'608u);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "closed/out.raw: Disk full while accessing " +
+                            PathOf("closed/out.raw").string() + ".\n");
+    EXPECT_GT(partSize, 0u);
+    EXPECT_LT(partSize, 8'388'608u);
+    EXPECT_EQ(fresh.status, 1);
+    EXPECT_EQ(fresh.err,
+              "closed/new.raw: Access to " + PathOf("closed/new.raw").string() + " was denied.\n");
+    EXPECT_EQ(closedNames, std::set<std::string>{"out.raw"});
+}
+
+TEST_F(CliTest, AnInterruptDuringTheWriteRemovesTheTemporaryFile)
+{
+    // The tool is caught while its temporary file exists; a run that ends first is tried again.
+    constexpr int MAX_ATTEMPTS = 20;
+    Write("flat.dat", AllFlatFile());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(::strsignal(signal));
+        int status = 0;
+        bool caught = false;
+        for (int attempt = 0; attempt < MAX_ATTEMPTS && !caught; ++attempt)
+        {
+            WriteBytes("out.raw", {'o', 'l', 'd'});
+            caught = SignalWhileWriting(
+                {"export-raw", PathOf("flat.dat"), "--layer", "0", "-o", PathOf("out.raw")}, signal,
+                status);
+        }
+        ASSERT_TRUE(caught) << "the tool was never caught while writing";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(ReadText(PathOf("out.raw")) == "old") << "the output was replaced";
+        EXPECT_EQ(FileNames(), (std::set<std::string>{"flat.dat", "out.raw"}));
+    }
+}
+
+TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
+{
+    if (RUNS_UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
+    Write("flat.dat", AllFlatFile());
+    // 40 MB of address space: the tool starts, but a file's grid does not fit.
+    const std::vector<std::string> verbs[] = {
+        {"info", "flat.dat"},
+        {"render", "flat.dat", "-o", "out.png"},
+        {"export-raw", "flat.dat", "--layer", "0", "-o", "out.raw"}};
+    for (const std::vector<std::string>& args : verbs)
+    {
+        SCOPED_TRACE(args.front());
+        const RunResult result = Run(args, "ulimit -v 40000 &&");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "flat.dat: Out of memory.\n");
+    }
+    EXPECT_EQ(FileNames(), std::set<std::string>{"flat.dat"});
 }
 
 } // namespace

@@ -273,6 +273,40 @@ TEST_F(DocumentTest, AMissingFileLeavesThePreviousFileLoadedAndShown)
     EXPECT_FALSE(m_view.m_image.IsNull());
 }
 
+// Ends the test program when a step hangs, so that a test fails instead of waiting for ever.
+class CHangGuard
+{
+public:
+    explicit CHangGuard(unsigned seconds) { ::alarm(seconds); }
+    CHangGuard(const CHangGuard&) = delete;
+    CHangGuard& operator=(const CHangGuard&) = delete;
+    ~CHangGuard() { ::alarm(0); }
+};
+
+TEST_F(DocumentTest, OnlyRegularFilesOpenAndOthersLeaveThePreviousFile)
+{
+    const std::string good = OpenGoodFile();
+    const std::string fifo = Path("pipe.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const CHangGuard guard(30);
+    // A FIFO without a writer, a device without end and a /proc file whose length reads 0.
+    for (const std::string& path :
+         {fifo, std::string("/dev/zero"), std::string("/proc/self/status")})
+    {
+        SCOPED_TRACE(path);
+        m_boxes.m_boxes.clear();
+
+        EXPECT_EQ(m_template.OpenDocumentFile(path.c_str()), nullptr);
+
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes.m_boxes[0].text, "Access to " + path + " was denied.");
+        EXPECT_EQ(m_boxes.m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(m_pDoc->GetPathName(), good);
+        EXPECT_EQ(m_pDoc->m_grid.GetLayerCount(), 2);
+        EXPECT_EQ(m_recent[0], good);
+    }
+}
+
 TEST_F(DocumentTest, LayersItemsOfATwoLayerFile)
 {
     OpenGoodFile();
@@ -429,6 +463,36 @@ TEST_F(DocumentTest, AFailedExportWriteIsReportedAndLeavesTheEarlierFile)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
     EXPECT_TRUE(OnlyFilesAre({"out.raw", "region.dat"}));
     EXPECT_EQ(m_cursor.m_nDepth, 0);
+}
+
+TEST_F(DocumentTest, ExportThroughALinkWritesItsFileAndNamesTheLink)
+{
+    OpenGoodFile();
+    const std::string made = Path("made.raw");
+    const std::string dangling = Path("dangling.raw");
+    std::filesystem::create_symlink("made.raw", dangling);
+    const std::string real = Path("real.raw");
+    const std::string full = Path("full.raw");
+    std::ofstream(real) << "earlier";
+    std::filesystem::create_symlink("real.raw", full);
+    m_dialogs.m_answers.push_back(dangling);
+    m_dialogs.m_answers.push_back(full);
+
+    RunEnabledCommand(&m_view, ID_FILE_EXPORT_RAW);
+    {
+        CFileSizeLimit limit(1 << 20);
+        RunEnabledCommand(&m_view, ID_FILE_EXPORT_RAW);
+    }
+
+    ASSERT_EQ(m_boxes.m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "File saved\r\n\"" + dangling + "\"");
+    EXPECT_EQ(std::filesystem::file_size(made), RAW_FILE_SIZE);
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(m_boxes.m_boxes[1].text, "Disk full while accessing " + full + ".");
+    const std::vector<char> bytes = ReadBytes(real);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
+    EXPECT_TRUE(OnlyFilesAre({"dangling.raw", "full.raw", "made.raw", "real.raw", "region.dat"}));
 }
 
 } // namespace

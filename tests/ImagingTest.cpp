@@ -761,31 +761,38 @@ TEST(PictureAnalysis, SingleValueAndFullRangePicturesGetThePlainRamp)
     }
 }
 
-TEST(PictureAnalysis, ReadsEveryRowButNotTheRowPadding)
+TEST(PictureAnalysis, ReadsEveryRowOnceButNotTheRowPadding)
 {
-    for (const int height : {4, -4})
-    {
-        SCOPED_TRACE(height);
-        CDibImage image;
-        ASSERT_TRUE(image.Create(3, height, 8));
-        BYTE* const bits = image.GetBits();
-        const int pitch = image.GetPitch();
-        for (int r = 0; r < 4; ++r)
+    // The lone smallest value goes in each row in turn, the lone largest in the row after it:
+    // a row that is skipped (or read in place of another) misses one of them in some case.
+    constexpr int ROWS = 4;
+    constexpr int WIDTH = 3;
+    for (const int height : {ROWS, -ROWS})
+        for (int lowRow = 0; lowRow < ROWS; ++lowRow)
         {
-            for (int c = 0; c < 3; ++c)
-                bits[r * pitch + c] = 120;
-            bits[r * pitch + 3] = static_cast<BYTE>(r % 2 ? 0 : 255); // padding
-        }
-        bits[0] = 101;
-        bits[3 * pitch + 2] = 149;
+            const int highRow = (lowRow + 1) % ROWS;
+            SCOPED_TRACE("height " + std::to_string(height) + ", smallest in row " +
+                         std::to_string(lowRow) + ", largest in row " + std::to_string(highRow));
+            CDibImage image;
+            ASSERT_TRUE(image.Create(WIDTH, height, 8));
+            BYTE* const bits = image.GetBits();
+            const int pitch = image.GetPitch();
+            for (int r = 0; r < ROWS; ++r)
+            {
+                for (int c = 0; c < WIDTH; ++c)
+                    bits[r * pitch + c] = 120;
+                bits[r * pitch + WIDTH] = static_cast<BYTE>(r % 2 ? 0 : 255); // padding
+            }
+            bits[lowRow * pitch] = 101;
+            bits[highRow * pitch + WIDTH - 1] = 149;
 
-        RecordProgress record;
-        const ValueRange range = AnalysePicture(image);
-        EXPECT_EQ(range.lo, 101);
-        EXPECT_EQ(range.hi, 149);
-        EXPECT_EQ(g_progress.captions, std::vector<std::string>{"Analysing ..."});
-        EXPECT_EQ(g_progress.percents, (std::vector<double>{0.0, 25.0, 50.0, 75.0}));
-    }
+            RecordProgress record;
+            const ValueRange range = AnalysePicture(image);
+            EXPECT_EQ(range.lo, 101);
+            EXPECT_EQ(range.hi, 149);
+            EXPECT_EQ(g_progress.captions, std::vector<std::string>{"Analysing ..."});
+            EXPECT_EQ(g_progress.percents, (std::vector<double>{0.0, 25.0, 50.0, 75.0}));
+        }
 }
 
 } // namespace
