@@ -18,6 +18,11 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+# Qt finds no font through a font cache that was left empty (by a process that ran out of
+# memory while it scanned the fonts, say); such a cache is built again.
+if command -v fc-list >/dev/null && ! fc-list | grep -q .; then
+    fc-cache -f
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 as_root=()
