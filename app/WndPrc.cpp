@@ -1,5 +1,6 @@
 #include "app/WndPrc.h"
 
+#include "app/EventHold.h"
 #include "app/SmoothProgressBar.h"
 
 #include "res/DialogTemplates.h"
@@ -79,12 +80,14 @@ int PercentToPosition(double percent)
 }
 
 // A new window can draw itself only once the window system has reported it on screen, and that
-// report is an event. So the window waits for it, as a splash screen does, dispatching no user
-// input meanwhile. The exposure paints the whole window once; from then on its controls paint
-// themselves at once, with no event loop.
+// report is an event. So the window waits for it, as a splash screen does; the window system
+// keeps user input back meanwhile, and the hold keeps everything else away from the program's
+// other windows, so that no code of the program runs inside the step. The exposure paints the
+// whole window once; from then on its controls paint themselves at once, with no event loop.
 void WaitUntilExposed(const QWidget& dialog)
 {
     const QWindow* window = dialog.windowHandle();
+    const CEventHold hold(dialog);
     const QDeadlineTimer deadline(kExposeTimeoutMs);
     while (window && !window->isExposed() && !deadline.hasExpired())
     {

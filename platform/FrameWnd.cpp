@@ -119,7 +119,9 @@ BOOL CFrameWnd::Create(const char* lpszWindowName, DWORD dwStyle, const CRect& r
     if (cs.style & WS_POPUP)
         flags |= Qt::FramelessWindowHint;
     window->setWindowFlags(flags);
-    window->setFrameStyle((cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel | QFrame::Sunken
+    // The client edge sinks two pixels into the screen, drawn from the palette whatever the
+    // style: dark outside shadow on top and left, light outside midlight on bottom and right.
+    window->setFrameStyle((cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::WinPanel | QFrame::Sunken
                                                             : QFrame::NoFrame);
     window->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

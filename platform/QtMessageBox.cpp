@@ -1,7 +1,9 @@
 #include "platform/QtMessageBox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace
 {
@@ -60,5 +62,10 @@ int CQtMessageBox::Show(const std::string& text, UINT type)
     message.replace("\r\n", "\n");
     QMessageBox box(ToIcon(type), QString::fromStdString(m_caption), message, ToButtons(type),
                     QApplication::activeWindow());
+    // A message box shows the arrow. An override cursor (the busy cursor of the step that raised
+    // the box) covers every window, so the arrow goes on top of it while the box is up and the
+    // step's cursor comes back once the box is answered.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     return ToResult(box.exec());
 }

@@ -226,6 +226,5 @@ BOOL VerQueryValue(const void* block, const char* subBlock, void** buffer, UINT*
 
 std::string GetModuleFileName()
 {
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+    return "/proc/self/exe";
 }

@@ -61,5 +61,6 @@ BOOL GetFileVersionInfo(const char* fileName, DWORD handle, DWORD len, void* dat
 // GetFileVersionInfo gives it; everything inside it is checked against its stated lengths.
 BOOL VerQueryValue(const void* block, const char* subBlock, void** buffer, UINT* len);
 
-// The path of the running program's own file; empty when it cannot be found.
+// A path that opens the running program's own image: /proc/self/exe, which keeps giving the
+// image that runs also after the program's file was replaced or deleted.
 std::string GetModuleFileName();

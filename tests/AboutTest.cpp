@@ -150,6 +150,54 @@ TEST_F(About, ShowsThePictureExactlyInACaptionlessWindowOverTheMainWindow)
     EXPECT_TRUE(about->hasFocus());
 }
 
+TEST_F(About, DrawsATwoPixelSunkenEdgeAroundThePicture)
+{
+    Item(ID_APP_ABOUT)->trigger();
+    QAbstractScrollArea* about = AboutWindow();
+    ASSERT_NE(about, nullptr);
+    ASSERT_EQ(about->frameWidth(), 2);
+    EXPECT_EQ(about->viewport()->size(), PICTURE_SIZE);
+    EXPECT_EQ(about->viewport()->geometry().topLeft(), QPoint(2, 2));
+
+    const QImage shown = about->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), PICTURE_SIZE.grownBy(QMargins(2, 2, 2, 2)));
+    const QPalette& palette = about->palette();
+    const QRgb dark = palette.dark().color().rgb();
+    const QRgb shadow = palette.shadow().color().rgb();
+    const QRgb light = palette.light().color().rgb();
+    const QRgb midlight = palette.midlight().color().rgb();
+    ASSERT_NE(dark, light);
+    const int right = shown.width() - 1;
+    const int bottom = shown.height() - 1;
+
+    // Each line of the edge, away from the corners where two lines meet.
+    struct Line
+    {
+        const char* what;
+        QPoint from;
+        QPoint step;
+        int length;
+        QRgb colour;
+    };
+    const Line lines[] = {
+        {"outer top", {2, 0}, {1, 0}, shown.width() - 4, dark},
+        {"outer left", {0, 2}, {0, 1}, shown.height() - 4, dark},
+        {"inner top", {2, 1}, {1, 0}, shown.width() - 4, shadow},
+        {"inner left", {1, 2}, {0, 1}, shown.height() - 4, shadow},
+        {"outer bottom", {2, bottom}, {1, 0}, shown.width() - 4, light},
+        {"outer right", {right, 2}, {0, 1}, shown.height() - 4, light},
+        {"inner bottom", {2, bottom - 1}, {1, 0}, shown.width() - 4, midlight},
+        {"inner right", {right - 1, 2}, {0, 1}, shown.height() - 4, midlight},
+    };
+    for (const Line& line : lines)
+    {
+        int nOther = 0;
+        for (int i = 0; i < line.length; ++i)
+            nOther += shown.pixel(line.from + line.step * i) != line.colour;
+        EXPECT_EQ(nOther, 0) << line.what;
+    }
+}
+
 TEST_F(About, DrawsTheVersionInBlackInsideItsBoxOnly)
 {
     // The text comes from the running program's file; the viewer's own carries the same.

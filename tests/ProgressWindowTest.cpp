@@ -3,10 +3,16 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTest>
+#include <QUrl>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -237,6 +243,104 @@ TEST_F(ProgressScopeWithWindow, StepEndingByAnExceptionLeavesNoWindow)
         EXPECT_EQ(ProgressWindow(), nullptr);
     }
     EXPECT_EQ(ProgressWindow(), nullptr);
+}
+
+// Another window of the program, noting what reaches it.
+class ProgramWindow : public QWidget
+{
+public:
+    ProgramWindow()
+    {
+        setAcceptDrops(true);
+        resize(200, 100);
+        show();
+    }
+
+    std::vector<std::string> m_reached;
+    int m_nPaints = 0;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override
+    {
+        m_reached.push_back("drop");
+        event->acceptProposedAction();
+    }
+    void keyPressEvent(QKeyEvent*) override { m_reached.push_back("key"); }
+    void mousePressEvent(QMouseEvent*) override { m_reached.push_back("click"); }
+    void paintEvent(QPaintEvent*) override { ++m_nPaints; }
+};
+
+// Drags one file onto a window and drops it there as soon as the progress window's exposure
+// arrives, that is while the progress window waits for it.
+class DropOnExposure : public QObject
+{
+public:
+    explicit DropOnExposure(QWidget& target) : m_target(target)
+    {
+        m_files.setUrls({QUrl::fromLocalFile("/geo/region.dat")});
+        qApp->installEventFilter(this);
+    }
+    ~DropOnExposure() override { qApp->removeEventFilter(this); }
+
+    bool m_bDropped = false;
+    bool m_bAccepted = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QDialog* progress = ProgressWindow();
+        if (event->type() == QEvent::Expose && progress && object == progress->windowHandle() &&
+            !m_bDropped)
+        {
+            m_bDropped = true;
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &m_files, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QCoreApplication::sendEvent(&m_target, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &m_files, Qt::LeftButton,
+                            Qt::NoModifier);
+            QCoreApplication::sendEvent(&m_target, &drop);
+            m_bAccepted = enter.isAccepted() || drop.isAccepted();
+        }
+        return false;
+    }
+
+private:
+    QWidget& m_target;
+    QMimeData m_files;
+};
+
+// The window waits for the window system to show it, and the events that are due meanwhile
+// must not run the program's code inside the step: input and repaints come after the step; a
+// drop and a queued call never run inside it.
+TEST_F(ProgressScopeWithWindow, WhileTheWindowWaitsToBeShownNothingReachesTheProgram)
+{
+    ProgramWindow program;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&program));
+    QCoreApplication::processEvents();
+    const int nPaintsBefore = program.m_nPaints;
+
+    QMetaObject::invokeMethod(
+        &program, [&program] { program.m_reached.push_back("queued open"); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(&program,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier));
+    QCoreApplication::postEvent(&program, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                          QPointF(5, 5), Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    program.update();
+    DropOnExposure drop(program);
+    {
+        CProgressScope scope("Reading data file ...");
+        ASSERT_TRUE(ProgressWindow()->windowHandle()->isExposed());
+        ASSERT_TRUE(drop.m_bDropped);
+        scope.SetPercent(50.0);
+        EXPECT_EQ(program.m_reached, std::vector<std::string>{});
+        EXPECT_EQ(program.m_nPaints, nPaintsBefore);
+    }
+    EXPECT_FALSE(drop.m_bAccepted);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program.m_reached, (std::vector<std::string>{"key", "click"}));
+    EXPECT_GT(program.m_nPaints, nPaintsBefore);
 }
 
 } // namespace

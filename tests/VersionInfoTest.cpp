@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,40 @@ TEST(VersionInfo, ProgramFileHoldsExactlyTheEmbeddedBlock)
     EXPECT_EQ(StoredText(value, length), std::u16string(u"Kaldris ][ GeoData viewer\0", 26));
     EXPECT_FALSE(VerQueryValue(block.data(), "\\VarFileInfo\\Nothing", &value, &length));
     EXPECT_FALSE(VerQueryValue(block.data(), "\\StringFileInfo", &value, &length));
+}
+
+// Standard output of a shell command.
+std::string Output(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    ::pclose(pipe);
+    return output;
+}
+
+// A copy of a program that links the version block replaces or deletes its own file while it
+// runs: it still reads its own version from the image that runs, while its path reads the file
+// that is there now.
+TEST_F(VersionInfoFile, RunningProgramReadsItsOwnImageAfterItsFileIsReplacedOrDeleted)
+{
+    struct Case
+    {
+        const char* change;
+        const char* versions; // the running program's, then its path's
+    };
+    const Case cases[] = {{"replace", "0.8 1.12\n"}, {"delete", "0.8 0.0\n"}};
+    for (const Case& c : cases)
+    {
+        const std::filesystem::path program = m_dir / "program";
+        std::filesystem::copy_file(VERSION_SELF_CHECK, program,
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(Output("'" + program.string() + "' " + c.change), c.versions) << c.change;
+    }
 }
 
 TEST_F(VersionInfoFile, FilesWithoutABlockReadZero)

@@ -1,0 +1,135 @@
+#include "app/EventHold.h"
+
+#include <QCoreApplication>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+enum class Treatment
+{
+    Deliver,
+    Defer,
+    RepaintLater,
+    Refuse,
+};
+
+struct EventTreatment
+{
+    QEvent::Type type;
+    Treatment treatment;
+};
+
+// The events by which the program's windows act; every other one is Qt's own business.
+constexpr EventTreatment TREATMENTS[] = {
+    {QEvent::MouseButtonPress, Treatment::Defer},
+    {QEvent::MouseButtonRelease, Treatment::Defer},
+    {QEvent::MouseButtonDblClick, Treatment::Defer},
+    {QEvent::MouseMove, Treatment::Defer},
+    {QEvent::Wheel, Treatment::Defer},
+    {QEvent::KeyPress, Treatment::Defer},
+    {QEvent::KeyRelease, Treatment::Defer},
+    {QEvent::ShortcutOverride, Treatment::Defer},
+    {QEvent::Shortcut, Treatment::Defer},
+    {QEvent::ContextMenu, Treatment::Defer},
+    {QEvent::Close, Treatment::Defer},
+    {QEvent::Resize, Treatment::Defer},
+    {QEvent::FocusIn, Treatment::Defer},
+    {QEvent::FocusOut, Treatment::Defer},
+    {QEvent::WindowActivate, Treatment::Defer},
+    {QEvent::WindowDeactivate, Treatment::Defer},
+    {QEvent::Expose, Treatment::Defer},
+    {QEvent::UpdateRequest, Treatment::Defer},
+    {QEvent::Timer, Treatment::Defer},
+    {QEvent::Paint, Treatment::RepaintLater},
+    {QEvent::DragEnter, Treatment::Refuse},
+    {QEvent::DragMove, Treatment::Refuse},
+    {QEvent::DragLeave, Treatment::Refuse},
+    {QEvent::Drop, Treatment::Refuse},
+    {QEvent::MetaCall, Treatment::Refuse},
+};
+
+Treatment TreatmentOf(QEvent::Type type)
+{
+    const auto* found = std::find_if(std::begin(TREATMENTS), std::end(TREATMENTS),
+                                     [type](const EventTreatment& t) { return t.type == type; });
+    return found != std::end(TREATMENTS) ? found->treatment : Treatment::Deliver;
+}
+
+} // namespace
+
+CEventHold::CEventHold(const QWidget& window) : m_window(window)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+CEventHold::~CEventHold()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    for (const std::function<void()>& afterwards : m_afterwards)
+        afterwards();
+}
+
+bool CEventHold::eventFilter(QObject* receiver, QEvent* event)
+{
+    if (!(receiver->isWidgetType() || receiver->isWindowType()) || IsOwnWindow(receiver))
+        return false;
+    switch (TreatmentOf(event->type()))
+    {
+    case Treatment::Deliver:
+        return false;
+    case Treatment::Defer:
+        Defer(receiver, *event);
+        return true;
+    case Treatment::RepaintLater:
+        RepaintLater(receiver, *event);
+        return true;
+    case Treatment::Refuse:
+        event->ignore();
+        return true;
+    }
+    return false;
+}
+
+bool CEventHold::IsOwnWindow(const QObject* receiver) const
+{
+    if (receiver->isWindowType())
+        return receiver == m_window.windowHandle();
+    const auto* widget = static_cast<const QWidget*>(receiver);
+    return widget == &m_window || m_window.isAncestorOf(widget);
+}
+
+void CEventHold::Defer(QObject* receiver, const QEvent& event)
+{
+    const std::shared_ptr<const QEvent> copy(event.clone());
+    m_afterwards.push_back(
+        [target = QPointer<QObject>(receiver), copy]
+        {
+            if (target)
+                QCoreApplication::postEvent(target, copy->clone());
+        });
+}
+
+// A paint cannot wait: it is only valid inside the paint that Qt runs now. The widget asks for
+// it again instead.
+void CEventHold::RepaintLater(QObject* receiver, const QEvent& event)
+{
+    if (!receiver->isWidgetType())
+    {
+        Defer(receiver, event);
+        return;
+    }
+    m_afterwards.push_back(
+        [target = QPointer<QWidget>(static_cast<QWidget*>(receiver)),
+         region = static_cast<const QPaintEvent&>(event).region()]
+        {
+            if (target)
+                target->update(region);
+        });
+}
