@@ -57,6 +57,9 @@ constexpr EventTreatment TREATMENTS[] = {
 
 Treatment TreatmentOf(QEvent::Type type)
 {
+    // The program's own events (the files of a drop, say) carry what they need and can wait.
+    if (type >= QEvent::User && type <= QEvent::MaxUser)
+        return Treatment::Defer;
     const auto* found = std::find_if(std::begin(TREATMENTS), std::end(TREATMENTS),
                                      [type](const EventTreatment& t) { return t.type == type; });
     return found != std::end(TREATMENTS) ? found->treatment : Treatment::Deliver;

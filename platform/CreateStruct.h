@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+#include <QFrame>
+
 // Styles of the program's frame and view windows, with the window system's values. (The dialog
 // and control styles of the resource templates are in res/WindowStyles.h.)
 enum : DWORD
@@ -18,3 +20,10 @@ struct CREATESTRUCT
     DWORD style = 0;
     DWORD dwExStyle = 0;
 };
+
+// The frame of a window's client area in Qt's terms: the framework's client edge is the
+// two-pixel sunken edge, dark on top and left and light on bottom and right.
+constexpr int ClientEdgeFrameStyle(DWORD dwExStyle)
+{
+    return (dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::WinPanel | QFrame::Sunken : QFrame::NoFrame;
+}

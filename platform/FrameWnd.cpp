@@ -121,8 +121,7 @@ BOOL CFrameWnd::Create(const char* lpszWindowName, DWORD dwStyle, const CRect& r
     window->setWindowFlags(flags);
     // The client edge sinks two pixels into the screen, drawn from the palette whatever the
     // style: dark outside shadow on top and left, light outside midlight on bottom and right.
-    window->setFrameStyle((cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::WinPanel | QFrame::Sunken
-                                                            : QFrame::NoFrame);
+    window->setFrameStyle(ClientEdgeFrameStyle(cs.dwExStyle));
     window->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

@@ -20,8 +20,7 @@ BOOL CView::Create(QWidget* parent)
     if (!PreCreateWindow(cs))
         return FALSE;
     auto* area = new CWndBridge<QAbstractScrollArea>(this, parent);
-    area->setFrameStyle((cs.dwExStyle & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel | QFrame::Sunken
-                                                          : QFrame::NoFrame);
+    area->setFrameStyle(ClientEdgeFrameStyle(cs.dwExStyle));
     QWidget* client = area->viewport();
     // Every pixel is painted by OnDraw: nothing to erase first.
     client->setAttribute(Qt::WA_OpaquePaintEvent);

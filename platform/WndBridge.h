@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/DropFilesEvent.h"
 #include "platform/Wnd.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -107,6 +109,11 @@ protected:
     // the window itself), so a child that holds the mouse hears of it as well.
     bool event(QEvent* event) override
     {
+        if (event->type() == CDropFilesEvent::Type())
+        {
+            m_owner->OnDropFiles(static_cast<CDropFilesEvent*>(event)->Files());
+            return true;
+        }
         const bool bHandled = QtBase::event(event);
         if (event->type() == QEvent::WindowDeactivate)
             m_owner->OnCancelMode();
@@ -135,8 +142,7 @@ protected:
         event->acceptProposedAction();
         // The files open after the drop has ended, so that the dragging program is not kept
         // waiting through loads and their messages.
-        QMetaObject::invokeMethod(
-            this, [owner = m_owner, files] { owner->OnDropFiles(files); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new CDropFilesEvent(files));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "app/WndPrc.h"
+#include "platform/DropFilesEvent.h"
 #include "platform/ProgressScope.h"
 
 #include <QApplication>
@@ -269,6 +270,15 @@ protected:
     void keyPressEvent(QKeyEvent*) override { m_reached.push_back("key"); }
     void mousePressEvent(QMouseEvent*) override { m_reached.push_back("click"); }
     void paintEvent(QPaintEvent*) override { ++m_nPaints; }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == CDropFilesEvent::Type())
+        {
+            m_reached.push_back("dropped files");
+            return true;
+        }
+        return QWidget::event(event);
+    }
 };
 
 // Drags one file onto a window and drops it there as soon as the progress window's exposure
@@ -311,8 +321,8 @@ private:
 };
 
 // The window waits for the window system to show it, and the events that are due meanwhile
-// must not run the program's code inside the step: input and repaints come after the step; a
-// drop and a queued call never run inside it.
+// must not run the program's code inside the step: input, repaints and the files of an earlier
+// drop come after the step; a drop and a queued call never run inside it.
 TEST_F(ProgressScopeWithWindow, WhileTheWindowWaitsToBeShownNothingReachesTheProgram)
 {
     ProgramWindow program;
@@ -322,6 +332,8 @@ TEST_F(ProgressScopeWithWindow, WhileTheWindowWaitsToBeShownNothingReachesThePro
 
     QMetaObject::invokeMethod(
         &program, [&program] { program.m_reached.push_back("queued open"); }, Qt::QueuedConnection);
+    // The files of a drop that ended just before the step: they open after it.
+    QCoreApplication::postEvent(&program, new CDropFilesEvent({"/geo/dropped.dat"}));
     QCoreApplication::postEvent(&program,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier));
     QCoreApplication::postEvent(&program, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
@@ -339,7 +351,7 @@ TEST_F(ProgressScopeWithWindow, WhileTheWindowWaitsToBeShownNothingReachesThePro
     }
     EXPECT_FALSE(drop.m_bAccepted);
     QCoreApplication::processEvents();
-    EXPECT_EQ(program.m_reached, (std::vector<std::string>{"key", "click"}));
+    EXPECT_EQ(program.m_reached, (std::vector<std::string>{"dropped files", "key", "click"}));
     EXPECT_GT(program.m_nPaints, nPaintsBefore);
 }
 
