@@ -406,9 +406,18 @@ TEST_F(XInput, AboutClosesAtAKeyALeftClickOrAClickOnTheMainWindowOnly)
         const QPointer<QAbstractScrollArea> about(AboutWindow());
         ASSERT_TRUE(Activate(about));
         c.act(about);
-        SettlePointer();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(about.isNull() || !about->isVisible(), c.bCloses) << c.what;
+        const auto closed = [&] { return about.isNull() || !about->isVisible(); };
+        if (c.bCloses)
+        {
+            // Qt on xcb hears of a lost focus a moment after the server has moved it.
+            EXPECT_TRUE(QTest::qWaitFor(closed)) << c.what;
+        }
+        else
+        {
+            SettlePointer();
+            QTest::qWait(300);
+            EXPECT_FALSE(closed()) << c.what;
+        }
         if (about && about->isVisible())
         {
             m_input.Key(XK_Escape);
