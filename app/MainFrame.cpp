@@ -51,7 +51,14 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
         return -1;
     if (!m_wndStatusBar.SetIndicators(indicators, static_cast<int>(std::size(indicators))))
         return -1;
+    SetStatusRefresh(this);
     return 0;
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (GetStatusRefresh() == this)
+        SetStatusRefresh(nullptr);
 }
 
 void CMainFrame::SetPane(UINT nID, const char* lpszText)

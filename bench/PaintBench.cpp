@@ -109,10 +109,6 @@ BENCHMARK(BM_PaintScreen)
 
 } // namespace
 
-// The status bar's refresh, which the main frame provides in the program: nothing to fill here.
-void RefreshViewStatus() {}
-void RefreshCellStatus(int, int) {}
-
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,6 @@
 #include "docview/VelmoraDoc.h"
 
-#include "docview/VelmoraView.h"
+#include "docview/LayerView.h"
 #include "geodata/PathHelpers.h"
 #include "platform/Archive.h"
 #include "platform/CmdUI.h"

@@ -46,8 +46,6 @@ int RequestedPosition(UINT nSBCode, const SCROLLINFO& info, int nLine, int nHalf
 
 } // namespace
 
-CVelmoraView* g_pView = nullptr;
-
 CVelmoraView::CVelmoraView()
 {
     g_pView = this;
@@ -56,6 +54,11 @@ CVelmoraView::CVelmoraView()
 CVelmoraView::~CVelmoraView()
 {
     g_pView = nullptr;
+}
+
+void CVelmoraView::Invalidate(BOOL bErase)
+{
+    CView::Invalidate(bErase);
 }
 
 BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "docview/LayerView.h"
 #include "imaging/DibImage.h"
 #include "platform/Geometry.h"
 #include "platform/View.h"
@@ -11,7 +12,7 @@ class CVelmoraDoc;
 // block-kind map, pixel for pixel at the view's zoom divisor, scrolled with the two window
 // scroll bars or by dragging with the left button. The cell under the pointer goes to the
 // status bar.
-class CVelmoraView : public CView
+class CVelmoraView : public CView, public CLayerView
 {
 public:
     // The commands the view handles (the menus' command ids).
@@ -39,7 +40,8 @@ public:
 
     // Builds, or rebuilds in place, m_image for the document's selection at m_nZoom. The grid
     // holds data and the selection is one of its layers or the block-kind map.
-    void CreateLayerBitmap();
+    void CreateLayerBitmap() override;
+    void Invalidate(BOOL bErase = TRUE) override;
 
     // Range 0..picture size and page = client size on each bar; the bars keep their positions
     // within what that allows.
@@ -70,7 +72,6 @@ public:
     void OnUpdateEnhancedView(CCmdUI* pCmdUI);
     void OnEnhancedView();
 
-    bool m_bEnhanced = false;
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
     CDibImage m_image;
@@ -90,6 +91,3 @@ private:
     void SetBarRange(int nBar, int nMax, int nPage);
     void SetBarPosition(int nBar, int nPos);
 };
-
-// The one view, for the document's layer commands; null while there is none.
-extern CVelmoraView* g_pView;

@@ -1,17 +1,32 @@
 #pragma once
 
+#include "docview/StatusRefresh.h"
 #include "platform/Geometry.h"
 
 #include <vector>
 
-// Stands in for the main frame's status refresh (docview/StatusRefresh.h) in programs without
-// the frame: it records the calls instead of filling panes.
-struct StatusRefreshLog
+// Stands in for the main frame's status panes in programs without the frame: installed for its
+// lifetime, it records the refreshes instead of filling panes.
+class CStatusRefreshLog : public IStatusRefresh
 {
-    int nViewRefreshes = 0;
-    // The cells of RefreshCellStatus, in call order.
-    std::vector<CPoint> cells;
-};
+public:
+    CStatusRefreshLog() : m_pPrevious(SetStatusRefresh(this)) {}
+    ~CStatusRefreshLog() { SetStatusRefresh(m_pPrevious); }
+    CStatusRefreshLog(const CStatusRefreshLog&) = delete;
+    CStatusRefreshLog& operator=(const CStatusRefreshLog&) = delete;
 
-// The calls recorded so far; tests clear it as they please.
-StatusRefreshLog& RecordedStatusRefreshes();
+    void UpdateViewPanes() override { ++m_nViewRefreshes; }
+    void UpdateCellPanes(int x, int y) override { m_cells.push_back({x, y}); }
+    void Clear()
+    {
+        m_nViewRefreshes = 0;
+        m_cells.clear();
+    }
+
+    int m_nViewRefreshes = 0;
+    // The cells of the cell refreshes, in call order.
+    std::vector<CPoint> m_cells;
+
+private:
+    IStatusRefresh* m_pPrevious;
+};

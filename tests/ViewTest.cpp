@@ -147,7 +147,7 @@ protected:
         // anywhere over the view: park it in the host's corner, outside the view.
         QTest::mouseMove(m_host.windowHandle(), QPoint(m_host.width() - 1, m_host.height() - 1));
         m_view.m_invalidates.clear();
-        RecordedStatusRefreshes() = {};
+        m_refreshes.Clear();
     }
 
     void Open(const std::string& path)
@@ -231,7 +231,7 @@ protected:
     }
     Pos LastCell() const
     {
-        const std::vector<CPoint>& cells = RecordedStatusRefreshes().cells;
+        const std::vector<CPoint>& cells = m_refreshes.m_cells;
         return cells.empty() ? Pos{-1, -1} : Pos{cells.back().x, cells.back().y};
     }
 
@@ -255,6 +255,7 @@ protected:
 
     static inline std::filesystem::path s_dir;
     static inline std::optional<QPalette> s_palette;
+    CStatusRefreshLog m_refreshes;
     CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CVelmoraDoc>};
     CVelmoraDoc* m_pDoc = nullptr;
     QWidget m_host;
@@ -267,7 +268,7 @@ TEST_F(ViewTest, WithoutAFileOnlyTheWindowColourIsPainted)
     QImage expected(800, 600, QImage::Format_RGB32);
     expected.fill(WINDOW_COLOUR);
     EXPECT_EQ(Grab(), expected);
-    EXPECT_GT(RecordedStatusRefreshes().nViewRefreshes, 0) << "a paint refreshes the view panes";
+    EXPECT_GT(m_refreshes.m_nViewRefreshes, 0) << "a paint refreshes the view panes";
 
     EXPECT_FALSE(HorzBar()->isVisible());
     EXPECT_FALSE(VertBar()->isVisible());
@@ -500,7 +501,7 @@ TEST_F(ViewTest, ThePointerReportsTheCellUnderItAtTheZoom)
     MoveTo(11, 20);
     MoveTo(10, 20);
     EXPECT_EQ(LastCell(), (Pos{10, 20}));
-    EXPECT_EQ(RecordedStatusRefreshes().cells.size(), 3u);
+    EXPECT_EQ(m_refreshes.m_cells.size(), 3u);
 }
 
 TEST_F(ViewTest, ZoomingInKeepsThePositions)

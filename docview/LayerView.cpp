@@ -1,0 +1,3 @@
+#include "docview/LayerView.h"
+
+CLayerView* g_pView = nullptr;
