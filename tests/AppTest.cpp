@@ -6,7 +6,10 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/CommandLineInfo.h"
 #include "platform/ProgressScope.h"
+#include "platform/RecentFileList.h"
+#include "platform/ScrollInfo.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -23,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,13 +189,7 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     ASSERT_TRUE(Start({}));
     const std::string first = MakeRegion("first.dat");
     const std::string second = MakeRegion("second.dat");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
-                  QUrl::fromLocalFile(QString::fromStdString(second))});
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window(), &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window(), &drop);
+    DropFiles({first, second});
     // The files open once the drop has been answered.
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - Untitled");
     QCoreApplication::processEvents();
@@ -198,6 +197,119 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - second.dat");
     EXPECT_EQ(Doc()->GetPathName(), second);
     EXPECT_EQ(Item(ID_FILE_MRU_FILE1 + 1)->text().toStdString().substr(0, 3), "&2 ");
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+}
+
+// Changes the working directory for one test, so that relative names resolve in its folder.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
+{
+    const std::string other = MakeRegion("other.dat");
+    const std::string path = MakeRegion("region.dat");
+    ASSERT_TRUE(Start({other}));
+    ASSERT_NE(theApp.OpenDocumentFile(path.c_str()), nullptr);
+    Item(ID_LAYER_0 + 1)->trigger();
+    Item(ID_DISPLAY_ENHANCED)->trigger();
+    Item(ID_DISPLAY_ZOOMIN)->trigger();
+    View()->OnHScroll(SB_PAGERIGHT, 0, nullptr);
+    View()->OnVScroll(SB_PAGEDOWN, 0, nullptr);
+    const CPoint scrolled = View()->GetScrollOffset();
+    ASSERT_GT(scrolled.x, 0);
+    ASSERT_GT(scrolled.y, 0);
+
+    const WorkingDirectory cwd(m_dir);
+    struct Way
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"the Open dialog",
+         [&]
+         {
+             m_dialogs.m_answers.push_back(path);
+             Item(ID_FILE_OPEN)->trigger();
+         }},
+        {"the recent file", [&] { Item(ID_FILE_MRU_FILE1)->trigger(); }},
+        {"a drop",
+         [&]
+         {
+             DropFiles({path});
+             QCoreApplication::processEvents();
+         }},
+        {"the command line",
+         [&]
+         {
+             CCommandLineInfo cmdInfo;
+             cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+             cmdInfo.m_strFileName = "region.dat";
+             EXPECT_TRUE(theApp.ProcessShellCommand(cmdInfo));
+         }},
+        {"another spelling",
+         [&]
+         {
+             m_dialogs.m_answers.push_back((m_dir / "." / "region.dat").string());
+             Item(ID_FILE_OPEN)->trigger();
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        way.open();
+        EXPECT_EQ(Doc()->m_nLayer, 1) << way.name;
+        EXPECT_TRUE(View()->m_bEnhanced) << way.name;
+        EXPECT_EQ(View()->m_nZoom, 1) << way.name;
+        EXPECT_EQ(View()->GetScrollOffset().x, scrolled.x) << way.name;
+        EXPECT_EQ(View()->GetScrollOffset().y, scrolled.y) << way.name;
+        EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat") << way.name;
+        const CRecentFileList& recent = *theApp.GetRecentFileList();
+        EXPECT_EQ(recent[0], path) << way.name;
+        EXPECT_EQ(recent[1], other) << way.name;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Window())) << way.name;
+    }
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+
+    // A link is another name for the file: it is read again, as another file would be.
+    std::filesystem::create_symlink(path, m_dir / "link.dat");
+    ASSERT_NE(theApp.OpenDocumentFile("link.dat"), nullptr);
+    EXPECT_EQ(Doc()->m_nLayer, 0);
+    EXPECT_FALSE(View()->m_bEnhanced);
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - link.dat");
+}
+
+TEST_F(App, DoubleDashEndsTheFlagsOfTheCommandLine)
+{
+    const WorkingDirectory cwd(m_dir);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {{"--", "-odd.dat"}, "-odd.dat"},
+        {{"--", "--help"}, "--help"},
+        {{"region.dat", "--"}, "region.dat"},
+        {{"-odd.dat", "--", "region.dat"}, "region.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = MakeRegion(c.opened);
+        ASSERT_TRUE(Start(c.arguments)) << c.opened;
+        EXPECT_EQ(Doc()->GetPathName(), path);
+        Stop();
+    }
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
