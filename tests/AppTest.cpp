@@ -16,20 +16,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -396,5 +407,231 @@ TEST(Program, AnswersHelpAndVersionOnStandardOutput)
     EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos);
     EXPECT_TRUE(unknown.out.empty());
 }
+
+// An X server of the test's own, Xvfb on a display that it picks itself, with xdotool to find
+// the viewer's windows and to type into them.
+class XServer
+{
+public:
+    static bool Installed()
+    {
+        return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
+               !QStandardPaths::findExecutable("xdotool").isEmpty();
+    }
+
+    XServer()
+    {
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000))
+        {
+        }
+        const std::string number = m_server.readLine().trimmed().toStdString();
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+
+    // Empty when the server did not start.
+    const std::string& Display() const { return m_display; }
+
+    // The shown windows whose names begin with the viewer's title: their ids and names.
+    std::vector<std::pair<QString, std::string>> ViewerWindows() const
+    {
+        std::vector<std::pair<QString, std::string>> windows;
+        for (const QString& id :
+             Xdotool({"search", "--onlyvisible", "--name", "^Kaldris"}).split('\n'))
+        {
+            if (!id.isEmpty())
+                windows.emplace_back(id, Xdotool({"getwindowname", id}).trimmed().toStdString());
+        }
+        return windows;
+    }
+
+    void PressReturn(const QString& window) const
+    {
+        Xdotool({"windowfocus", "--sync", window, "key", "Return"});
+    }
+
+private:
+    QString Xdotool(const QStringList& arguments) const
+    {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(m_display));
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start("xdotool", arguments);
+        xdotool.waitForFinished(10000);
+        return QString::fromUtf8(xdotool.readAllStandardOutput());
+    }
+
+    QProcess m_server;
+    std::string m_display;
+};
+
+// The viewer as a process of its own on the X server, with the xcb platform, its arguments
+// passed as bytes and, when asked, its address space limited. It is killed if it still runs at
+// the end.
+class ViewerProcess
+{
+public:
+    ViewerProcess(const XServer& x, const std::filesystem::path& dir,
+                  const std::vector<std::string>& arguments, rlim_t nAddressSpace = RLIM_INFINITY)
+    {
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "runtime");
+        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        std::vector<std::string> argv{GEOVIEW_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> envp{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb",
+                                      "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                      "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
+        for (const char* name : {"PATH", "HOME", "LANG"})
+        {
+            if (const char* value = std::getenv(name))
+                envp.push_back(std::string(name) + "=" + value);
+        }
+        const std::vector<char*> args = Pointers(argv);
+        const std::vector<char*> env = Pointers(envp);
+        const rlimit limit{nAddressSpace, nAddressSpace};
+        const std::string cwd = dir.string();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::setrlimit(RLIMIT_AS, &limit);
+            if (::chdir(cwd.c_str()) == 0)
+                ::execve(args[0], args.data(), env.data());
+            ::_exit(127);
+        }
+    }
+    ~ViewerProcess()
+    {
+        if (m_pid > 0 && !m_status)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Its wait status once it has ended.
+    std::optional<int> Status()
+    {
+        int status = 0;
+        if (!m_status && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_status = status;
+        return m_status;
+    }
+
+private:
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (std::string& string : strings)
+            pointers.push_back(string.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+constexpr const char* VIEWER_TITLE = "Kaldris ][ GeoData viewer";
+constexpr int X_TIMEOUT_MS = 30000;
+
+class ProgramOnX : public App
+{
+protected:
+    void SetUp() override
+    {
+        App::SetUp();
+        if (!XServer::Installed())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh does)";
+        m_x = std::make_unique<XServer>();
+        ASSERT_FALSE(m_x->Display().empty()) << "Xvfb did not start";
+    }
+    void TearDown() override
+    {
+        m_x.reset();
+        App::TearDown();
+    }
+
+    // The name of the viewer's first window, empty when none showed within the time.
+    std::string FirstWindow(ViewerProcess& viewer) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < X_TIMEOUT_MS && !viewer.Status())
+        {
+            if (const auto windows = m_x->ViewerWindows(); !windows.empty())
+                return windows[0].second;
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    std::unique_ptr<XServer> m_x;
+};
+
+TEST_F(ProgramOnX, OpensTheFileThatItsArgumentsName)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"--", "-odd.dat"}, "-odd.dat"},
+        {{"--", "--help"}, "--help"},
+        // Not UTF-8: the name's bytes reach the file system as they are.
+        {{"\xff\xfe.dat"}, "\xff\xfe.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        MakeRegion(c.name);
+        ViewerProcess viewer(*m_x, m_dir, c.arguments);
+        const std::string window = FirstWindow(viewer);
+        // The title shows what the name's bytes decode to.
+        EXPECT_EQ(window,
+                  std::string(VIEWER_TITLE) + " - " + QString::fromStdString(c.name).toStdString());
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
+{
+    // Limits where the toolkit starts but the document's grid does not fit; at the last one the
+    // toolkit used to wait for ever for its session-bus thread.
+    for (const rlim_t nKiB : {120000, 145000, 170000})
+    {
+        ViewerProcess viewer(*m_x, m_dir, {}, nKiB * 1024);
+        bool bAnswered = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!viewer.Status() && clock.elapsed() < X_TIMEOUT_MS)
+        {
+            for (const auto& [id, name] : m_x->ViewerWindows())
+            {
+                // The box has the application's name as its caption; the frame has more.
+                if (name == VIEWER_TITLE && !bAnswered)
+                {
+                    m_x->PressReturn(id);
+                    bAnswered = true;
+                }
+            }
+            QThread::msleep(100);
+        }
+        const std::optional<int> status = viewer.Status();
+        ASSERT_TRUE(status) << nKiB << " KiB: still running";
+        EXPECT_FALSE(WIFSIGNALED(*status)) << nKiB << " KiB: signal " << WTERMSIG(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << nKiB << " KiB";
+        EXPECT_TRUE(bAnswered) << nKiB << " KiB: no message box";
+    }
+}
+#endif
 
 } // namespace
