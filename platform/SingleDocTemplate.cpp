@@ -110,8 +110,8 @@ bool CSingleDocTemplate::CreateDocumentAndFrame()
     }
     catch (const std::bad_alloc&)
     {
-        // The document carries its whole grid from the start: without the memory for it there
-        // is no document, which the caller reports as such.
+        // The document carries all its data from the start; without the memory for it, or for
+        // the frame, neither is left, and the caller reports a document that was not made.
     }
     m_pOnlyDoc.reset();
     return false;

@@ -601,9 +601,17 @@ TEST_F(ProgramOnX, OpensTheFileThatItsArgumentsName)
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer reserves far more address space than any of these limits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
 TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
 {
+    if (ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
     // Limits where the toolkit starts but the document's grid does not fit; at the last one the
     // toolkit used to wait for ever for its session-bus thread.
     for (const rlim_t nKiB : {120000, 145000, 170000})
@@ -632,6 +640,5 @@ TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
         EXPECT_TRUE(bAnswered) << nKiB << " KiB: no message box";
     }
 }
-#endif
 
 } // namespace
