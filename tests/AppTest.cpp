@@ -612,9 +612,10 @@ TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
 {
     if (ADDRESS_SANITIZER)
         GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
-    // Limits where the toolkit starts but the document's grid does not fit; at the last one the
-    // toolkit used to wait for ever for its session-bus thread.
-    for (const rlim_t nKiB : {120000, 145000, 170000})
+    // Limits where the toolkit starts but the document does not fit. At the last one the grid
+    // used to be made first, and then the frame waited for ever for the toolkit's session-bus
+    // thread, which had no room left to start.
+    for (const rlim_t nKiB : {120000, 145000, 165000})
     {
         ViewerProcess viewer(*m_x, m_dir, {}, nKiB * 1024);
         bool bAnswered = false;
