@@ -7,14 +7,18 @@
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
 #include "platform/QtWaitCursor.h"
+#include "platform/SingleDocTemplate.h"
 #include "platform/WaitCursor.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QFile>
+#include <QFontMetrics>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -26,14 +30,27 @@ constexpr const char* USAGE =
     "an empty window.\n"
     "\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "  --         end the options: what follows is the file's name\n";
 
 constexpr int EXIT_USAGE = 2;
 
-// --help and --version answer before any window exists, so they work without a display.
-bool AnswerInformationOption(int argc, char** argv)
+// The index of the "--" that ends the options, or argc when there is none.
+int OptionsEnd(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], CWinApp::OPTIONS_END) == 0)
+            return i;
+    }
+    return argc;
+}
+
+// --help and --version answer before any window exists, so they work without a display. After
+// "--" they would be file names, so only the options before nOptionsEnd count.
+bool AnswerInformationOption(int nOptionsEnd, char** argv)
+{
+    for (int i = 1; i < nOptionsEnd; ++i)
     {
         if (std::strcmp(argv[i], "--help") == 0)
         {
@@ -49,28 +66,67 @@ bool AnswerInformationOption(int argc, char** argv)
     return false;
 }
 
-// The arguments left once Qt has taken its own; false, with the reason shown, when they are not
-// at most one file name.
-bool TakeArguments(std::vector<std::string>& arguments)
+void ShowUsageHint()
 {
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i)
-        arguments.push_back(QFile::encodeName(all[i]).toStdString());
-    for (const std::string& argument : arguments)
+    std::fputs("Try 'geoview --help' for more information.\n", stderr);
+}
+
+// The arguments for the application, as the bytes of argv: those that Qt left of the options
+// (argv[1] .. argv[qtArgc - 1]), then "--" with all that follows it. False, with the reason
+// shown, when an option is not one of ours or more than one file is named.
+bool TakeArguments(int qtArgc, int nOptionsEnd, int argc, char** argv,
+                   std::vector<std::string>& arguments)
+{
+    std::size_t nFiles = 0;
+    for (int i = 1; i < qtArgc; ++i)
     {
-        if (!argument.empty() && argument[0] == '-')
+        if (argv[i][0] == '-')
         {
-            std::fprintf(stderr, "geoview: unrecognized option '%s'\n", argument.c_str());
-            std::fputs("Try 'geoview --help' for more information.\n", stderr);
+            std::fprintf(stderr, "geoview: unrecognized option '%s'\n", argv[i]);
+            ShowUsageHint();
             return false;
         }
+        arguments.emplace_back(argv[i]);
+        ++nFiles;
     }
-    if (arguments.size() > 1)
+    for (int i = nOptionsEnd; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    if (nOptionsEnd < argc)
+        nFiles += static_cast<std::size_t>(argc - nOptionsEnd - 1);
+    if (nFiles > 1)
     {
         std::fputs("geoview: more than one file given\n", stderr);
-        std::fputs("Try 'geoview --help' for more information.\n", stderr);
+        ShowUsageHint();
         return false;
     }
+    return true;
+}
+
+// True when the process can still start a thread, which the toolkit needs for its windows.
+bool CanStartThread()
+{
+    try
+    {
+        std::thread([] {}).join();
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+}
+
+// Parts of the toolkit load at their first use, and two of them fail badly when memory is short:
+// the bridge to assistive technology waits for ever for a session-bus thread that cannot start,
+// and the font configuration crashes. Loaded here, before the document takes its memory, they
+// leave a lack of memory to show where the framework reports it. False when not even a thread
+// can be started, so that no window could be shown.
+bool LoadToolkitParts()
+{
+    if (!CanStartThread())
+        return false;
+    QAccessible::isActive();
+    QFontMetrics(QApplication::font()).height();
     return true;
 }
 
@@ -78,14 +134,23 @@ bool TakeArguments(std::vector<std::string>& arguments)
 
 int main(int argc, char** argv)
 {
-    if (AnswerInformationOption(argc, argv))
+    const int nOptionsEnd = OptionsEnd(argc, argv);
+    if (AnswerInformationOption(nOptionsEnd, argv))
         return 0;
 
-    QApplication application(argc, argv);
+    // Qt sees only the options before "--" and takes its own out of them, in place.
+    int qtArgc = nOptionsEnd;
+    QApplication application(qtArgc, argv);
     std::vector<std::string> arguments;
-    if (!TakeArguments(arguments))
+    if (!TakeArguments(qtArgc, nOptionsEnd, argc, argv, arguments))
         return EXIT_USAGE;
     theApp.SetArguments(std::move(arguments));
+    if (!LoadToolkitParts())
+    {
+        // No window could be shown: the report goes to standard error.
+        AfxMessageBox(AFX_FAILED_TO_CREATE_DOC);
+        return 1;
+    }
 
     CQtMessageBox messageBox(theApp.m_pszAppName);
     CQtFileDialog fileDialog;

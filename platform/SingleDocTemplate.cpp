@@ -7,6 +7,8 @@
 #include "platform/RecentFileList.h"
 #include "platform/WaitCursor.h"
 
+#include <new>
+
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, std::string docStrings,
                                        DocumentFactory createDocument)
     : m_nIDResource(nIDResource), m_strDocStrings(std::move(docStrings)),
@@ -29,20 +31,26 @@ std::string CSingleDocTemplate::GetDocString(DocStringIndex index) const
     return m_strDocStrings.substr(start, m_strDocStrings.find('\n', start) - start);
 }
 
+CDocument* CSingleDocTemplate::MatchOpenDocument(const char* pszPathName) const
+{
+    if (!m_pOnlyDoc || !pszPathName || m_pOnlyDoc->GetPathName().empty())
+        return nullptr;
+    return m_pOnlyDoc->GetPathName() == AfxFullPath(pszPathName) ? m_pOnlyDoc.get() : nullptr;
+}
+
+void CSingleDocTemplate::ActivateFrame()
+{
+    if (m_pHost)
+        m_pHost->ActivateFrame(true);
+}
+
 CDocument* CSingleDocTemplate::OpenDocumentFile(const char* pszPathName, bool bMakeVisible)
 {
     const bool bCreated = !m_pOnlyDoc;
-    if (bCreated)
+    if (bCreated && !CreateDocumentAndFrame())
     {
-        m_pOnlyDoc = m_createDocument();
-        if (m_pOnlyDoc)
-            m_pOnlyDoc->m_pDocTemplate = this;
-        if (!m_pOnlyDoc || (m_pHost && !m_pHost->CreateFrame(m_pOnlyDoc.get())))
-        {
-            m_pOnlyDoc.reset();
-            AfxMessageBox(AFX_FAILED_TO_CREATE_DOC);
-            return nullptr;
-        }
+        AfxMessageBox(AFX_FAILED_TO_CREATE_DOC);
+        return nullptr;
     }
     CDocument* pDocument = m_pOnlyDoc.get();
 
@@ -88,6 +96,25 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* pszPathName, bool bM
 
     InitialUpdateFrame(pDocument, bMakeVisible);
     return pDocument;
+}
+
+bool CSingleDocTemplate::CreateDocumentAndFrame()
+{
+    try
+    {
+        m_pOnlyDoc = m_createDocument();
+        if (m_pOnlyDoc)
+            m_pOnlyDoc->m_pDocTemplate = this;
+        if (m_pOnlyDoc && (!m_pHost || m_pHost->CreateFrame(m_pOnlyDoc.get())))
+            return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The document carries all its data from the start; without the memory for it, or for
+        // the frame, neither is left, and the caller reports a document that was not made.
+    }
+    m_pOnlyDoc.reset();
+    return false;
 }
 
 void CSingleDocTemplate::SetDefaultTitle(CDocument* pDocument)

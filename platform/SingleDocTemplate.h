@@ -70,6 +70,13 @@ public:
     // The document, null until the first successful new or open.
     CDocument* GetDocument() const { return m_pOnlyDoc.get(); }
 
+    // The document, when it holds the file that pszPathName names: the two paths are equal byte
+    // for byte in their absolute, lexically normal form. Null otherwise, and for a document
+    // without a file.
+    CDocument* MatchOpenDocument(const char* pszPathName) const;
+    // Shows the document's frame and makes it active, leaving its views as they are.
+    void ActivateFrame();
+
     // pszPathName null: a new, empty document titled "Untitled". Otherwise opens that file
     // (made absolute) into the document. Null on failure: the reason has been reported,
     // "Failed to create empty document." when the document or its frame could not be made.
@@ -88,6 +95,9 @@ public:
 private:
     friend class CDocument;
 
+    // Makes the document and, with a host, its frame; false, with neither left, when one of
+    // them cannot be made, also for lack of memory.
+    bool CreateDocumentAndFrame();
     void AddToRecentFileList(const std::string& pathName);
     void OnDocumentTitleChanged(CDocument* pDocument);
     // Undoes the creation of the document (and frame) whose first new or open failed.

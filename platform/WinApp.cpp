@@ -96,12 +96,25 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate,
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) const
 {
-    for (std::size_t i = 0; i < m_arguments.size(); ++i)
+    struct Param
     {
-        const char* pszParam = m_arguments[i].c_str();
-        const BOOL bFlag = pszParam[0] == '-';
-        rCmdInfo.ParseParam(bFlag ? pszParam + 1 : pszParam, bFlag, i + 1 == m_arguments.size());
+        const char* pszParam;
+        BOOL bFlag;
+    };
+    std::vector<Param> params;
+    bool bOptionsEnded = false;
+    for (const std::string& argument : m_arguments)
+    {
+        if (!bOptionsEnded && argument == OPTIONS_END)
+        {
+            bOptionsEnded = true;
+            continue;
+        }
+        const BOOL bFlag = !bOptionsEnded && argument[0] == '-';
+        params.push_back({argument.c_str() + (bFlag ? 1 : 0), bFlag});
     }
+    for (std::size_t i = 0; i < params.size(); ++i)
+        rCmdInfo.ParseParam(params[i].pszParam, params[i].bFlag, i + 1 == params.size());
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
@@ -120,7 +133,16 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 
 CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
 {
-    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(lpszFileName) : nullptr;
+    if (!m_pDocTemplate)
+        return nullptr;
+    // The file that is open already is not read again: its frame comes to the front with the
+    // document and its views as they are.
+    if (CDocument* pOpenDocument = m_pDocTemplate->MatchOpenDocument(lpszFileName))
+    {
+        m_pDocTemplate->ActivateFrame();
+        return pOpenDocument;
+    }
+    return m_pDocTemplate->OpenDocumentFile(lpszFileName);
 }
 
 void CWinApp::OnFileNew()

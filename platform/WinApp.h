@@ -43,15 +43,20 @@ public:
     void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate, FrameFactory createFrame,
                         ViewFactory createView);
 
-    // The program's arguments, without the program's name.
+    // The argument after which no argument is a flag.
+    static constexpr const char* OPTIONS_END = "--";
+
+    // The program's arguments, without the program's name: the bytes of each, as given.
     void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
-    // Hands every argument to rCmdInfo.ParseParam; "-" marks a flag.
+    // Hands every argument to rCmdInfo.ParseParam; "-" marks a flag, up to the first "--",
+    // which itself is not handed on.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo) const;
     // A new document, or the file that the command line names. FALSE when that fails or no main
     // window was made.
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
-    // Opens the file into the document; null when that fails (the reason has been shown).
+    // Opens the file into the document; null when that fails (the reason has been shown). The
+    // file that the document holds already is not read again: its frame is only made active.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
     // The files that opened last; the template adds to it. Null without LoadStdProfileSettings.
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }

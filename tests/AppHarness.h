@@ -48,6 +48,10 @@ protected:
     // The item of the menu bar as it shows while its pop-up is open.
     QAction* Item(UINT nID) const;
 
+    // Drags the files onto the main window and drops them there; the window opens them once
+    // events are processed next.
+    void DropFiles(const std::vector<std::string>& paths) const;
+
     // Paints the view now, as it does when it has been invalidated; it then refreshes the zoom
     // and size panes.
     void Repaint() const;

@@ -6,25 +6,41 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/CommandLineInfo.h"
 #include "platform/ProgressScope.h"
+#include "platform/RecentFileList.h"
+#include "platform/ScrollInfo.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -184,13 +200,7 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     ASSERT_TRUE(Start({}));
     const std::string first = MakeRegion("first.dat");
     const std::string second = MakeRegion("second.dat");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
-                  QUrl::fromLocalFile(QString::fromStdString(second))});
-    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window(), &enter);
-    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(Window(), &drop);
+    DropFiles({first, second});
     // The files open once the drop has been answered.
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - Untitled");
     QCoreApplication::processEvents();
@@ -198,6 +208,119 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - second.dat");
     EXPECT_EQ(Doc()->GetPathName(), second);
     EXPECT_EQ(Item(ID_FILE_MRU_FILE1 + 1)->text().toStdString().substr(0, 3), "&2 ");
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+}
+
+// Changes the working directory for one test, so that relative names resolve in its folder.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
+{
+    const std::string other = MakeRegion("other.dat");
+    const std::string path = MakeRegion("region.dat");
+    ASSERT_TRUE(Start({other}));
+    ASSERT_NE(theApp.OpenDocumentFile(path.c_str()), nullptr);
+    Item(ID_LAYER_0 + 1)->trigger();
+    Item(ID_DISPLAY_ENHANCED)->trigger();
+    Item(ID_DISPLAY_ZOOMIN)->trigger();
+    View()->OnHScroll(SB_PAGERIGHT, 0, nullptr);
+    View()->OnVScroll(SB_PAGEDOWN, 0, nullptr);
+    const CPoint scrolled = View()->GetScrollOffset();
+    ASSERT_GT(scrolled.x, 0);
+    ASSERT_GT(scrolled.y, 0);
+
+    const WorkingDirectory cwd(m_dir);
+    struct Way
+    {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Way ways[] = {
+        {"the Open dialog",
+         [&]
+         {
+             m_dialogs.m_answers.push_back(path);
+             Item(ID_FILE_OPEN)->trigger();
+         }},
+        {"the recent file", [&] { Item(ID_FILE_MRU_FILE1)->trigger(); }},
+        {"a drop",
+         [&]
+         {
+             DropFiles({path});
+             QCoreApplication::processEvents();
+         }},
+        {"the command line",
+         [&]
+         {
+             CCommandLineInfo cmdInfo;
+             cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+             cmdInfo.m_strFileName = "region.dat";
+             EXPECT_TRUE(theApp.ProcessShellCommand(cmdInfo));
+         }},
+        {"another spelling",
+         [&]
+         {
+             m_dialogs.m_answers.push_back((m_dir / "." / "region.dat").string());
+             Item(ID_FILE_OPEN)->trigger();
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        way.open();
+        EXPECT_EQ(Doc()->m_nLayer, 1) << way.name;
+        EXPECT_TRUE(View()->m_bEnhanced) << way.name;
+        EXPECT_EQ(View()->m_nZoom, 1) << way.name;
+        EXPECT_EQ(View()->GetScrollOffset().x, scrolled.x) << way.name;
+        EXPECT_EQ(View()->GetScrollOffset().y, scrolled.y) << way.name;
+        EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat") << way.name;
+        const CRecentFileList& recent = *theApp.GetRecentFileList();
+        EXPECT_EQ(recent[0], path) << way.name;
+        EXPECT_EQ(recent[1], other) << way.name;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Window())) << way.name;
+    }
+    EXPECT_TRUE(m_boxes.m_boxes.empty());
+
+    // A link is another name for the file: it is read again, as another file would be.
+    std::filesystem::create_symlink(path, m_dir / "link.dat");
+    ASSERT_NE(theApp.OpenDocumentFile("link.dat"), nullptr);
+    EXPECT_EQ(Doc()->m_nLayer, 0);
+    EXPECT_FALSE(View()->m_bEnhanced);
+    EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - link.dat");
+}
+
+TEST_F(App, DoubleDashEndsTheFlagsOfTheCommandLine)
+{
+    const WorkingDirectory cwd(m_dir);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {{"--", "-odd.dat"}, "-odd.dat"},
+        {{"--", "--help"}, "--help"},
+        {{"region.dat", "--"}, "region.dat"},
+        {{"-odd.dat", "--", "region.dat"}, "region.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = MakeRegion(c.opened);
+        ASSERT_TRUE(Start(c.arguments)) << c.opened;
+        EXPECT_EQ(Doc()->GetPathName(), path);
+        Stop();
+    }
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
@@ -283,6 +406,240 @@ TEST(Program, AnswersHelpAndVersionOnStandardOutput)
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos);
     EXPECT_TRUE(unknown.out.empty());
+}
+
+// An X server of the test's own, Xvfb on a display that it picks itself, with xdotool to find
+// the viewer's windows and to type into them.
+class XServer
+{
+public:
+    static bool Installed()
+    {
+        return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
+               !QStandardPaths::findExecutable("xdotool").isEmpty();
+    }
+
+    XServer()
+    {
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(10000))
+        {
+        }
+        const std::string number = m_server.readLine().trimmed().toStdString();
+        if (!number.empty())
+            m_display = ":" + number;
+    }
+    ~XServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+
+    // Empty when the server did not start.
+    const std::string& Display() const { return m_display; }
+
+    // The shown windows whose names begin with the viewer's title: their ids and names.
+    std::vector<std::pair<QString, std::string>> ViewerWindows() const
+    {
+        std::vector<std::pair<QString, std::string>> windows;
+        for (const QString& id :
+             Xdotool({"search", "--onlyvisible", "--name", "^Kaldris"}).split('\n'))
+        {
+            if (!id.isEmpty())
+                windows.emplace_back(id, Xdotool({"getwindowname", id}).trimmed().toStdString());
+        }
+        return windows;
+    }
+
+    void PressReturn(const QString& window) const
+    {
+        Xdotool({"windowfocus", "--sync", window, "key", "Return"});
+    }
+
+private:
+    QString Xdotool(const QStringList& arguments) const
+    {
+        QProcess xdotool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", QString::fromStdString(m_display));
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start("xdotool", arguments);
+        xdotool.waitForFinished(10000);
+        return QString::fromUtf8(xdotool.readAllStandardOutput());
+    }
+
+    QProcess m_server;
+    std::string m_display;
+};
+
+// The viewer as a process of its own on the X server, with the xcb platform, its arguments
+// passed as bytes and, when asked, its address space limited. It is killed if it still runs at
+// the end.
+class ViewerProcess
+{
+public:
+    ViewerProcess(const XServer& x, const std::filesystem::path& dir,
+                  const std::vector<std::string>& arguments, rlim_t nAddressSpace = RLIM_INFINITY)
+    {
+        std::filesystem::create_directories(dir / "config");
+        std::filesystem::create_directories(dir / "runtime");
+        std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+        std::vector<std::string> argv{GEOVIEW_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> envp{"DISPLAY=" + x.Display(), "QT_QPA_PLATFORM=xcb",
+                                      "XDG_CONFIG_HOME=" + (dir / "config").string(),
+                                      "XDG_RUNTIME_DIR=" + (dir / "runtime").string()};
+        for (const char* name : {"PATH", "HOME", "LANG"})
+        {
+            if (const char* value = std::getenv(name))
+                envp.push_back(std::string(name) + "=" + value);
+        }
+        const std::vector<char*> args = Pointers(argv);
+        const std::vector<char*> env = Pointers(envp);
+        const rlimit limit{nAddressSpace, nAddressSpace};
+        const std::string cwd = dir.string();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::setrlimit(RLIMIT_AS, &limit);
+            if (::chdir(cwd.c_str()) == 0)
+                ::execve(args[0], args.data(), env.data());
+            ::_exit(127);
+        }
+    }
+    ~ViewerProcess()
+    {
+        if (m_pid > 0 && !m_status)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // Its wait status once it has ended.
+    std::optional<int> Status()
+    {
+        int status = 0;
+        if (!m_status && m_pid > 0 && ::waitpid(m_pid, &status, WNOHANG) == m_pid)
+            m_status = status;
+        return m_status;
+    }
+
+private:
+    static std::vector<char*> Pointers(std::vector<std::string>& strings)
+    {
+        std::vector<char*> pointers;
+        for (std::string& string : strings)
+            pointers.push_back(string.data());
+        pointers.push_back(nullptr);
+        return pointers;
+    }
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+constexpr const char* VIEWER_TITLE = "Kaldris ][ GeoData viewer";
+constexpr int X_TIMEOUT_MS = 30000;
+
+class ProgramOnX : public App
+{
+protected:
+    void SetUp() override
+    {
+        App::SetUp();
+        if (!XServer::Installed())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps.sh does)";
+        m_x = std::make_unique<XServer>();
+        ASSERT_FALSE(m_x->Display().empty()) << "Xvfb did not start";
+    }
+    void TearDown() override
+    {
+        m_x.reset();
+        App::TearDown();
+    }
+
+    // The name of the viewer's first window, empty when none showed within the time.
+    std::string FirstWindow(ViewerProcess& viewer) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < X_TIMEOUT_MS && !viewer.Status())
+        {
+            if (const auto windows = m_x->ViewerWindows(); !windows.empty())
+                return windows[0].second;
+            QThread::msleep(100);
+        }
+        return {};
+    }
+
+    std::unique_ptr<XServer> m_x;
+};
+
+TEST_F(ProgramOnX, OpensTheFileThatItsArgumentsName)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"--", "-odd.dat"}, "-odd.dat"},
+        {{"--", "--help"}, "--help"},
+        // Not UTF-8: the name's bytes reach the file system as they are.
+        {{"\xff\xfe.dat"}, "\xff\xfe.dat"},
+    };
+    for (const Case& c : cases)
+    {
+        MakeRegion(c.name);
+        ViewerProcess viewer(*m_x, m_dir, c.arguments);
+        const std::string window = FirstWindow(viewer);
+        // The title shows what the name's bytes decode to.
+        EXPECT_EQ(window,
+                  std::string(VIEWER_TITLE) + " - " + QString::fromStdString(c.name).toStdString());
+    }
+}
+
+// AddressSanitizer reserves far more address space than any of these limits.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZER = true;
+#else
+constexpr bool ADDRESS_SANITIZER = false;
+#endif
+
+TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
+{
+    if (ADDRESS_SANITIZER)
+        GTEST_SKIP() << "the address space cannot be limited under AddressSanitizer";
+    // Limits where the toolkit starts but the document does not fit. At the last one the grid
+    // used to be made first, and then the frame waited for ever for the toolkit's session-bus
+    // thread, which had no room left to start.
+    for (const rlim_t nKiB : {120000, 145000, 165000})
+    {
+        ViewerProcess viewer(*m_x, m_dir, {}, nKiB * 1024);
+        bool bAnswered = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!viewer.Status() && clock.elapsed() < X_TIMEOUT_MS)
+        {
+            for (const auto& [id, name] : m_x->ViewerWindows())
+            {
+                // The box has the application's name as its caption; the frame has more.
+                if (name == VIEWER_TITLE && !bAnswered)
+                {
+                    m_x->PressReturn(id);
+                    bAnswered = true;
+                }
+            }
+            QThread::msleep(100);
+        }
+        const std::optional<int> status = viewer.Status();
+        ASSERT_TRUE(status) << nKiB << " KiB: still running";
+        EXPECT_FALSE(WIFSIGNALED(*status)) << nKiB << " KiB: signal " << WTERMSIG(*status);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << nKiB << " KiB";
+        EXPECT_TRUE(bAnswered) << nKiB << " KiB: no message box";
+    }
 }
 
 } // namespace

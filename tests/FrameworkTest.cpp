@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -256,6 +257,8 @@ public:
     bool CreateFrame(CDocument* pDocument) override
     {
         m_log.push_back("create frame");
+        if (m_bOutOfMemory)
+            throw std::bad_alloc();
         if (!m_bCanCreate)
             return false;
         m_view = std::make_unique<CLoggingView>(m_log);
@@ -277,6 +280,7 @@ public:
     }
 
     bool m_bCanCreate = true;
+    bool m_bOutOfMemory = false;
     std::vector<std::string> m_log;
     std::unique_ptr<CLoggingView> m_view;
 };
@@ -362,6 +366,79 @@ TEST_F(SingleDocTemplate, AFrameThatCannotBeMadeFailsTheNewDocument)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, "Failed to create empty document.");
     EXPECT_EQ(m_boxes.m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::unique_ptr<CDocument> DocumentWithoutMemory()
+{
+    throw std::bad_alloc();
+}
+
+TEST_F(SingleDocTemplate, ADocumentOrFrameWithoutMemoryIsReportedAsNotMade)
+{
+    CSingleDocTemplate noMemory(128, DOC_STRINGS, &DocumentWithoutMemory);
+    noMemory.SetFrameHost(&m_host);
+    EXPECT_EQ(noMemory.OpenDocumentFile(nullptr), nullptr);
+    EXPECT_EQ(noMemory.GetDocument(), nullptr);
+    EXPECT_TRUE(m_host.m_log.empty());
+
+    m_host.m_bOutOfMemory = true;
+    const std::string path = MakeFile("region.dat");
+    EXPECT_EQ(m_template.OpenDocumentFile(path.c_str()), nullptr);
+    EXPECT_EQ(m_template.GetDocument(), nullptr);
+    EXPECT_EQ(m_recent[0], "");
+
+    ASSERT_EQ(m_boxes.m_boxes.size(), 2u);
+    for (const CRecordingMessageBox::Box& box : m_boxes.m_boxes)
+        EXPECT_EQ(box.text, "Failed to create empty document.");
+}
+
+// Changes the working directory for one test.
+class WorkingDirectory
+{
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST_F(SingleDocTemplate, TheOpenDocumentIsFoundByItsAbsolutePath)
+{
+    CDocument* pDoc = m_template.OpenDocumentFile(nullptr);
+    EXPECT_EQ(m_template.MatchOpenDocument(""), nullptr) << "an untitled document has no file";
+
+    const std::string path = MakeFile("region.dat");
+    MakeFile("other.dat");
+    std::filesystem::create_directory(m_dir / "sub");
+    std::filesystem::create_symlink(path, m_dir / "link.dat");
+    ASSERT_EQ(m_template.OpenDocumentFile(path.c_str()), pDoc);
+
+    const WorkingDirectory cwd(m_dir);
+    struct Case
+    {
+        std::string path;
+        bool bSame;
+    };
+    const Case cases[] = {
+        {path, true},
+        {"region.dat", true},
+        {"./region.dat", true},
+        {"sub/../region.dat", true},
+        {m_dir.string() + "//region.dat", true},
+        // A link is another name: it is read again, as a different file name would be.
+        {"link.dat", false},
+        {"Region.dat", false},
+        {"other.dat", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_template.MatchOpenDocument(c.path.c_str()), c.bSame ? pDoc : nullptr) << c.path;
+    EXPECT_EQ(m_template.MatchOpenDocument(nullptr), nullptr);
 }
 
 } // namespace
