@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-    fonts-dejavu-core xvfb libxtst-dev
+    fonts-dejavu-core xvfb libxtst-dev xdotool
     nlohmann-json3-dev
     clang libclang-rt-14-dev
 )
