@@ -2,8 +2,8 @@
 
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/WindowStyles.h"
 #include "res/Resource.h"
-#include "res/WindowStyles.h"
 
 #include <cstdio>
 #include <iterator>

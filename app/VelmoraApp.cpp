@@ -8,16 +8,12 @@
 #include "platform/CommandLineInfo.h"
 #include "platform/MessageMap.h"
 #include "platform/SingleDocTemplate.h"
+#include "res/ProgramResources.h"
 #include "res/Resource.h"
-#include "res/StringTable.h"
 
-// The document and the view name their commands themselves; they must be the menus' ids.
-static_assert(UINT(CVelmoraDoc::ID_LAYER_0) == UINT(ID_LAYER_0));
-static_assert(UINT(CVelmoraDoc::ID_LAYER_BLOCKTYPE) == UINT(ID_LAYER_BLOCKTYPE));
-static_assert(UINT(CVelmoraDoc::ID_FILE_EXPORT_RAW) == UINT(ID_FILE_EXPORT_RAW));
-static_assert(UINT(CVelmoraView::ID_DISPLAY_ENHANCED) == UINT(ID_DISPLAY_ENHANCED));
-static_assert(UINT(CVelmoraView::ID_DISPLAY_ZOOMIN) == UINT(ID_DISPLAY_ZOOMIN));
-static_assert(UINT(CVelmoraView::ID_DISPLAY_ZOOMOUT) == UINT(ID_DISPLAY_ZOOMOUT));
+// The program's resources are there before the application object takes its name from them,
+// as a program file carries its resources: definitions in one file are made in their order.
+static const CProgramResourcesScope s_resources;
 
 CVelmoraApp theApp;
 
@@ -27,7 +23,7 @@ BOOL CVelmoraApp::InitInstance()
     SetRegistryKey("Harrowen");
     LoadStdProfileSettings(8);
 
-    const char* docStrings = LoadResourceString(IDR_MAINFRAME);
+    const char* docStrings = AfxLoadString(IDR_MAINFRAME);
     AddDocTemplate(std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, docStrings ? docStrings : "",
                                                         &CreateDocumentObject<CVelmoraDoc>),
                    &CreateFrameObject<CMainFrame>, &CreateViewObject<CVelmoraView>);

@@ -3,10 +3,10 @@
 #include "app/VersionInfo.h"
 #include "platform/PaintDC.h"
 #include "platform/WinApp.h"
+#include "platform/WindowStyles.h"
 #include "res/Resource.h"
 #include "res/ResourceFiles.h"
 #include "res/VersionBlock.h"
-#include "res/WindowStyles.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -4,6 +4,7 @@
 #include "docview/VelmoraView.h"
 #include "platform/CmdUI.h"
 #include "platform/SingleDocTemplate.h"
+#include "res/Resource.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
 #include <QAbstractScrollArea>
@@ -44,7 +45,7 @@ public:
         pDoc->AddView(&m_view);
         m_template.OpenDocumentFile(path.c_str());
         std::filesystem::remove(path);
-        RunEnabledCommand(&m_view, CVelmoraView::ID_DISPLAY_ZOOMIN);
+        RunEnabledCommand(&m_view, ID_DISPLAY_ZOOMIN);
         m_host.show();
         FitClient();
     }

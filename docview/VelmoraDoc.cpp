@@ -10,6 +10,7 @@
 #include "platform/MessageMap.h"
 #include "platform/SaveFile.h"
 #include "platform/WaitCursor.h"
+#include "res/Resource.h"
 
 CVelmoraDoc::CVelmoraDoc() = default;
 
@@ -31,9 +32,9 @@ LayerItemState LayerItem(const CGeoGrid& grid, int nSelected, UINT nID)
 {
     if (grid.IsEmpty())
         return {0, FALSE};
-    if (nID == CVelmoraDoc::ID_LAYER_BLOCKTYPE)
+    if (nID == ID_LAYER_BLOCKTYPE)
         return {nSelected == CVelmoraDoc::LAYER_BLOCKTYPE, TRUE};
-    const int nLayer = static_cast<int>(nID - CVelmoraDoc::ID_LAYER_0);
+    const int nLayer = static_cast<int>(nID - ID_LAYER_0);
     if (nLayer >= grid.GetLayerCount())
         return {0, FALSE};
     return {nLayer == nSelected, TRUE};

@@ -14,14 +14,6 @@ public:
     static constexpr int LAYER_NONE = -2;
     static constexpr int LAYER_BLOCKTYPE = -1;
 
-    // The commands the document handles (the menus' command ids).
-    enum : UINT
-    {
-        ID_LAYER_0 = 32773,
-        ID_LAYER_BLOCKTYPE = 32781,
-        ID_FILE_EXPORT_RAW = 32789,
-    };
-
     // Defined out of line: a defaulted constructor would have make_unique zero all 68 MiB of
     // the grid once more before the grid clears itself.
     CVelmoraDoc();

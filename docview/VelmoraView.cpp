@@ -8,6 +8,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/MessageMap.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 

@@ -15,14 +15,6 @@ class CVelmoraDoc;
 class CVelmoraView : public CView, public CLayerView
 {
 public:
-    // The commands the view handles (the menus' command ids).
-    enum : UINT
-    {
-        ID_DISPLAY_ENHANCED = 32772,
-        ID_DISPLAY_ZOOMIN = 32782,
-        ID_DISPLAY_ZOOMOUT = 32783,
-    };
-
     // Points g_pView at the new view.
     CVelmoraView();
     // Clears g_pView.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/Accel.h"
 #include "platform/Types.h"
-#include "res/AcceleratorTable.h"
 
 #include <QObject>
 

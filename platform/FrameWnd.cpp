@@ -2,21 +2,19 @@
 
 #include "platform/AccelTable.h"
 #include "platform/ActionCmdUI.h"
+#include "platform/AfxRes.h"
 #include "platform/Document.h"
 #include "platform/MessageMap.h"
 #include "platform/PopupMenu.h"
 #include "platform/ProgressScope.h"
 #include "platform/RecentFileList.h"
+#include "platform/ResourceIcon.h"
+#include "platform/ResourceModule.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
+#include "platform/WindowStyles.h"
 #include "platform/WndBridge.h"
-#include "res/AcceleratorTable.h"
-#include "res/MenuTable.h"
-#include "res/Resource.h"
-#include "res/ResourceFiles.h"
-#include "res/StringTable.h"
-#include "res/WindowStyles.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -37,7 +35,7 @@ namespace
 // without the string.
 std::string FirstLineOf(UINT nID)
 {
-    const char* text = LoadResourceString(nID);
+    const char* text = AfxLoadString(nID);
     if (!text)
         return {};
     const std::string_view whole(text);
@@ -80,7 +78,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext)
     auto* window = new CWndBridge<QMainWindow>(this);
     AttachWidget(window);
     m_strTitle = FirstLineOf(nIDResource);
-    window->setWindowIcon(LoadResourceIcon(nIDResource));
+    window->setWindowIcon(AfxLoadIcon(nIDResource));
     if (const QScreen* screen = window->screen())
         window->resize(screen->availableGeometry().size() * 3 / 4);
     CreateMenuBar(nIDResource);
@@ -177,7 +175,7 @@ BOOL CFrameWnd::CreateView(CCreateContext* pContext)
 void CFrameWnd::CreateMenuBar(UINT nIDResource)
 {
     QMenuBar* menuBar = static_cast<QMainWindow*>(GetSafeHwnd())->menuBar();
-    for (const MenuPopup& popup : LoadResourceMenu(nIDResource))
+    for (const MenuPopup& popup : AfxLoadMenu(nIDResource))
         menuBar->addMenu(CreatePopup(popup));
 }
 
@@ -217,7 +215,7 @@ QAction* CFrameWnd::InsertCommandItem(QMenu* pPopupMenu, QAction* pBefore, const
 
 void CFrameWnd::LoadAccelTable(UINT nIDResource)
 {
-    new CAccelTable(LoadResourceAccelerators(nIDResource), GetSafeHwnd(),
+    new CAccelTable(AfxLoadAccelerators(nIDResource), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
 }
 

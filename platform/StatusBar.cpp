@@ -1,9 +1,9 @@
 #include "platform/StatusBar.h"
 
 #include "platform/FrameWnd.h"
+#include "platform/ResourceModule.h"
 #include "platform/StatusPaneLayout.h"
-#include "res/StringTable.h"
-#include "res/WindowStyles.h"
+#include "platform/WindowStyles.h"
 
 #include <QBackingStore>
 #include <QLabel>
@@ -56,7 +56,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
 {
     for (int i = 0; i < nIDCount; ++i)
     {
-        if (lpIDArray[i] != 0 && !LoadResourceString(lpIDArray[i]))
+        if (lpIDArray[i] != 0 && !AfxLoadString(lpIDArray[i]))
             return FALSE;
     }
     RemovePanes();
@@ -72,7 +72,7 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
             m_panes.push_back({nID, label, {}});
             continue;
         }
-        const char* sample = LoadResourceString(nID);
+        const char* sample = AfxLoadString(nID);
         QLabel* label = AddPane(sample);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setFixedWidth(metrics.horizontalAdvance(QString::fromUtf8(sample)) +

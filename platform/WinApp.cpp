@@ -1,15 +1,15 @@
 #include "platform/WinApp.h"
 
+#include "platform/AfxRes.h"
 #include "platform/CommandLineInfo.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
 #include "platform/RecentFileList.h"
+#include "platform/ResourceModule.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/Wnd.h"
-#include "res/Resource.h"
-#include "res/StringTable.h"
 
 #include <QCoreApplication>
 
@@ -23,7 +23,7 @@ constexpr const char* ALL_FILES_FILTER = "All Files (*.*)|*.*||";
 
 const char* DefaultAppName()
 {
-    const char* name = LoadResourceString(AFX_IDS_APP_TITLE);
+    const char* name = AfxLoadString(AFX_IDS_APP_TITLE);
     return name ? name : "";
 }
 

@@ -1,7 +1,7 @@
 #include "res/DialogTemplates.h"
 
+#include "platform/WindowStyles.h"
 #include "res/Resource.h"
-#include "res/WindowStyles.h"
 
 #include <algorithm>
 

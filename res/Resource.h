@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/AfxRes.h"
 
-// The numbers by which the program addresses its resources, commands and status panes, with the
-// framework's standard names for the framework's own ids.
+// The numbers by which the program addresses its resources, commands and status panes; the
+// framework's own ids come with platform/AfxRes.h.
 //
 // Images compiled in with Qt's resource system (library res_qt, res/ResourceFiles.h):
 //   ":/res/icon128-64.png"  icon IDR_MAINFRAME, 64 x 64
@@ -39,27 +39,4 @@ enum : UINT
     ID_INDICATOR_SIZE = 32787,
     ID_INDICATOR_BLOCK = 32788,
     ID_FILE_EXPORT_RAW = 32789,
-
-    // The framework's commands.
-    ID_SEPARATOR = 0,
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_MRU_FILE1 = 57616,
-    ID_FILE_MRU_LAST = 57631,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_VIEW_STATUS_BAR = 59393,
-
-    // The framework's window ids and strings.
-    AFX_IDW_STATUS_BAR = 59393,
-    AFX_IDS_APP_TITLE = 57344,
-    AFX_IDS_IDLEMESSAGE = 57345,
-
-    // Prompts of the system menu's items.
-    AFX_IDS_SCSIZE = 61184,
-    AFX_IDS_SCMOVE = 61185,
-    AFX_IDS_SCMINIMIZE = 61186,
-    AFX_IDS_SCMAXIMIZE = 61187,
-    AFX_IDS_SCCLOSE = 61190,
-    AFX_IDS_SCRESTORE = 61202,
 };

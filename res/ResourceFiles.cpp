@@ -7,22 +7,10 @@
 namespace
 {
 
-struct IconImage
-{
-    UINT id;
-    int size;
-    const char* path;
-};
-
 struct BitmapFile
 {
     UINT id;
     const char* path;
-};
-
-constexpr IconImage kIconImages[] = {
-    {IDR_MAINFRAME, 64, ":/res/icon128-64.png"},
-    {IDR_MAINFRAME, 32, ":/res/icon128-32.png"},
 };
 
 constexpr BitmapFile kBitmaps[] = {
@@ -30,17 +18,6 @@ constexpr BitmapFile kBitmaps[] = {
 };
 
 } // namespace
-
-QIcon LoadResourceIcon(UINT id)
-{
-    QIcon icon;
-    for (const IconImage& image : kIconImages)
-    {
-        if (image.id == id)
-            icon.addFile(QString::fromLatin1(image.path), QSize(image.size, image.size));
-    }
-    return icon;
-}
 
 QByteArray LoadResourceBitmap(UINT id)
 {

@@ -72,8 +72,9 @@ TEST_F(App, StartsWithAnEmptyUntitledDocument)
 
     for (UINT nID = ID_LAYER_0; nID <= ID_LAYER_BLOCKTYPE; ++nID)
         EXPECT_FALSE(Item(nID)->isEnabled()) << nID;
-    for (UINT nID : {ID_FILE_EXPORT_RAW, ID_DISPLAY_ZOOMIN, ID_DISPLAY_ZOOMOUT, ID_DISPLAY_ENHANCED,
-                     ID_FILE_MRU_FILE1})
+    for (UINT nID :
+         std::initializer_list<UINT>{ID_FILE_EXPORT_RAW, ID_DISPLAY_ZOOMIN, ID_DISPLAY_ZOOMOUT,
+                                     ID_DISPLAY_ENHANCED, ID_FILE_MRU_FILE1})
         EXPECT_FALSE(Item(nID)->isEnabled()) << nID;
     for (UINT nID : {ID_FILE_OPEN, ID_APP_EXIT, ID_VIEW_STATUS_BAR})
         EXPECT_TRUE(Item(nID)->isEnabled()) << nID;

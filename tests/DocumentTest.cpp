@@ -7,6 +7,7 @@
 #include "platform/ScriptedFileDialog.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/WaitCursor.h"
+#include "res/Resource.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
@@ -28,9 +29,6 @@ namespace
 
 constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
                                     "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
-constexpr UINT ID_LAYER_0 = CVelmoraDoc::ID_LAYER_0;
-constexpr UINT ID_LAYER_BLOCKTYPE = CVelmoraDoc::ID_LAYER_BLOCKTYPE;
-constexpr UINT ID_FILE_EXPORT_RAW = CVelmoraDoc::ID_FILE_EXPORT_RAW;
 constexpr std::uintmax_t RAW_FILE_SIZE = 8'388'608;
 
 // Counts the layer pictures built: each build shows the progress caption below.

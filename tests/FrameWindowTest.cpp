@@ -14,11 +14,12 @@
 #include "platform/StatusBar.h"
 #include "platform/View.h"
 #include "platform/WinApp.h"
+#include "platform/WindowStyles.h"
 #include "res/AcceleratorTable.h"
 #include "res/MenuTable.h"
+#include "res/ProgramResources.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
-#include "res/WindowStyles.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -143,6 +144,9 @@ std::vector<std::string> ItemTexts(QMenu* menu)
 class FrameWindow : public ::testing::Test
 {
 protected:
+    // The windows read the program's menus, keys and strings.
+    const CProgramResourcesScope m_resources;
+
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() /

@@ -1,10 +1,12 @@
 #include "res/Resource.h"
+#include "platform/ResourceIcon.h"
+#include "platform/WindowStyles.h"
 #include "res/AcceleratorTable.h"
 #include "res/DialogTemplates.h"
 #include "res/MenuTable.h"
+#include "res/ProgramResources.h"
 #include "res/ResourceFiles.h"
 #include "res/StringTable.h"
-#include "res/WindowStyles.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -192,7 +194,7 @@ TEST(Resources, MissingOnesLoadAsNothing)
     EXPECT_TRUE(LoadResourceAccelerators(IDR_MAINFRAME + 1).empty());
     EXPECT_EQ(LoadResourceDialog(IDD_PROGRESS + 1), nullptr);
     EXPECT_TRUE(LoadResourceBitmap(IDB_ABOUT + 1).isEmpty());
-    EXPECT_TRUE(LoadResourceIcon(IDR_MAINFRAME + 1).isNull());
+    EXPECT_TRUE(ProgramResources().LoadIcon(IDR_MAINFRAME + 1).empty());
 }
 
 // Little-endian fields of a .bmp file.
@@ -270,7 +272,8 @@ TEST(MainIcon, Has256ColourImagesOf64And32Pixels)
     char name[] = "res_tests";
     char* argv[] = {name, nullptr};
     const QGuiApplication app(argc, argv);
-    const QList<QSize> sizes = LoadResourceIcon(IDR_MAINFRAME).availableSizes();
+    const CProgramResourcesScope resources;
+    const QList<QSize> sizes = AfxLoadIcon(IDR_MAINFRAME).availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(64, 64)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
 }

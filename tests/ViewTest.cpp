@@ -5,6 +5,7 @@
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/SingleDocTemplate.h"
+#include "res/Resource.h"
 #include "tests/StatusRefreshLog.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
@@ -29,9 +30,9 @@ namespace
 
 constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
                                     "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
-constexpr UINT ID_ZOOMIN = CVelmoraView::ID_DISPLAY_ZOOMIN;
-constexpr UINT ID_ZOOMOUT = CVelmoraView::ID_DISPLAY_ZOOMOUT;
-constexpr UINT ID_ENHANCED = CVelmoraView::ID_DISPLAY_ENHANCED;
+constexpr UINT ID_ZOOMIN = ID_DISPLAY_ZOOMIN;
+constexpr UINT ID_ZOOMOUT = ID_DISPLAY_ZOOMOUT;
+constexpr UINT ID_ENHANCED = ID_DISPLAY_ENHANCED;
 // A window colour that no grey picture can show.
 const QColor WINDOW_COLOUR(20, 200, 40);
 // Room around the view inside its host window, for a pointer outside the view.
@@ -560,7 +561,7 @@ TEST_F(ViewTest, ZoomingOutStopsAtEightWhereThePictureFitsWithBothMargins)
 TEST_F(ViewTest, TheEnhancedViewStretchesTheBlockKindsAndItsCheckFollowsIt)
 {
     Open(GradientPath());
-    ASSERT_TRUE(RunEnabledCommand(&m_view, CVelmoraDoc::ID_LAYER_BLOCKTYPE));
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_LAYER_BLOCKTYPE));
     EXPECT_TRUE(Update(ID_ENHANCED).IsEnabled());
     EXPECT_EQ(Update(ID_ENHANCED, 1).GetCheck(), 0);
 
@@ -582,7 +583,7 @@ TEST_F(ViewTest, TheEnhancedViewStretchesTheBlockKindsAndItsCheckFollowsIt)
 
     // Showing another layer, or opening a file, turns it off.
     ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
-    ASSERT_TRUE(RunEnabledCommand(&m_view, CVelmoraDoc::ID_LAYER_0 + 1));
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_LAYER_0 + 1));
     EXPECT_FALSE(m_view.m_bEnhanced);
     EXPECT_EQ(TableEntry(100), 100);
     ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ENHANCED));
