@@ -30,7 +30,7 @@ public:
     // Hides the window.
     void OnCancel() override;
 
-    // The factory that the viewer installs with CProgressScope::SetWindowFactory.
+    // The factory that the viewer installs with AfxSetProgressWindowFactory.
     static std::unique_ptr<IProgressWindow> Make();
 
 private:

@@ -1,14 +1,12 @@
 // The viewer's program: geoview [FILE.dat].
 #include "app/VelmoraApp.h"
 #include "app/WndPrc.h"
-#include "platform/FileDialog.h"
+#include "platform/HostScope.h"
 #include "platform/MessageBox.h"
-#include "platform/ProgressScope.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
 #include "platform/QtWaitCursor.h"
 #include "platform/SingleDocTemplate.h"
-#include "platform/WaitCursor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -155,10 +153,7 @@ int main(int argc, char** argv)
     CQtMessageBox messageBox(theApp.m_pszAppName);
     CQtFileDialog fileDialog;
     CQtWaitCursor waitCursor;
-    AfxSetMessageBoxHost(&messageBox);
-    AfxSetFileDialogHost(&fileDialog);
-    CWaitCursor::SetHost(&waitCursor);
-    CProgressScope::SetWindowFactory(&CWndPrc::Make);
+    const CHostScope hosts({&messageBox, &fileDialog, &waitCursor, &CWndPrc::Make});
 
     int status = 1;
     if (theApp.InitInstance())
@@ -167,10 +162,5 @@ int main(int argc, char** argv)
         status = 0;
     }
     theApp.ExitInstance();
-
-    CProgressScope::SetWindowFactory(nullptr);
-    CWaitCursor::SetHost(nullptr);
-    AfxSetFileDialogHost(nullptr);
-    AfxSetMessageBoxHost(nullptr);
     return status;
 }

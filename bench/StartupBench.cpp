@@ -19,6 +19,7 @@
 #include "app/VelmoraApp.h"
 #include "app/WndPrc.h"
 #include "platform/FileDialog.h"
+#include "platform/HostScope.h"
 #include "platform/ProgressScope.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtWaitCursor.h"
@@ -115,25 +116,15 @@ private:
 class CProgramHosts
 {
 public:
-    CProgramHosts()
-    {
-        AfxSetFileDialogHost(&m_fileDialog);
-        CWaitCursor::SetHost(&m_waitCursor);
-        CProgressScope::SetWindowFactory(&CWndPrc::Make);
-    }
+    CProgramHosts() = default;
     CProgramHosts(const CProgramHosts&) = delete;
     CProgramHosts& operator=(const CProgramHosts&) = delete;
-    ~CProgramHosts()
-    {
-        CProgressScope::SetWindowFactory(nullptr);
-        CWaitCursor::SetHost(nullptr);
-        AfxSetFileDialogHost(nullptr);
-    }
 
 private:
     CRecordingMessageBox m_messageBoxes;
     CQtFileDialog m_fileDialog;
     CQtWaitCursor m_waitCursor;
+    const CHostScope m_hosts{{&m_messageBoxes, &m_fileDialog, &m_waitCursor, &CWndPrc::Make}};
 };
 
 CPaintWatch* g_pPaintWatch = nullptr;

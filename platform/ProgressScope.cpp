@@ -23,7 +23,7 @@ void CProgressScope::SetPercent(double percent)
         m_wnd->SetPercent(percent);
 }
 
-ProgressWindowFactory CProgressScope::SetWindowFactory(ProgressWindowFactory factory)
+ProgressWindowFactory AfxSetProgressWindowFactory(ProgressWindowFactory factory)
 {
     const ProgressWindowFactory previous = g_factory;
     g_factory = factory;

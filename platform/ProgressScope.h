@@ -32,9 +32,6 @@ public:
     // True while a long step holds a scope: windows that could end the step's data wait.
     static bool IsAnyOpen() { return s_openScopes > 0; }
 
-    // Installs what makes the windows of later scopes (null: no window); returns the previous.
-    static ProgressWindowFactory SetWindowFactory(ProgressWindowFactory factory);
-
 private:
     // Counts the scope from before its window is made until after the window is gone.
     struct COpenCount
@@ -48,3 +45,6 @@ private:
     COpenCount m_openCount;
     std::unique_ptr<IProgressWindow> m_wnd;
 };
+
+// Installs what makes the windows of later scopes (null: no window); returns the previous.
+ProgressWindowFactory AfxSetProgressWindowFactory(ProgressWindowFactory factory);

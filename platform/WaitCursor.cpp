@@ -17,7 +17,7 @@ CWaitCursor::~CWaitCursor()
         m_host->EndWaitCursor();
 }
 
-IWaitCursorHost* CWaitCursor::SetHost(IWaitCursorHost* host)
+IWaitCursorHost* AfxSetWaitCursorHost(IWaitCursorHost* host)
 {
     IWaitCursorHost* previous = g_host;
     g_host = host;

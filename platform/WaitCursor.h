@@ -19,9 +19,9 @@ public:
     CWaitCursor& operator=(const CWaitCursor&) = delete;
     ~CWaitCursor();
 
-    // Installs the host of later cursors (null: none); returns the previous one.
-    static IWaitCursorHost* SetHost(IWaitCursorHost* host);
-
 private:
     IWaitCursorHost* m_host;
 };
+
+// Installs the host of later cursors (null: none); returns the previous one.
+IWaitCursorHost* AfxSetWaitCursorHost(IWaitCursorHost* host);

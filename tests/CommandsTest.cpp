@@ -95,13 +95,13 @@ protected:
     {
         AppHarness::SetUp();
         CCaptionLog::s_captions.clear();
-        m_previousFactory = CProgressScope::SetWindowFactory(&CCaptionLog::Make);
+        m_previousFactory = AfxSetProgressWindowFactory(&CCaptionLog::Make);
     }
 
     void TearDown() override
     {
         AppHarness::TearDown();
-        CProgressScope::SetWindowFactory(m_previousFactory);
+        AfxSetProgressWindowFactory(m_previousFactory);
     }
 
     // Two layers and all three block kinds: flat blocks of 0x1234 (layer 0) and -1 (layer 1);

@@ -87,8 +87,8 @@ protected:
     void SetUp() override
     {
         CCountingProgress::s_nBuilds = 0;
-        m_previousFactory = CProgressScope::SetWindowFactory(&CCountingProgress::Make);
-        m_previousCursor = CWaitCursor::SetHost(&m_cursor);
+        m_previousFactory = AfxSetProgressWindowFactory(&CCountingProgress::Make);
+        m_previousCursor = AfxSetWaitCursorHost(&m_cursor);
         m_dir = std::filesystem::temp_directory_path() /
                 ("document-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir);
@@ -100,8 +100,8 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(m_dir);
-        CWaitCursor::SetHost(m_previousCursor);
-        CProgressScope::SetWindowFactory(m_previousFactory);
+        AfxSetWaitCursorHost(m_previousCursor);
+        AfxSetProgressWindowFactory(m_previousFactory);
     }
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }

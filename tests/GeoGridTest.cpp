@@ -710,14 +710,14 @@ protected:
     void SetUp() override
     {
         s_progress = {};
-        m_previous = CProgressScope::SetWindowFactory(
+        m_previous = AfxSetProgressWindowFactory(
             []() -> std::unique_ptr<IProgressWindow>
             {
                 ++s_progress.windows;
                 return std::make_unique<CRecordingProgressWindow>();
             });
     }
-    void TearDown() override { CProgressScope::SetWindowFactory(m_previous); }
+    void TearDown() override { AfxSetProgressWindowFactory(m_previous); }
 
 private:
     ProgressWindowFactory m_previous = nullptr;

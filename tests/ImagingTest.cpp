@@ -80,11 +80,11 @@ public:
     RecordProgress()
     {
         g_progress = {};
-        m_previous = CProgressScope::SetWindowFactory(
+        m_previous = AfxSetProgressWindowFactory(
             []() -> std::unique_ptr<IProgressWindow>
             { return std::make_unique<RecordingProgressWindow>(); });
     }
-    ~RecordProgress() { CProgressScope::SetWindowFactory(m_previous); }
+    ~RecordProgress() { AfxSetProgressWindowFactory(m_previous); }
 
 private:
     ProgressWindowFactory m_previous;

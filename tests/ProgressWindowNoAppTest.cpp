@@ -15,13 +15,13 @@ TEST(ProgressWindowWithoutApplication, StepRunsWithoutAWindow)
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
     EXPECT_FALSE(CWndPrc::Make()->HasWindow());
 
-    const ProgressWindowFactory previous = CProgressScope::SetWindowFactory(&CWndPrc::Make);
+    const ProgressWindowFactory previous = AfxSetProgressWindowFactory(&CWndPrc::Make);
     {
         CProgressScope scope("Reading data file ...");
         for (int i = 0; i <= 255; ++i)
             scope.SetPercent(i * 100.0 / 255);
     }
-    CProgressScope::SetWindowFactory(previous);
+    AfxSetProgressWindowFactory(previous);
 }
 
 TEST(ProgressWindowWithoutApplication, ACoreApplicationMakesNoWindowEither)

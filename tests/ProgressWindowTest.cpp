@@ -206,8 +206,8 @@ TEST(ProgressWindow, CentresOverTheMainWindowOnlyWhileItIsShownAndNotMinimised)
 class ProgressScopeWithWindow : public testing::Test
 {
 protected:
-    void SetUp() override { m_previous = CProgressScope::SetWindowFactory(&CWndPrc::Make); }
-    void TearDown() override { CProgressScope::SetWindowFactory(m_previous); }
+    void SetUp() override { m_previous = AfxSetProgressWindowFactory(&CWndPrc::Make); }
+    void TearDown() override { AfxSetProgressWindowFactory(m_previous); }
 
 private:
     ProgressWindowFactory m_previous = nullptr;

@@ -62,11 +62,11 @@ protected:
     void SetUp() override
     {
         m_previousBoxes = AfxSetMessageBoxHost(&m_boxes);
-        m_previousCursor = CWaitCursor::SetHost(&m_waitCursor);
+        m_previousCursor = AfxSetWaitCursorHost(&m_waitCursor);
     }
     void TearDown() override
     {
-        CWaitCursor::SetHost(m_previousCursor);
+        AfxSetWaitCursorHost(m_previousCursor);
         AfxSetMessageBoxHost(m_previousBoxes);
     }
 

@@ -1,0 +1,19 @@
+#include "platform/HostScope.h"
+
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
+
+CHostScope::CHostScope(const AFX_HOSTS& hosts) : m_previous(Install(hosts)) {}
+
+CHostScope::~CHostScope()
+{
+    Install(m_previous);
+}
+
+AFX_HOSTS CHostScope::Install(const AFX_HOSTS& hosts)
+{
+    return {AfxSetMessageBoxHost(hosts.pMessageBox), AfxSetFileDialogHost(hosts.pFileDialog),
+            AfxSetWaitCursorHost(hosts.pWaitCursor),
+            AfxSetProgressWindowFactory(hosts.pProgressWindow)};
+}
