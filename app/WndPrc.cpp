@@ -23,8 +23,8 @@ namespace
 {
 
 // How long a new window waits for the window system to show it, and how often it looks.
-constexpr int kExposeTimeoutMs = 1000;
-constexpr unsigned long kExposePollMs = 2;
+constexpr int EXPOSE_TIMEOUT_MS = 1000;
+constexpr unsigned long EXPOSE_POLL_MS = 2;
 
 // Widgets exist only on the thread of a running QApplication.
 bool CanMakeWidgets()
@@ -88,12 +88,12 @@ void WaitUntilExposed(const QWidget& dialog)
 {
     const QWindow* window = dialog.windowHandle();
     const CEventHold hold(dialog);
-    const QDeadlineTimer deadline(kExposeTimeoutMs);
+    const QDeadlineTimer deadline(EXPOSE_TIMEOUT_MS);
     while (window && !window->isExposed() && !deadline.hasExpired())
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (!window->isExposed())
-            QThread::msleep(kExposePollMs);
+            QThread::msleep(EXPOSE_POLL_MS);
     }
 }
 

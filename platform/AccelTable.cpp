@@ -17,14 +17,14 @@ struct KeypadKey
     Qt::Key key;
 };
 
-constexpr KeypadKey kKeypadKeys[] = {
+constexpr KeypadKey KEYPAD_KEYS[] = {
     {VK_NUMPAD0, Qt::Key_0}, {VK_NUMPAD1, Qt::Key_1}, {VK_NUMPAD2, Qt::Key_2},
     {VK_NUMPAD3, Qt::Key_3}, {VK_NUMPAD4, Qt::Key_4}, {VK_NUMPAD5, Qt::Key_5},
     {VK_NUMPAD6, Qt::Key_6}, {VK_NUMPAD7, Qt::Key_7}, {VK_NUMPAD8, Qt::Key_8},
     {VK_NUMPAD9, Qt::Key_9}, {VK_ADD, Qt::Key_Plus},  {VK_SUBTRACT, Qt::Key_Minus},
 };
 
-constexpr Qt::KeyboardModifiers kStateKeys =
+constexpr Qt::KeyboardModifiers STATE_KEYS =
     Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
 
 Qt::KeyboardModifiers StateKeysOf(const ACCEL& accel)
@@ -41,15 +41,15 @@ Qt::KeyboardModifiers StateKeysOf(const ACCEL& accel)
 
 const KeypadKey* FindKeypadKey(WORD vk)
 {
-    const auto* found = std::find_if(std::begin(kKeypadKeys), std::end(kKeypadKeys),
+    const auto* found = std::find_if(std::begin(KEYPAD_KEYS), std::end(KEYPAD_KEYS),
                                      [vk](const KeypadKey& k) { return k.vk == vk; });
-    return found == std::end(kKeypadKeys) ? nullptr : found;
+    return found == std::end(KEYPAD_KEYS) ? nullptr : found;
 }
 
 // Letters and the main keyboard's digits share their virtual-key and Qt codes.
 bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
 {
-    if ((modifiers & kStateKeys) != StateKeysOf(accel))
+    if ((modifiers & STATE_KEYS) != StateKeysOf(accel))
         return false;
     if (const KeypadKey* keypad = FindKeypadKey(accel.key))
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);

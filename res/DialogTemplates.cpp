@@ -9,7 +9,7 @@ namespace
 {
 
 // A caption line above a progress bar, with nothing to press.
-constexpr DialogControl kProgressControls[] = {
+constexpr DialogControl PROGRESS_CONTROLS[] = {
     {IDC_PROGRESS_TEXT,
      "Static",
      "Static",
@@ -22,13 +22,13 @@ constexpr DialogControl kProgressControls[] = {
      {7, 20, 276, 11}},
 };
 
-constexpr DialogTemplate kProgress = {
+constexpr DialogTemplate PROGRESS = {
     WS_POPUP | WS_THICKFRAME | DS_SETFONT | DS_FIXEDSYS,
     0,
     {0, 0, 290, 38},
     "",
     {"MS Shell Dlg", 8, 400, false, 1},
-    kProgressControls,
+    PROGRESS_CONTROLS,
 };
 
 } // namespace
@@ -43,6 +43,6 @@ const DialogControl* DialogTemplate::FindControl(UINT id) const
 const DialogTemplate* LoadResourceDialog(UINT id)
 {
     if (id == IDD_PROGRESS)
-        return &kProgress;
+        return &PROGRESS;
     return nullptr;
 }

@@ -8,7 +8,7 @@
 namespace
 {
 
-constexpr IconImage kMainFrameIcon[] = {
+constexpr IconImage MAIN_FRAME_ICON[] = {
     {64, ":/res/icon128-64.png"},
     {32, ":/res/icon128-32.png"},
 };
@@ -25,7 +25,7 @@ public:
     std::span<const IconImage> LoadIcon(UINT nID) const override
     {
         if (nID == IDR_MAINFRAME)
-            return kMainFrameIcon;
+            return MAIN_FRAME_ICON;
         return {};
     }
 };

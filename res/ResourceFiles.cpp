@@ -13,7 +13,7 @@ struct BitmapFile
     const char* path;
 };
 
-constexpr BitmapFile kBitmaps[] = {
+constexpr BitmapFile BITMAPS[] = {
     {IDB_ABOUT, ":/res/bitmap132.bmp"},
 };
 
@@ -21,7 +21,7 @@ constexpr BitmapFile kBitmaps[] = {
 
 QByteArray LoadResourceBitmap(UINT id)
 {
-    for (const BitmapFile& bitmap : kBitmaps)
+    for (const BitmapFile& bitmap : BITMAPS)
     {
         if (bitmap.id != id)
             continue;

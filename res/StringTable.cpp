@@ -14,9 +14,9 @@ struct ResourceString
     const char* text;
 };
 
-constexpr const char* kRecentFilePrompt = "Open this document";
+constexpr const char* RECENT_FILE_PROMPT = "Open this document";
 
-constexpr ResourceString kStrings[] = {
+constexpr ResourceString STRINGS[] = {
     // The document template's seven fields.
     {IDR_MAINFRAME, "Kaldris ][ GeoData viewer\n"
                     "\n"
@@ -42,22 +42,22 @@ constexpr ResourceString kStrings[] = {
     {AFX_IDS_APP_TITLE, "Kaldris ][ GeoData viewer"},
     {AFX_IDS_IDLEMESSAGE, "Ready"},
     {ID_FILE_OPEN, "Open an existing document\nOpen"},
-    {ID_FILE_MRU_FILE1 + 0, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 1, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 2, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 3, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 4, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 5, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 6, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 7, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 8, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 9, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 10, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 11, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 12, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 13, kRecentFilePrompt},
-    {ID_FILE_MRU_FILE1 + 14, kRecentFilePrompt},
-    {ID_FILE_MRU_LAST, kRecentFilePrompt},
+    {ID_FILE_MRU_FILE1 + 0, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 1, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 2, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 3, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 4, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 5, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 6, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 7, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 8, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 9, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 10, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 11, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 12, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 13, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_FILE1 + 14, RECENT_FILE_PROMPT},
+    {ID_FILE_MRU_LAST, RECENT_FILE_PROMPT},
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {ID_APP_EXIT, "Quit the application\nQuit"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle status bar"},
@@ -73,7 +73,7 @@ constexpr ResourceString kStrings[] = {
 
 const char* LoadResourceString(UINT id)
 {
-    const auto found = std::find_if(std::begin(kStrings), std::end(kStrings),
+    const auto found = std::find_if(std::begin(STRINGS), std::end(STRINGS),
                                     [id](const ResourceString& s) { return s.id == id; });
-    return found != std::end(kStrings) ? found->text : nullptr;
+    return found != std::end(STRINGS) ? found->text : nullptr;
 }

@@ -34,7 +34,7 @@
 namespace
 {
 
-constexpr int kLayers = 8;
+constexpr int LAYERS = 8;
 
 // Remembers the keys that reach the application's widgets, so that a test knows when the server
 // has delivered everything sent before a marker key.
@@ -86,7 +86,7 @@ protected:
                               [](int dx, int dy)
                               {
                                   std::vector<WORD> values;
-                                  for (int n = 0; n < kLayers; ++n)
+                                  for (int n = 0; n < LAYERS; ++n)
                                       values.push_back(static_cast<WORD>(100 * n + dx + dy));
                                   return values;
                               });
@@ -196,14 +196,14 @@ struct AccelCase
     bool bOpens;
 };
 
-constexpr int kMap = CVelmoraDoc::LAYER_BLOCKTYPE;
+constexpr int MAP = CVelmoraDoc::LAYER_BLOCKTYPE;
 
-const AccelCase kAccelCases[] = {
-    {"Ctrl+O", {XK_o, {XK_Control_L}}, true, kMap, 2, true},
-    {"Ctrl+Num+", {XK_KP_Add, {XK_Control_L}}, true, kMap, 1, false},
-    {"Ctrl+Num-", {XK_KP_Subtract, {XK_Control_L}}, true, kMap, 4, false},
-    {"Num+", {XK_KP_Add, {}}, true, kMap, 1, false},
-    {"Num-", {XK_KP_Subtract, {}}, true, kMap, 4, false},
+const AccelCase ACCEL_CASES[] = {
+    {"Ctrl+O", {XK_o, {XK_Control_L}}, true, MAP, 2, true},
+    {"Ctrl+Num+", {XK_KP_Add, {XK_Control_L}}, true, MAP, 1, false},
+    {"Ctrl+Num-", {XK_KP_Subtract, {XK_Control_L}}, true, MAP, 4, false},
+    {"Num+", {XK_KP_Add, {}}, true, MAP, 1, false},
+    {"Num-", {XK_KP_Subtract, {}}, true, MAP, 4, false},
     {"Num 0", {XK_KP_0, {}}, true, 0, 2, false},
     {"Num 1", {XK_KP_1, {}}, true, 1, 2, false},
     {"Num 2", {XK_KP_2, {}}, true, 2, 2, false},
@@ -213,28 +213,28 @@ const AccelCase kAccelCases[] = {
     {"Num 6", {XK_KP_6, {}}, true, 6, 2, false},
     {"Num 7", {XK_KP_7, {}}, true, 7, 2, false},
     // Keys that must do nothing.
-    {"O", {XK_o, {}}, true, kMap, 2, false},
-    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, kMap, 2, false},
-    {"main +", {XK_equal, {XK_Shift_L}}, true, kMap, 2, false},
-    {"Ctrl+main +", {XK_equal, {XK_Control_L, XK_Shift_L}}, true, kMap, 2, false},
-    {"main -", {XK_minus, {}}, true, kMap, 2, false},
-    {"Ctrl+main -", {XK_minus, {XK_Control_L}}, true, kMap, 2, false},
-    {"Shift+Num+", {XK_KP_Add, {XK_Shift_L}}, true, kMap, 2, false},
-    {"main 0", {XK_0, {}}, true, kMap, 2, false},
-    {"main 1", {XK_1, {}}, true, kMap, 2, false},
-    {"main 3", {XK_3, {}}, true, kMap, 2, false},
-    {"main 7", {XK_7, {}}, true, kMap, 2, false},
-    {"Num 8", {XK_KP_8, {}}, true, kMap, 2, false},
-    {"Ctrl+Num 1", {XK_KP_1, {XK_Control_L}}, true, kMap, 2, false},
-    {"Num 0, Num Lock off", {XK_KP_0, {}}, false, kMap, 2, false},
-    {"Num 1, Num Lock off", {XK_KP_1, {}}, false, kMap, 2, false},
-    {"Num 5, Num Lock off", {XK_KP_5, {}}, false, kMap, 2, false},
-    {"Num 7, Num Lock off", {XK_KP_7, {}}, false, kMap, 2, false},
+    {"O", {XK_o, {}}, true, MAP, 2, false},
+    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
+    {"main +", {XK_equal, {XK_Shift_L}}, true, MAP, 2, false},
+    {"Ctrl+main +", {XK_equal, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
+    {"main -", {XK_minus, {}}, true, MAP, 2, false},
+    {"Ctrl+main -", {XK_minus, {XK_Control_L}}, true, MAP, 2, false},
+    {"Shift+Num+", {XK_KP_Add, {XK_Shift_L}}, true, MAP, 2, false},
+    {"main 0", {XK_0, {}}, true, MAP, 2, false},
+    {"main 1", {XK_1, {}}, true, MAP, 2, false},
+    {"main 3", {XK_3, {}}, true, MAP, 2, false},
+    {"main 7", {XK_7, {}}, true, MAP, 2, false},
+    {"Num 8", {XK_KP_8, {}}, true, MAP, 2, false},
+    {"Ctrl+Num 1", {XK_KP_1, {XK_Control_L}}, true, MAP, 2, false},
+    {"Num 0, Num Lock off", {XK_KP_0, {}}, false, MAP, 2, false},
+    {"Num 1, Num Lock off", {XK_KP_1, {}}, false, MAP, 2, false},
+    {"Num 5, Num Lock off", {XK_KP_5, {}}, false, MAP, 2, false},
+    {"Num 7, Num Lock off", {XK_KP_7, {}}, false, MAP, 2, false},
 };
 
 TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
 {
-    for (const AccelCase& c : kAccelCases)
+    for (const AccelCase& c : ACCEL_CASES)
     {
         Reset();
         m_input.SetNumLock(c.bNumLock);
@@ -243,7 +243,7 @@ TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
         EXPECT_EQ(View()->m_nZoom, c.nZoom) << c.what;
         EXPECT_EQ(View()->m_image.GetWidth(), 2048 / c.nZoom) << c.what << ": the picture";
         EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " " + std::to_string(100 / c.nZoom) + " % ") << c.what;
-        const UINT nChecked = c.nLayer == kMap ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
+        const UINT nChecked = c.nLayer == MAP ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
         EXPECT_EQ(CheckedLayerItems(), std::vector<UINT>{nChecked}) << c.what;
         ASSERT_EQ(m_dialogs.m_shown.size(), c.bOpens ? 1u : 0u) << c.what;
         if (c.bOpens)
@@ -273,7 +273,7 @@ TEST_F(XInput, MenusByTheirMnemonics)
     Type({{XK_l, {XK_Alt_L}}, {XK_3, {}}});
     EXPECT_EQ(Doc()->m_nLayer, 3);
     Type({{XK_l, {XK_Alt_L}}, {XK_b, {}}});
-    EXPECT_EQ(Doc()->m_nLayer, kMap);
+    EXPECT_EQ(Doc()->m_nLayer, MAP);
     Type({{XK_d, {XK_Alt_L}}, {XK_i, {}}});
     EXPECT_EQ(View()->m_nZoom, 1);
     Type({{XK_d, {XK_Alt_L}}, {XK_o, {}}});

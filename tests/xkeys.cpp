@@ -29,7 +29,7 @@ struct Modifier
     unsigned long key;
 };
 
-constexpr Modifier kModifiers[] = {
+constexpr Modifier MODIFIERS[] = {
     {"ctrl+", XK_Control_L},
     {"shift+", XK_Shift_L},
     {"alt+", XK_Alt_L},
@@ -49,7 +49,7 @@ void TypeStroke(CXTestInput& input, std::string_view stroke)
     for (bool bFound = true; bFound;)
     {
         bFound = false;
-        for (const Modifier& modifier : kModifiers)
+        for (const Modifier& modifier : MODIFIERS)
         {
             if (stroke.starts_with(modifier.prefix))
             {
