@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +71,8 @@ std::string CreateTemporaryBeside(const std::string& target)
     // Only the start of a long name, so that the suffix still fits the name length limit.
     const std::string name = path.filename().string().substr(0, MAX_STEM_LENGTH);
     const std::string stem = (path.parent_path() / ("." + name)).string();
-    static unsigned s_counter = 0;
+    // Outputs may be written on several threads at once (batch work).
+    static std::atomic<unsigned> s_counter = 0;
     for (int attempt = 0; attempt < MAX_NAME_ATTEMPTS; ++attempt)
     {
         const std::string temporary =
