@@ -2,9 +2,9 @@
 
 #include "platform/FullPath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <atomic>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
