@@ -10,6 +10,8 @@
 #include "platform/MessageMap.h"
 #include "res/Resource.h"
 
+#include <QPainter>
+
 #include <algorithm>
 
 static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
@@ -75,6 +77,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
         CreateLayerBitmap();
     else
         m_image.Destroy();
+    RefreshScreenImage();
     UpdateScrollRanges();
     Invalidate(FALSE);
 }
@@ -95,8 +98,9 @@ void CVelmoraView::OnDraw(CDC* pDC)
     const int h = m_image.GetHeight() - scroll.y;
     const auto [cx, cy] = m_sizeClient;
     // The rest of the picture from the scroll position on, cut to the client as a device
-    // context clips a copy: only pixels that land on the client go through the colour table.
-    m_image.BlitTo(pDC->GetPainter(), 0, 0, std::min(w, cx), std::min(h, cy), scroll.x, scroll.y);
+    // context clips a copy.
+    pDC->GetPainter().drawImage(QPoint(0, 0), m_screenImage,
+                                QRect(scroll.x, scroll.y, std::min(w, cx), std::min(h, cy)));
 
     // The margins right of and below the picture; they overlap in the corner.
     CBrush brush(GetSysColor(COLOR_WINDOW));
@@ -117,6 +121,12 @@ void CVelmoraView::CreateLayerBitmap()
 {
     const CVelmoraDoc* pDoc = GetDocument();
     BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
+    RefreshScreenImage();
+}
+
+void CVelmoraView::RefreshScreenImage()
+{
+    m_screenImage = m_image.IsNull() ? QImage() : m_image.ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
@@ -249,6 +259,7 @@ void CVelmoraView::OnEnhancedView()
 {
     m_bEnhanced = !m_bEnhanced;
     InstallGreyTable(m_image, m_bEnhanced);
+    RefreshScreenImage();
     Invalidate(FALSE);
 }
 

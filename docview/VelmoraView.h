@@ -5,6 +5,8 @@
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
+#include <QImage>
+
 class CCmdUI;
 class CVelmoraDoc;
 
@@ -67,6 +69,9 @@ public:
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
     CDibImage m_image;
+    // m_image in screen colours, made again whenever its pixels or its colour table change:
+    // a paint copies the visible part of it.
+    QImage m_screenImage;
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;
@@ -76,6 +81,7 @@ public:
 
 private:
     bool HasData() const;
+    void RefreshScreenImage();
     // Rebuilds the picture at a new divisor; the bars keep their positions.
     void ApplyZoom(int nZoom);
     // One scroll message on nBar: the step for nSBCode, kept within the bar's range.

@@ -7,6 +7,7 @@
 #include <memory>
 
 struct CDibDC;
+class QImage;
 class QPainter;
 
 // An indexed picture reached through a pointer to its top row and a signed row pitch, so that
@@ -62,6 +63,9 @@ public:
     // clipped to the picture, at (x, y) of the painter through the colour table. False on a
     // null picture.
     bool BlitTo(QPainter& painter, int x, int y, int w, int h, int srcX, int srcY) const;
+    // The whole picture in screen colours, rows from the top down: what a window that paints
+    // the picture often keeps, so that a paint is a plain copy. Null for a null picture.
+    QImage ToScreenImage() const;
 
 private:
     void UpdateInfo(int orientation);

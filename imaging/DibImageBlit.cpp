@@ -55,6 +55,20 @@ QImage ConvertRect(const BYTE* topRow, int pitch, const BlitRect& r, const QRgb*
 }
 } // namespace
 
+QImage CDibImage::ToScreenImage() const
+{
+    const CDibDC* dc = GetDC();
+    QImage converted;
+    if (dc->selected)
+    {
+        QRgb lookup[CDibSection::COLOR_COUNT];
+        MakeColorLookup(dc->selected->colors, lookup);
+        converted = ConvertRect(m_bits, m_pitch, {0, 0, m_width, m_height, 0, 0}, lookup);
+    }
+    ReleaseDC();
+    return converted;
+}
+
 bool CDibImage::BlitTo(QPainter& painter, int x, int y, int w, int h, int srcX, int srcY) const
 {
     const CDibDC* dc = GetDC();
