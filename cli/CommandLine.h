@@ -32,7 +32,7 @@ public:
     std::optional<int> GetCompression() const { return m_compression; }
 
 private:
-    // Where the value of an option goes; a flag's setter is given no value.
+    // Where the value of an option goes; a flag's setter ignores the value.
     struct OptionSetter
     {
         const char* name;
