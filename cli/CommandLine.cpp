@@ -1,22 +1,15 @@
 #include "cli/CommandLine.h"
 
 #include "cli/ToolError.h"
+#include "cli/Verbs.h"
 #include "imaging/LayerRenderer.h"
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
-#include <iterator>
 
 namespace
 {
-// The verbs' bits in the option table.
-enum : unsigned
-{
-    FOR_NONE = 0,
-    FOR_INFO = 1u << 0,
-    FOR_RENDER = 1u << 1,
-    FOR_EXPORT_RAW = 1u << 2,
-};
-
 std::optional<int> ParseInt(const std::string& text)
 {
     int value = 0;
@@ -38,31 +31,34 @@ std::string Quoted(const std::string& text)
 }
 } // namespace
 
-const CCommandLine::VerbSpec CCommandLine::s_verbs[] = {
-    {"--help", Verb::Help, FOR_NONE, false, false, nullptr},
-    {"--version", Verb::Version, FOR_NONE, false, false, nullptr},
-    {"info", Verb::Info, FOR_INFO, true, false, nullptr},
-    {"render", Verb::Render, FOR_RENDER, true, false, "OUT.png"},
-    {"export-raw", Verb::ExportRaw, FOR_EXPORT_RAW, true, true, "OUT.raw"},
-};
-
-const CCommandLine::OptionSpec CCommandLine::s_options[] = {
-    {"--json", FOR_INFO, false, &CCommandLine::SetJson},
-    {"--layer", FOR_RENDER | FOR_EXPORT_RAW, true, &CCommandLine::SetLayer},
-    {"--blocktype", FOR_RENDER, false, &CCommandLine::SetBlockType},
-    {"--zoom", FOR_RENDER, true, &CCommandLine::SetZoom},
-    {"--enhanced", FOR_RENDER, false, &CCommandLine::SetEnhanced},
-    {"-o", FOR_RENDER | FOR_EXPORT_RAW, true, &CCommandLine::SetOutput},
+const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
+    {"--json", &CCommandLine::SetJson},
+    {"--layer", &CCommandLine::SetLayer},
+    {"--blocktype", &CCommandLine::SetBlockType},
+    {"--zoom", &CCommandLine::SetZoom},
+    {"--enhanced", &CCommandLine::SetEnhanced},
+    {"--compression", &CCommandLine::SetCompression},
+    {"-o", &CCommandLine::SetOutput},
 };
 
 CCommandLine::CCommandLine(const std::vector<std::string>& args)
 {
     if (args.empty())
         throw CToolError::UsageError("no command given");
-    const VerbSpec& verb = FindVerb(args.front());
-    m_verb = verb.verb;
-    ReadArguments(verb, args);
-    CheckComplete(verb);
+    m_verb = FindVerb(args.front());
+    if (!m_verb)
+        throw CToolError::UsageError("unknown command " + Quoted(args.front()));
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    CLI::App parser;
+    // Help is a verb of its own; arguments that fit nowhere are told in the tool's words.
+    parser.set_help_flag();
+    parser.allow_extras();
+    CLI::Option* file = m_verb->takesFile ? parser.add_option("FILE", m_inputPath) : nullptr;
+    const std::vector<CLI::Option*> options = AddOptions(parser);
+    Parse(parser, rest);
+    RejectStrays(parser.remaining());
+    ApplyOptions(options);
+    CheckComplete(file && file->count() > 0, options);
 }
 
 int CCommandLine::GetSelection() const
@@ -70,78 +66,99 @@ int CCommandLine::GetSelection() const
     return m_blockType ? RENDER_BLOCK_KINDS : m_layer.value_or(0);
 }
 
-const CCommandLine::VerbSpec& CCommandLine::FindVerb(const std::string& name)
+const CCommandLine::OptionSetter* CCommandLine::FindSetter(const std::string& name)
 {
-    for (const VerbSpec& verb : s_verbs)
-        if (name == verb.name)
-            return verb;
-    throw CToolError::UsageError("unknown command " + Quoted(name));
+    for (const OptionSetter& setter : s_setters)
+        if (name == setter.name)
+            return &setter;
+    return nullptr;
 }
 
-int CCommandLine::FindOption(const std::string& name)
+std::vector<CLI::Option*> CCommandLine::AddOptions(CLI::App& parser) const
 {
-    for (int i = 0; i < static_cast<int>(std::size(s_options)); ++i)
-        if (name == s_options[i].name)
-            return i;
-    return -1;
+    // Every occurrence is kept, so that one given twice is told apart from one given once.
+    std::vector<CLI::Option*> options;
+    for (const VerbOption& option : m_verb->options)
+        options.push_back(option.value ? parser.add_option(option.name)->take_all()
+                                       : parser.add_flag(option.name)->disable_flag_override());
+    return options;
 }
 
-void CCommandLine::ReadArguments(const VerbSpec& verb, const std::vector<std::string>& args)
+void CCommandLine::Parse(CLI::App& parser, const std::vector<std::string>& args) const
 {
+    try
+    {
+        // CLI11 takes the arguments last first.
+        parser.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    }
+    catch (const CLI::ArgumentMismatch&)
+    {
+        throw CToolError::UsageError(DescribeMismatch(args));
+    }
+    catch (const CLI::ParseError& e)
+    {
+        throw CToolError::UsageError(e.what());
+    }
+}
+
+// CLI11 raises a mismatch for a flag given a value ("--json=1") and for an option that needs a
+// value but ends the arguments.
+std::string CCommandLine::DescribeMismatch(const std::vector<std::string>& args) const
+{
+    for (const std::string& arg : args)
+    {
+        if (arg == "--")
+            break;
+        for (const VerbOption& option : m_verb->options)
+            if (!option.value && arg.rfind(std::string(option.name) + "=", 0) == 0)
+                return Quoted(option.name) + " takes no value";
+    }
+    return Quoted(args.back()) + " needs a value";
+}
+
+void CCommandLine::RejectStrays(const std::vector<std::string>& strays) const
+{
+    // The parser keeps the "--" that ended the options among the strays, in its place.
     bool optionsEnded = false;
-    for (std::size_t next = 1; next < args.size();)
+    for (const std::string& stray : strays)
     {
-        const std::string& arg = args[next++];
-        if (!optionsEnded && arg == "--")
+        if (!optionsEnded && stray == "--")
+        {
             optionsEnded = true;
-        else if (!optionsEnded && LooksLikeOption(arg))
-            next = ApplyOption(verb, FindOption(arg), args, next);
-        else
-            TakePositional(verb, arg);
+            continue;
+        }
+        if (optionsEnded || !LooksLikeOption(stray))
+            throw CToolError::UsageError("unexpected argument " + Quoted(stray));
+        if (FindSetter(stray))
+            throw CToolError::UsageError(Quoted(stray) + " is not an option of " + m_verb->name);
+        throw CToolError::UsageError("unknown option " + Quoted(stray));
     }
 }
 
-std::size_t CCommandLine::ApplyOption(const VerbSpec& verb, int index,
-                                      const std::vector<std::string>& args, std::size_t next)
+void CCommandLine::ApplyOptions(const std::vector<CLI::Option*>& options)
 {
-    if (index < 0)
-        throw CToolError::UsageError("unknown option " + Quoted(args[next - 1]));
-    const OptionSpec& option = s_options[index];
-    if (!(option.verbs & verb.bit))
-        throw CToolError::UsageError(Quoted(option.name) + " is not an option of " + verb.name);
-    if (m_seenOptions & (1u << index))
-        throw CToolError::UsageError(Quoted(option.name) + " is given twice");
-    m_seenOptions |= 1u << index;
-    static const std::string none;
-    if (!option.takesValue)
+    for (std::size_t i = 0; i < options.size(); ++i)
     {
-        (this->*option.apply)(none);
-        return next;
+        const std::string name = m_verb->options[i].name;
+        if (options[i]->count() > 1)
+            throw CToolError::UsageError(Quoted(name) + " is given twice");
+        if (options[i]->count() == 1)
+            (this->*FindSetter(name)->apply)(options[i]->results().front());
     }
-    if (next == args.size())
-        throw CToolError::UsageError(Quoted(option.name) + " needs a value");
-    (this->*option.apply)(args[next]);
-    return next + 1;
 }
 
-void CCommandLine::TakePositional(const VerbSpec& verb, const std::string& arg)
+void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const
 {
-    if (!verb.needsFile || m_hasInput)
-        throw CToolError::UsageError("unexpected argument " + Quoted(arg));
-    m_inputPath = arg;
-    m_hasInput = true;
-}
-
-void CCommandLine::CheckComplete(const VerbSpec& verb) const
-{
-    if (verb.needsFile && !m_hasInput)
-        throw CToolError::UsageError(std::string(verb.name) + " needs a FILE");
-    if (verb.needsLayer && !m_layer)
-        throw CToolError::UsageError(std::string(verb.name) + " needs --layer N");
-    if (verb.output && m_outputPath.empty())
-        throw CToolError::UsageError(std::string(verb.name) + " needs -o " + verb.output);
-    if (m_layer && m_blockType)
-        throw CToolError::UsageError("--layer and --blocktype cannot be given together");
+    const std::string verb = m_verb->name;
+    if (m_verb->takesFile && !hasInput)
+        throw CToolError::UsageError(verb + " needs a FILE");
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (m_verb->options[i].required && options[i]->count() == 0)
+            throw CToolError::UsageError(verb + " needs " + OptionUsage(m_verb->options[i]));
+    for (std::size_t i = 0; i + 1 < options.size(); ++i)
+        if (m_verb->options[i].orNext && options[i]->count() > 0 && options[i + 1]->count() > 0)
+            throw CToolError::UsageError(std::string(m_verb->options[i].name) + " and " +
+                                         m_verb->options[i + 1].name + " cannot be given together");
 }
 
 void CCommandLine::SetJson(const std::string&)
@@ -172,6 +189,13 @@ void CCommandLine::SetZoom(const std::string& value)
 void CCommandLine::SetEnhanced(const std::string&)
 {
     m_enhanced = true;
+}
+
+void CCommandLine::SetCompression(const std::string& value)
+{
+    m_compression = ParseInt(value);
+    if (!m_compression || *m_compression < 0 || *m_compression > 9)
+        throw CToolError::UsageError("bad compression " + Quoted(value) + " (use 0 to 9)");
 }
 
 void CCommandLine::SetOutput(const std::string& value)

@@ -8,6 +8,7 @@
 #include <new>
 #include <png.h>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace
 {
@@ -64,11 +65,28 @@ void WriteRows(png_structp png, const CDibImage& image)
         png_write_row(png, row);
 }
 
+// The fast packing, chosen by measurement (bench/PngBench.cpp): after the up filter, run-length
+// matches take a quarter of the time of zlib's default matching on terrain, and less than half
+// on noise that no matching can pack, yet make terrain smaller than libpng's default does.
+void SetCompression(png_structp png, std::optional<int> level)
+{
+    if (level)
+    {
+        png_set_compression_level(png, *level);
+        return;
+    }
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
+}
+
 // A libpng error comes back here by a jump, so nothing in this frame may need destroying.
-bool Encode(png_structp png, png_infop info, const CDibImage& image, const png_color* palette)
+bool Encode(png_structp png, png_infop info, const CDibImage& image, const png_color* palette,
+            std::optional<int> level)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    SetCompression(png, level);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
                  static_cast<png_uint_32>(image.GetHeight()), BIT_DEPTH, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -101,7 +119,7 @@ private:
 };
 } // namespace
 
-CPngWriter::CPngWriter(const CDibImage& image)
+CPngWriter::CPngWriter(const CDibImage& image, std::optional<int> level)
 {
     const std::array<png_color, PALETTE_SIZE> palette = PaletteOf(image);
     PngWriteState state;
@@ -109,7 +127,7 @@ CPngWriter::CPngWriter(const CDibImage& image)
         throw std::runtime_error("the PNG encoder cannot be started");
     PngSink sink{&m_bytes};
     png_set_write_fn(state.Png(), &sink, AppendToBytes, FlushNothing);
-    if (Encode(state.Png(), state.Info(), image, palette.data()))
+    if (Encode(state.Png(), state.Info(), image, palette.data(), level))
         return;
     if (sink.outOfMemory)
         throw std::bad_alloc();

@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 class CDibImage;
@@ -13,9 +15,14 @@ class CFile;
 class CPngWriter
 {
 public:
+    // Without a level the picture is packed fast: the up filter and run-length matches, which
+    // on terrain also beats libpng's default size. A level 0-9 packs it as libpng does at that
+    // zlib level (6 is libpng's default), for the smallest files at 9.
     // Raises std::bad_alloc when memory for the file runs out, std::runtime_error when the
     // picture cannot be encoded for another reason.
-    explicit CPngWriter(const CDibImage& image);
+    explicit CPngWriter(const CDibImage& image, std::optional<int> level = std::nullopt);
+
+    std::size_t GetSize() const { return m_bytes.size(); }
 
     // One write of the whole PNG file; errors come from the file as CFileException.
     void WriteTo(CFile& file) const;

@@ -13,33 +13,25 @@
 #include "platform/SaveFile.h"
 
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 namespace
 {
-const char s_helpText[] =
-    "Usage:\n"
-    "  geodata info FILE [--json]\n"
-    "  geodata render FILE [--layer N | --blocktype] [--zoom 1|2|4|8] [--enhanced] -o OUT.png\n"
-    "  geodata export-raw FILE --layer N -o OUT.raw\n"
-    "  geodata --help | --version\n"
-    "\n"
-    "Reads a geodata file (*.dat) and reports on it or writes one of its pictures or layers.\n"
-    "\n"
-    "  info        the file's size, header bytes, layer count, blocks of each kind and\n"
-    "              the range of heights of every layer; --json prints one JSON object,\n"
-    "              in UTF-8: bytes of the path that are not UTF-8 read U+FFFD\n"
-    "  render      the viewer's picture of a layer (default 0) or of the block kinds, at a\n"
-    "              zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches\n"
-    "              the grey scale to the values the picture holds\n"
-    "  export-raw  one layer as 2048 x 2048 signed 16-bit little-endian values, no header\n"
-    "\n"
+const char s_about[] =
+    "Reads a geodata file (*.dat) and reports on it or writes one of its pictures or layers.\n";
+
+const char s_notes[] =
     "\"--\" ends the options: \"geodata info -- -x.dat\" reads the file -x.dat.\n"
     "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
     "output is written in place.\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
+
+// The width of the verb names in --help, beside what they do.
+constexpr int HELP_NAME_WIDTH = 12;
 
 // Writes an output file completely or not at all; an interrupt removes what is not complete.
 void WriteOutput(const std::string& path, const std::function<void(CFile&)>& write)
@@ -66,45 +58,30 @@ void WriteOutput(const std::string& path, const std::function<void(CFile&)>& wri
     }
 }
 
-// A verb that works on a file names the file when memory runs out, in the framework's words.
-int RunOnFile(int (*verb)(const CCommandLine&), const CCommandLine& commandLine)
+void WriteVerbHelp(std::ostream& out, const Verb& verb)
 {
-    try
+    const char* name = verb.name;
+    for (const char* line : verb.help)
     {
-        return verb(commandLine);
-    }
-    catch (const std::bad_alloc&)
-    {
-        throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.");
+        out << "  " << std::left << std::setw(HELP_NAME_WIDTH) << name << line << '\n';
+        name = "";
     }
 }
-} // namespace
 
-int RunCommand(const CCommandLine& commandLine)
+int RunHelp(const CCommandLine&)
 {
-    switch (commandLine.GetVerb())
-    {
-    case CCommandLine::Verb::Help:
-        return RunHelp();
-    case CCommandLine::Verb::Version:
-        return RunVersion();
-    case CCommandLine::Verb::Info:
-        return RunOnFile(RunInfo, commandLine);
-    case CCommandLine::Verb::Render:
-        return RunOnFile(RunRender, commandLine);
-    case CCommandLine::Verb::ExportRaw:
-        return RunOnFile(RunExportRaw, commandLine);
-    }
-    return EXIT_STATUS_USAGE_ERROR;
-}
-
-int RunHelp()
-{
-    std::cout << s_helpText;
+    std::cout << "Usage:\n";
+    std::istringstream usage(UsageLines());
+    for (std::string line; std::getline(usage, line);)
+        std::cout << "  " << line << '\n';
+    std::cout << '\n' << s_about << '\n';
+    for (const Verb& verb : AllVerbs())
+        WriteVerbHelp(std::cout, verb);
+    std::cout << '\n' << s_notes;
     return EXIT_STATUS_OK;
 }
 
-int RunVersion()
+int RunVersion(const CCommandLine&)
 {
     std::cout << "geodata " << GEODATA_VERSION << '\n';
     return EXIT_STATUS_OK;
@@ -133,7 +110,7 @@ int RunRender(const CCommandLine& commandLine)
                                     "there is not enough memory for the picture");
     if (commandLine.IsEnhanced())
         InstallGreyTable(image, true);
-    const CPngWriter png(image);
+    const CPngWriter png(image, commandLine.GetCompression());
     WriteOutput(commandLine.GetOutputPath(), [&](CFile& out) { png.WriteTo(out); });
     return EXIT_STATUS_OK;
 }
@@ -146,4 +123,106 @@ int RunExportRaw(const CCommandLine& commandLine)
     WriteOutput(commandLine.GetOutputPath(),
                 [&](CFile& out) { file.GetGrid().WriteLayer(static_cast<BYTE>(layer), &out); });
     return EXIT_STATUS_OK;
+}
+
+// A verb that works on a file names the file when memory runs out, in the framework's words.
+int RunOnFile(const Verb& verb, const CCommandLine& commandLine)
+{
+    try
+    {
+        return verb.run(commandLine);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.");
+    }
+}
+
+bool TakesNothing(const Verb& verb)
+{
+    return !verb.takesFile && verb.options.empty();
+}
+
+std::string UsageOf(const Verb& verb)
+{
+    std::string line = std::string("geodata ") + verb.name + (verb.takesFile ? " FILE" : "");
+    // Set when the option before shares its brackets with this one.
+    bool joined = false;
+    for (const VerbOption& option : verb.options)
+    {
+        line += joined ? " | " : option.required ? " " : " [";
+        line += OptionUsage(option);
+        joined = option.orNext;
+        if (!joined && !option.required)
+            line += "]";
+    }
+    return line;
+}
+} // namespace
+
+const std::vector<Verb>& AllVerbs()
+{
+    static const std::vector<Verb> verbs = {
+        {"info",
+         true,
+         {{"--json", nullptr, false, false}},
+         RunInfo,
+         {"the file's size, header bytes, layer count, blocks of each kind and",
+          "the range of heights of every layer; --json prints one JSON object,",
+          "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD"}},
+        {"render",
+         true,
+         {{"--layer", "N", false, true},
+          {"--blocktype", nullptr, false, false},
+          {"--zoom", "1|2|4|8", false, false},
+          {"--enhanced", nullptr, false, false},
+          {"--compression", "0-9", false, false},
+          {"-o", "OUT.png", true, false}},
+         RunRender,
+         {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
+          "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
+          "the grey scale to the values the picture holds. The PNG is packed fast;",
+          "--compression N packs it as libpng does at zlib level N, 9 the smallest"}},
+        {"export-raw",
+         true,
+         {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},
+         RunExportRaw,
+         {"one layer as 2048 x 2048 signed 16-bit little-endian values, no header"}},
+        {"--help", false, {}, RunHelp, {}},
+        {"--version", false, {}, RunVersion, {}},
+    };
+    return verbs;
+}
+
+std::string OptionUsage(const VerbOption& option)
+{
+    return option.value ? std::string(option.name) + " " + option.value : option.name;
+}
+
+const Verb* FindVerb(const std::string& name)
+{
+    for (const Verb& verb : AllVerbs())
+        if (name == verb.name)
+            return &verb;
+    return nullptr;
+}
+
+std::string UsageLines()
+{
+    std::string lines;
+    std::string alone;
+    for (const Verb& verb : AllVerbs())
+    {
+        if (!TakesNothing(verb))
+            lines += UsageOf(verb) + "\n";
+        else
+            alone += (alone.empty() ? "geodata " : " | ") + std::string(verb.name);
+    }
+    return lines + alone + "\n";
+}
+
+int RunCommand(const CCommandLine& commandLine)
+{
+    const Verb& verb = commandLine.GetVerb();
+    return verb.takesFile ? RunOnFile(verb, commandLine) : verb.run(commandLine);
 }

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
     fonts-dejavu-core xvfb libxtst-dev xdotool
-    nlohmann-json3-dev
+    nlohmann-json3-dev libcli11-dev libdeflate-dev
     clang libclang-rt-14-dev
 )
 

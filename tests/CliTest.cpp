@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <poll.h>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -159,6 +161,31 @@ CGeoFileBuilder MixedFile()
     return builder;
 }
 
+// The usage block of README.md's "Programs" section.
+std::string ReadmeUsage()
+{
+    const std::string readme = ReadText(README_FILE);
+    const std::size_t section = readme.find("\n## Programs\n");
+    const std::size_t start = readme.find("```\n", section);
+    if (section == std::string::npos || start == std::string::npos)
+        return "no usage block in " README_FILE;
+    const std::size_t end = readme.find("```", start + 4);
+    return readme.substr(start + 4, end - start - 4);
+}
+
+// The lines under "Usage:" in the help, without their indent.
+std::string UsageOfHelp(const std::string& help)
+{
+    const std::string heading = "Usage:\n";
+    std::istringstream lines(help.substr(std::min(help.find(heading), help.size())));
+    std::string usage;
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && line.rfind("  ", 0) == 0)
+        usage += line.substr(2) + "\n";
+    return usage;
+}
+
 class CliTest : public testing::Test
 {
 protected:
@@ -297,6 +324,7 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("geodata render FILE [--layer N | --blocktype]"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    EXPECT_EQ(UsageOfHelp(help.out), ReadmeUsage());
 }
 
 TEST_F(CliTest, InfoJsonDescribesTheFile)
@@ -431,6 +459,10 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
          "the block-kind map is not in empty.dat"},
         {{"render", "flat.dat", "--layer", "-1", "-o", "out.png"}, "bad layer '-1'"},
         {{"render", "flat.dat", "--zoom", "3", "-o", "out.png"}, "bad zoom '3'"},
+        {{"render", "flat.dat", "--compression", "10", "-o", "out.png"}, "bad compression '10'"},
+        {{"render", "flat.dat", "--zoom", "2", "--zoom", "2", "-o", "out.png"},
+         "'--zoom' is given twice"},
+        {{"info", "flat.dat", "--json=1"}, "'--json' takes no value"},
         {{"render", "flat.dat", "--layer", "1", "--blocktype", "-o", "out.png"},
          "--layer and --blocktype cannot be given together"},
         {{"render", "flat.dat"}, "render needs -o OUT.png"},
@@ -543,6 +575,33 @@ TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
     // Layer 1 of flat blocks is 0 everywhere: one value keeps the plain ramp.
     ASSERT_EQ(Run({"render", "flat.dat", "--layer", "1", "--enhanced", "-o", "one.png"}).status, 0);
     EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
+}
+
+TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)
+{
+    Write("mixed.dat", MixedFile());
+    const std::vector<std::string> render = {"render", "mixed.dat", "--layer", "0", "-o"};
+    auto renderAt = [&](const std::string& out, std::vector<std::string> level)
+    {
+        std::vector<std::string> args = render;
+        args.push_back(out);
+        args.insert(args.end(), level.begin(), level.end());
+        EXPECT_EQ(Run(args).status, 0) << out;
+        return ReadPng(PathOf(out));
+    };
+    const PngPicture fast = renderAt("fast.png", {});
+    ASSERT_EQ(fast.width, 2048u);
+    for (const std::string level : {"0", "6", "9"})
+    {
+        SCOPED_TRACE(level);
+        const PngPicture packed = renderAt(level + ".png", {"--compression", level});
+        EXPECT_EQ(packed.rows, fast.rows);
+        EXPECT_TRUE(IsPlainRamp(packed.palette));
+    }
+    const std::uintmax_t stored = fs::file_size(PathOf("0.png"));
+    EXPECT_GT(stored, 2048u * 2049u); // no packing at all: every row and its filter byte
+    EXPECT_LT(fs::file_size(PathOf("fast.png")), stored / 100);
+    EXPECT_LE(fs::file_size(PathOf("9.png")), fs::file_size(PathOf("6.png")));
 }
 
 TEST_F(CliTest, FailedWriteLeavesNoFileAndKeepsTheOldOne)

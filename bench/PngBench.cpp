@@ -1,0 +1,263 @@
+// The tool's PNG packing of two layer pictures, the demo terrain and random heights, beside
+// libpng's default packing of the same picture and several deflates of its rows (the bytes that a
+// PNG packs: each row after a filter byte of 0). At the end it prints, from the fastest
+// repetition of each, the time of the tool's packing over the fastest deflate and its file size
+// over libpng's default, each against its goal.
+#include "cli/PngWriter.h"
+#include "geodata/GeoGrid.h"
+#include "imaging/DibImage.h"
+#include "imaging/LayerPicture.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/fixtures/SyntheticTerrain.h"
+
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+constexpr double TIME_GOAL = 2.0;
+constexpr double SIZE_GOAL = 1.5;
+// libpng's own level when none is set.
+constexpr int LIBPNG_DEFAULT_LEVEL = 6;
+
+std::vector<BYTE> RandomHeightsFile()
+{
+    CGeoFileBuilder builder;
+    std::mt19937 random(1);
+    for (int bx = 0; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            builder.SetComplex(bx, by, [&](int, int) { return static_cast<WORD>(random()); });
+    return builder.Bytes();
+}
+
+// Layer 0 of the file at zoom 1, as `geodata render FILE` packs it.
+std::unique_ptr<CDibImage> PictureOf(const std::vector<BYTE>& bytes)
+{
+    const auto grid = std::make_unique<CGeoGrid>();
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    grid->Load(ar);
+    auto image = std::make_unique<CDibImage>();
+    if (!BuildLayerPicture(*image, *grid, 0, 1, false))
+        throw std::runtime_error("no memory for the picture");
+    return image;
+}
+
+std::vector<BYTE> UnfilteredRows(const CDibImage& image)
+{
+    std::vector<BYTE> rows;
+    const BYTE* row = image.GetBits();
+    for (int r = 0; r < image.GetHeight(); ++r, row += image.GetPitch())
+    {
+        rows.push_back(0);
+        rows.insert(rows.end(), row, row + image.GetWidth());
+    }
+    return rows;
+}
+
+void SetSize(benchmark::State& state, std::size_t size)
+{
+    state.counters["size"] = static_cast<double>(size);
+}
+
+void PackPng(benchmark::State& state, const CDibImage& image, std::optional<int> level)
+{
+    std::size_t size = 0;
+    for (auto _ : state)
+        size = CPngWriter(image, level).GetSize();
+    SetSize(state, size);
+}
+
+// zlib level 1 with a strategy, into a buffer large enough for any outcome.
+void ZlibDeflate(benchmark::State& state, const std::vector<BYTE>& rows, int strategy)
+{
+    std::vector<BYTE> out(compressBound(static_cast<uLong>(rows.size())));
+    std::size_t size = 0;
+    for (auto _ : state)
+    {
+        z_stream stream{};
+        deflateInit2(&stream, 1, Z_DEFLATED, MAX_WBITS, 8, strategy);
+        stream.next_in = const_cast<BYTE*>(rows.data());
+        stream.avail_in = static_cast<uInt>(rows.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("zlib did not finish");
+        size = stream.total_out;
+        deflateEnd(&stream);
+    }
+    SetSize(state, size);
+}
+
+void LibdeflateDeflate(benchmark::State& state, const std::vector<BYTE>& rows)
+{
+    const std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+    std::vector<BYTE> out(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    std::size_t size = 0;
+    for (auto _ : state)
+        size = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), out.data(),
+                                        out.size());
+    SetSize(state, size);
+}
+
+struct Measured
+{
+    double ms = std::numeric_limits<double>::infinity();
+    double size = 0;
+};
+
+// What the report compares for one picture, by benchmark name.
+struct Comparison
+{
+    std::string picture, fast, libpngDefault;
+    std::vector<std::string> deflates;
+};
+
+// The console report, then for each picture its ratios against their goals.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    explicit CRatioReporter(std::vector<Comparison> comparisons)
+        : m_comparisons(std::move(comparisons))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            Measured& measured = m_fastest[run.run_name.function_name];
+            measured.ms = std::min(measured.ms, run.GetAdjustedRealTime());
+            measured.size = run.counters.at("size").value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-8s %-32s %12s %12s %6s %5s\n", "picture", "ratio (ms or bytes)", "tool",
+                    "reference", "ratio", "goal");
+        for (const Comparison& comparison : m_comparisons)
+            PrintRatios(comparison);
+    }
+
+private:
+    void PrintRatios(const Comparison& c) const
+    {
+        const Measured fast = Fastest(c.fast);
+        if (std::isnan(fast.ms))
+            return; // not run, e.g. under a filter
+        std::string fastestDeflate = c.deflates.front();
+        for (const std::string& deflate : c.deflates)
+            if (Fastest(deflate).ms < Fastest(fastestDeflate).ms)
+                fastestDeflate = deflate;
+        const double deflateMs = Fastest(fastestDeflate).ms;
+        PrintRatio(c.picture, "time / " + fastestDeflate, fast.ms, deflateMs, 2, TIME_GOAL);
+        const Measured libpng = Fastest(c.libpngDefault);
+        PrintRatio(c.picture, "size / " + c.libpngDefault, fast.size, libpng.size, 0, SIZE_GOAL);
+    }
+
+    static void PrintRatio(const std::string& picture, const std::string& what, double measured,
+                           double reference, int decimals, double goal)
+    {
+        const double ratio = measured / reference;
+        std::printf("%-8s %-32s %12.*f %12.*f %6.2f %5.1f %s\n", picture.c_str(), what.c_str(),
+                    decimals, measured, decimals, reference, ratio, goal,
+                    ratio <= goal ? "met" : "MISSED");
+    }
+
+    // Not a number when the benchmark did not run, e.g. under a filter.
+    Measured Fastest(const std::string& name) const
+    {
+        const auto it = m_fastest.find(name);
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        return it == m_fastest.end() ? Measured{none, none} : it->second;
+    }
+
+    std::vector<Comparison> m_comparisons;
+    std::map<std::string, Measured> m_fastest;
+};
+
+struct Picture
+{
+    std::string name;
+    std::unique_ptr<CDibImage> image;
+    std::vector<BYTE> rows;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::vector<Picture> pictures;
+    for (auto& [name, bytes] : {std::pair{"terrain", MakeSyntheticTerrain().Bytes()},
+                                std::pair{"random", RandomHeightsFile()}})
+    {
+        std::unique_ptr<CDibImage> image = PictureOf(bytes);
+        std::vector<BYTE> rows = UnfilteredRows(*image);
+        pictures.push_back({name, std::move(image), std::move(rows)});
+    }
+
+    const auto add = [](const std::string& name, auto&& run)
+    {
+        benchmark::RegisterBenchmark(name.c_str(), run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        return name;
+    };
+    std::vector<Comparison> comparisons;
+    for (const Picture& picture : pictures)
+    {
+        const CDibImage& image = *picture.image;
+        const std::vector<BYTE>& rows = picture.rows;
+        const std::string& name = picture.name;
+        Comparison comparison{name,
+                              add("Png/fast/" + name, [&](benchmark::State& state)
+                                  { PackPng(state, image, std::nullopt); }),
+                              add("Png/libpng-default/" + name, [&](benchmark::State& state)
+                                  { PackPng(state, image, LIBPNG_DEFAULT_LEVEL); }),
+                              {}};
+        add("Png/level-9/" + name, [&](benchmark::State& state) { PackPng(state, image, 9); });
+        comparison.deflates = {
+            add("zlib-1/" + name,
+                [&](benchmark::State& state) { ZlibDeflate(state, rows, Z_DEFAULT_STRATEGY); }),
+            add("zlib-rle/" + name,
+                [&](benchmark::State& state) { ZlibDeflate(state, rows, Z_RLE); }),
+            add("zlib-huffman/" + name,
+                [&](benchmark::State& state) { ZlibDeflate(state, rows, Z_HUFFMAN_ONLY); }),
+            add("libdeflate-1/" + name,
+                [&](benchmark::State& state) { LibdeflateDeflate(state, rows); }),
+        };
+        comparisons.push_back(std::move(comparison));
+    }
+
+    CRatioReporter reporter(std::move(comparisons));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
