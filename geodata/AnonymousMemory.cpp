@@ -11,6 +11,8 @@ CAnonymousMemory::CAnonymousMemory(std::size_t bytes)
 {
     if (m_data == MAP_FAILED)
         throw std::bad_alloc();
+    // Memory given back is faulted in again by the next writes; in huge pages that is one fault
+    // per 2 MiB instead of 512. Only a hint: without them the memory works the same.
     ::madvise(m_data, m_bytes, MADV_HUGEPAGE);
 }
 
