@@ -1,12 +1,10 @@
-// Loading a geodata file from memory, and clearing the grid, each beside the limit that the
-// machine sets for the same work: zeroing the grid's 68 MiB with memset and copying the file's
-// bytes once. The grid clears with streaming stores, which beat a memset that goes through the
-// cache, so each limit is also measured with a streaming fill for comparison.
+// Loading a geodata file from memory into a grid that held the same file, beside the limit
+// that the machine sets for what the data needs: copying the file's bytes once and filling the
+// bytes of the layers and kinds that the file fills, with memcpy and memset.
 
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
-#include "platform/StreamingStore.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -22,9 +20,6 @@
 
 namespace
 {
-
-constexpr std::size_t GRID_BYTES =
-    sizeof(CGeoGrid::m_height) + sizeof(CGeoGrid::m_kind) + sizeof(CGeoGrid::m_header);
 
 template <typename Visit> void ForEachBlock(Visit visit)
 {
@@ -73,9 +68,21 @@ std::vector<BYTE> MultiLayerFile()
 struct BenchFile
 {
     const char* name;
-    double goal;
     std::vector<BYTE> bytes;
+    // Bytes of the layers and kinds that the file fills.
+    std::size_t filled;
 };
+
+BenchFile MakeBenchFile(const char* name, std::vector<BYTE> bytes)
+{
+    CGeoGrid grid;
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    grid.Load(ar);
+    const std::size_t filled =
+        grid.GetLayerCount() * std::size_t{CGeoGrid::LAYER_BYTES} + sizeof(grid.m_kind);
+    return {name, std::move(bytes), filled};
+}
 
 // Memory written by the limits, touched once so that no run pays for its first use.
 std::unique_ptr<BYTE[]> TouchedBuffer(std::size_t size)
@@ -97,46 +104,23 @@ void LoadFromMemory(benchmark::State& state, CGeoGrid& grid, const std::vector<B
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-using ZeroFill = void (*)(void*, std::size_t);
-
-void MemsetZero(void* to, std::size_t bytes)
-{
-    std::memset(to, 0, bytes);
-}
-
-void StreamedZero(void* to, std::size_t bytes)
-{
-    StreamZero(to, bytes);
-    StreamFence();
-}
-
-void ZeroAndCopy(benchmark::State& state, ZeroFill zero, BYTE* gridBytes, BYTE* copy,
-                 const std::vector<BYTE>& bytes)
+void FillAndCopy(benchmark::State& state, BYTE* filled, BYTE* copy, const BenchFile& file)
 {
     for (auto _ : state)
     {
-        zero(gridBytes, GRID_BYTES);
-        if (!bytes.empty())
-            std::memcpy(copy, bytes.data(), bytes.size());
+        std::memset(filled, 0, file.filled);
+        std::memcpy(copy, file.bytes.data(), file.bytes.size());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-void ClearGrid(benchmark::State& state, CGeoGrid& grid)
-{
-    for (auto _ : state)
-    {
-        grid.Clear();
-        benchmark::ClobberMemory();
-    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes.size()));
 }
 
 struct Pair
 {
-    std::string name, measured, limit, streamedLimit;
-    double goal;
+    std::string name, measured, limit;
 };
+
+constexpr double GOAL = 1.5;
 
 // The console report, then for each pair the ratio of its measured time to its limit, both
 // taken as the fastest repetition.
@@ -161,16 +145,13 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %9s %9s %7s %5s %6s %9s %7s\n", "work", "time ms", "limit ms", "ratio",
-                    "goal", "", "stream ms", "ratio");
+        std::printf("\n%-12s %9s %9s %7s %5s\n", "load", "time ms", "limit ms", "ratio", "goal");
         for (const Pair& pair : m_pairs)
         {
             const double measured = Fastest(pair.measured), limit = Fastest(pair.limit);
-            const double streamed = Fastest(pair.streamedLimit);
             const double ratio = measured / limit;
-            std::printf("%-12s %9.2f %9.2f %7.2f %5.1f %6s %9.2f %7.2f\n", pair.name.c_str(),
-                        measured, limit, ratio, pair.goal, ratio <= pair.goal ? "met" : "MISSED",
-                        streamed, measured / streamed);
+            std::printf("%-12s %9.2f %9.2f %7.2f %5.1f %s\n", pair.name.c_str(), measured, limit,
+                        ratio, GOAL, ratio <= GOAL ? "met" : "MISSED");
         }
     }
 
@@ -195,18 +176,20 @@ int main(int argc, char** argv)
         return 1;
 
     const std::vector<BenchFile> files = {
-        {"flat", 1.5, FlatFile()},
-        {"complex", 1.5, ComplexFile()},
-        {"multilayer", 3.0, MultiLayerFile()},
+        MakeBenchFile("flat", FlatFile()),
+        MakeBenchFile("complex", ComplexFile()),
+        MakeBenchFile("multilayer", MultiLayerFile()),
     };
-    std::size_t largest = 0;
+    std::size_t largest = 0, mostFilled = 0;
     for (const BenchFile& file : files)
+    {
         largest = std::max(largest, file.bytes.size());
+        mostFilled = std::max(mostFilled, file.filled);
+    }
 
     const auto grid = std::make_unique<CGeoGrid>();
-    const std::unique_ptr<BYTE[]> gridBytes = TouchedBuffer(GRID_BYTES);
+    const std::unique_ptr<BYTE[]> filled = TouchedBuffer(mostFilled);
     const std::unique_ptr<BYTE[]> copy = TouchedBuffer(largest);
-    const std::vector<BYTE> nothing;
 
     std::vector<Pair> pairs;
     const auto add = [](const std::string& name, auto&& run) {
@@ -214,25 +197,15 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     };
-    const auto addLimits = [&](const std::string& name, const std::vector<BYTE>* bytes)
-    {
-        add("Limit/" + name, [&, bytes](benchmark::State& state)
-            { ZeroAndCopy(state, MemsetZero, gridBytes.get(), copy.get(), *bytes); });
-        add("StreamLimit/" + name, [&, bytes](benchmark::State& state)
-            { ZeroAndCopy(state, StreamedZero, gridBytes.get(), copy.get(), *bytes); });
-    };
     for (const BenchFile& file : files)
     {
         const std::string load = std::string("Load/") + file.name;
-        const std::vector<BYTE>* bytes = &file.bytes;
-        add(load, [&, bytes](benchmark::State& state) { LoadFromMemory(state, *grid, *bytes); });
-        addLimits(file.name, bytes);
-        pairs.push_back({file.name, load, std::string("Limit/") + file.name,
-                         std::string("StreamLimit/") + file.name, file.goal});
+        const std::string limit = std::string("Limit/") + file.name;
+        add(load, [&](benchmark::State& state) { LoadFromMemory(state, *grid, file.bytes); });
+        add(limit,
+            [&](benchmark::State& state) { FillAndCopy(state, filled.get(), copy.get(), file); });
+        pairs.push_back({file.name, load, limit});
     }
-    add("Clear", [&](benchmark::State& state) { ClearGrid(state, *grid); });
-    addLimits("clear", &nothing);
-    pairs.push_back({"clear", "Clear", "Limit/clear", "StreamLimit/clear", 1.5});
 
     CRatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,7 +2,6 @@
 
 #include "geodata/GeoGridReader.h"
 #include "platform/File.h"
-#include "platform/StreamingStore.h"
 
 #include <bit>
 #include <cstring>
@@ -13,21 +12,26 @@ namespace
 // A layer is written as it lies in memory, which must therefore be little-endian.
 static_assert(std::endian::native == std::endian::little);
 
+using Heights = short[CGeoGrid::MAX_LAYERS][CGeoGrid::CELL_COUNT];
+using Kinds = BYTE[CGeoGrid::CELL_COUNT];
+
+// The kinds follow the layers in the mapping.
+constexpr std::size_t KINDS_OFFSET = sizeof(Heights);
+constexpr std::size_t MAPPED_BYTES = KINDS_OFFSET + sizeof(Kinds);
+
 } // namespace
 
 CGeoGrid::CGeoGrid()
+    : m_nLayerCount(0), m_memory(MAPPED_BYTES), m_height(*static_cast<Heights*>(m_memory.Data())),
+      m_kind(*reinterpret_cast<Kinds*>(static_cast<BYTE*>(m_memory.Data()) + KINDS_OFFSET)),
+      m_header()
 {
-    Clear();
 }
 
 void CGeoGrid::Clear()
 {
     m_nLayerCount = 0;
-    // Nothing reads the cleared arrays before a load or a picture overwrites or reads all of
-    // them, so the fill need not pass through the cache.
-    StreamZero(m_height, sizeof(m_height));
-    StreamZero(m_kind, sizeof(m_kind));
-    StreamFence();
+    m_memory.Zero();
     std::memset(m_header, 0, sizeof(m_header));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geodata/AnonymousMemory.h"
 #include "platform/Types.h"
 
 class CArchive;
@@ -13,8 +14,9 @@ enum : BYTE
 };
 
 // The whole content of one geodata file: 2048 x 2048 cells, eight height layers each, the block
-// kind of every cell and the file's header. Fixed in size (68 MiB); it never allocates, so hold
-// it by value inside a heap object.
+// kind of every cell and the file's header. The layers and kinds (68 MiB) lie in one mapping made
+// with the grid, which keeps its address for the grid's life: loads and clears never allocate,
+// and a layer costs memory only once a file puts values into it.
 class CGeoGrid
 {
 public:
@@ -26,8 +28,11 @@ public:
     static constexpr int HEADER_SIZE = 18;
     static constexpr UINT LAYER_BYTES = CELL_COUNT * sizeof(short);
 
+    // Raises std::bad_alloc when the system has no memory for the mapping.
     CGeoGrid();
     virtual ~CGeoGrid() = default;
+    CGeoGrid(const CGeoGrid&) = delete;
+    CGeoGrid& operator=(const CGeoGrid&) = delete;
 
     void Clear();
     bool IsEmpty() const { return m_nLayerCount == 0; }
@@ -40,8 +45,14 @@ public:
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
 
     WORD m_nLayerCount;
-    // On a cache-line boundary, so that the reader fills whole lines of every row.
-    alignas(64) short m_height[MAX_LAYERS][CELL_COUNT];
-    BYTE m_kind[CELL_COUNT];
+
+private:
+    // Made before the arrays that refer into it.
+    CAnonymousMemory m_memory;
+
+public:
+    // The rows start on page boundaries, so the reader fills whole cache lines of every row.
+    short (&m_height)[MAX_LAYERS][CELL_COUNT];
+    BYTE (&m_kind)[CELL_COUNT];
     BYTE m_header[HEADER_SIZE];
 };

@@ -24,9 +24,15 @@ private:
     struct BlockStrip;
 
     void ReadBlock(int bx, int by);
-    void ReadFlatBlock(int bx, int by);
-    void ReadComplexBlock(int bx, int by);
-    void ReadMultiLayerBlock(int bx, int by);
+    // Each decodes one block record from a source of words (the archive's buffer, or the archive
+    // word by word) and returns false, without moving the archive on, when the source does not
+    // hold the whole record.
+    template <typename Words> bool DecodeBlock(Words& words, int bx, int by);
+    template <typename Words> bool DecodeFlatBlock(Words& words, int bx, int by);
+    template <typename Words> bool DecodeComplexBlock(Words& words, int bx, int by);
+    template <typename Words> bool DecodeMultiLayerBlock(Words& words, int bx, int by);
+    // A block that fills layers 0..layers-1 of every cell.
+    void UseLayers(int layers);
     void UseStripLayers(int layers);
     // Copies strip number `strip` into the grid, then empties the strip for the next one.
     void FlushStrip(int strip);

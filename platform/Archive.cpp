@@ -22,16 +22,24 @@ UINT CArchive::Read(void* buffer, UINT count)
 
 void CArchive::FillAtLeast(UINT need)
 {
+    FillUpTo(need);
+    if (static_cast<UINT>(m_end - m_next) < need)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+}
+
+void CArchive::FillUpTo(UINT want)
+{
     const UINT kept = static_cast<UINT>(m_end - m_next);
     std::memmove(m_buffer.get(), m_next, kept);
     m_next = m_buffer.get();
     m_end = m_buffer.get() + kept;
-    while (static_cast<UINT>(m_end - m_next) < need)
+    want = std::min(want, m_bufferSize);
+    while (static_cast<UINT>(m_end - m_next) < want)
     {
         const UINT room = m_bufferSize - static_cast<UINT>(m_end - m_buffer.get());
         const UINT got = m_file->Read(m_end, room);
         if (got == 0)
-            AfxThrowArchiveException(CArchiveException::endOfFile);
+            return;
         m_end += got;
     }
 }

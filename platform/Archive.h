@@ -5,6 +5,7 @@
 #include "platform/Types.h"
 
 #include <memory>
+#include <span>
 
 // A buffered reader over a CFile, in the framework's loading mode. Storing is never used: the
 // program writes no archive.
@@ -38,11 +39,25 @@ public:
         return *this;
     }
 
+    // The bytes not yet read that the buffer holds, refilled first when fewer than want are
+    // there, as far as the data and the buffer's size allow; never raises end of file. A reader
+    // that finds a whole record among them can decode it with one check of the length.
+    std::span<const BYTE> Buffered(UINT want)
+    {
+        if (static_cast<UINT>(m_end - m_next) < want)
+            FillUpTo(want);
+        return {m_next, m_end};
+    }
+    // Moves on past count of the bytes that Buffered gave.
+    void Skip(UINT count) { m_next += count; }
+
     void Close() {}
 
 private:
     // Refills the buffer so that it holds at least need bytes, keeping those not yet read.
     void FillAtLeast(UINT need);
+    // The same up to want bytes, or fewer where the data ends first.
+    void FillUpTo(UINT want);
 
     CFile* m_file;
     UINT m_mode;

@@ -11,10 +11,10 @@
 #include <emmintrin.h>
 #endif
 
-// Fills and copies of large buffers that nothing reads back soon, with stores that bypass the
-// cache: no line is fetched only to be overwritten, and the cache keeps what is in use. Where
-// the processor has no such stores they are plain memset and memcpy. Call StreamFence after the
-// last one before another thread may read the memory.
+// Copies into large buffers that nothing reads back soon, with stores that bypass the cache: no
+// line is fetched only to be overwritten, and the cache keeps what is in use. Where the
+// processor has no such stores they are plain memcpy. Call StreamFence after the last one
+// before another thread may read the memory.
 
 #if defined(__SSE2__)
 
@@ -29,20 +29,6 @@ inline std::size_t HeadBytes(const void* p, std::size_t bytes)
     return std::min(bytes, (UNIT - misalign) % UNIT);
 }
 } // namespace StreamingStore
-
-inline void StreamZero(void* to, std::size_t bytes)
-{
-    auto* out = static_cast<BYTE*>(to);
-    const std::size_t head = StreamingStore::HeadBytes(out, bytes);
-    std::memset(out, 0, head);
-    out += head;
-    bytes -= head;
-    const __m128i zero = _mm_setzero_si128();
-    for (; bytes >= StreamingStore::UNIT;
-         bytes -= StreamingStore::UNIT, out += StreamingStore::UNIT)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out), zero);
-    std::memset(out, 0, bytes);
-}
 
 inline void StreamCopy(void* to, const void* from, std::size_t bytes)
 {
@@ -66,11 +52,6 @@ inline void StreamFence()
 }
 
 #else
-
-inline void StreamZero(void* to, std::size_t bytes)
-{
-    std::memset(to, 0, bytes);
-}
 
 inline void StreamCopy(void* to, const void* from, std::size_t bytes)
 {
