@@ -1,13 +1,12 @@
 // One paint of the map view filling a 1920 x 1080 client at zoom 1, beside the limit that the
 // same memory traffic sets: a copy of as many 32-bit pixels.
-#include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "platform/CmdUI.h"
-#include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ViewHost.h"
 
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
@@ -16,72 +15,30 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace
 {
 
-constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
-                                    "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
+using ScreenView = CViewHost<CVelmoraView>;
 
-// The view in a window of its own, showing the synthetic terrain at zoom 1 in a client of
-// exactly the screen's size.
-class CScreenView
+// Shows the synthetic terrain at zoom 1, the client sized to the screen as far as it goes (the
+// benchmark checks the size it got); false when the view cannot show the terrain.
+bool ShowTerrainOnScreen(ScreenView& view)
 {
-public:
-    CScreenView()
-    {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("paint-bench-" + std::to_string(getpid()) + ".dat"))
-                                     .string();
-        CGeoFileBuilder::WriteFile(path, MakeSyntheticTerrain().Bytes());
-        CDocument* pDoc = m_template.OpenDocumentFile(nullptr);
-        m_view.Create(&m_host);
-        pDoc->AddView(&m_view);
-        m_template.OpenDocumentFile(path.c_str());
-        std::filesystem::remove(path);
-        RunEnabledCommand(&m_view, ID_DISPLAY_ZOOMIN);
-        m_host.show();
-        FitClient();
-    }
+    const CScratchDir dir("paint-bench");
+    const std::string path = dir.File("terrain.dat");
+    CGeoFileBuilder::WriteFile(path, MakeSyntheticTerrain().Bytes());
+    if (!view.Create() || !view.Open(path) || !RunEnabledCommand(&view.View(), ID_DISPLAY_ZOOMIN))
+        return false;
+    view.Window().show();
+    view.SetClientSize(QSize(SCREEN_W, SCREEN_H));
+    return true;
+}
 
-    QWidget* Client() const { return m_view.GetClientWidget(); }
-
-    void SetPositions(int x, int y)
-    {
-        SCROLLINFO info;
-        info.fMask = SIF_POS;
-        info.nPos = x;
-        m_view.SetScrollInfo(SB_HORZ, &info);
-        info.nPos = y;
-        m_view.SetScrollInfo(SB_VERT, &info);
-    }
-
-private:
-    // The frame and the bars take their room from the view; grow it until the client is the
-    // screen's size.
-    void FitClient()
-    {
-        auto* area = qobject_cast<QAbstractScrollArea*>(m_view.GetSafeHwnd());
-        const QSize target(SCREEN_W, SCREEN_H);
-        for (int i = 0; i < 4 && Client()->size() != target; ++i)
-        {
-            area->resize(area->size() + target - Client()->size());
-            m_host.resize(area->size());
-        }
-    }
-
-    CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CVelmoraDoc>};
-    QWidget m_host;
-    CVelmoraView m_view;
-};
-
-CScreenView* g_pScreenView = nullptr;
+ScreenView* g_pScreenView = nullptr;
 
 // Args: the scroll positions. At (0, 0) the picture runs beyond the client on both sides; at
 // (64, 512) it still covers the client.
@@ -116,7 +73,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const auto view = std::make_unique<CScreenView>();
+    const auto view = std::make_unique<ScreenView>();
+    if (!ShowTerrainOnScreen(*view))
+    {
+        std::fprintf(stderr, "paint_bench: the view could not show the terrain\n");
+        return 1;
+    }
     g_pScreenView = view.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

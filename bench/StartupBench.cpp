@@ -23,10 +23,11 @@
 #include "platform/ProgressScope.h"
 #include "platform/QtFileDialog.h"
 #include "platform/QtWaitCursor.h"
-#include "platform/RecordingMessageBox.h"
 #include "platform/View.h"
 #include "platform/WaitCursor.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -345,25 +346,6 @@ void RegisterStartups(const std::string& name, const fs::path& settings,
             ->UseRealTime();
 }
 
-// A folder of its own for the settings (the recent-file list) and the generated file.
-class CScratchFolder
-{
-public:
-    CScratchFolder()
-        : m_path(fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid())))
-    {
-        fs::create_directories(m_path / "settings");
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-    ~CScratchFolder() { fs::remove_all(m_path); }
-
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -387,8 +369,10 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    const CScratchFolder scratch;
+    // A folder of its own for the settings (the recent-file list) and the generated file.
+    const CScratchDir scratch("startup-bench");
     const fs::path settings = scratch.Path() / "settings";
+    fs::create_directory(settings);
     UseSettingsFolder(settings);
     const CProgramHosts hosts;
     CPaintWatch watch;
@@ -396,7 +380,7 @@ int main(int argc, char** argv)
 
     if (files.empty())
     {
-        files.push_back((scratch.Path() / "terrain.dat").string());
+        files.push_back(scratch.File("terrain.dat"));
         CGeoFileBuilder::WriteFile(files.back(), MakeSyntheticTerrain().Bytes());
     }
     Register("BM_ProcessEmptyMainWindow", BM_Process,

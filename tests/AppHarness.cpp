@@ -17,24 +17,20 @@
 #include <QTest>
 #include <QUrl>
 
-#include <unistd.h>
+#include <filesystem>
 
 namespace fs = std::filesystem;
 
 void AppHarness::SetUp()
 {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_dir = fs::temp_directory_path() / ("app-test-" + std::to_string(::getpid()) + "-" +
-                                         test->test_suite_name() + "-" + test->name());
-    fs::create_directories(m_dir / "settings");
+    fs::create_directory(m_dir.Path() / "settings");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((m_dir / "settings").string()));
+                       QString::fromStdString(m_dir.File("settings")));
 }
 
 void AppHarness::TearDown()
 {
     Stop();
-    fs::remove_all(m_dir);
 }
 
 BOOL AppHarness::Start(std::vector<std::string> arguments)
@@ -51,7 +47,7 @@ void AppHarness::Stop()
 
 std::string AppHarness::Write(const std::string& name, const CGeoFileBuilder& builder) const
 {
-    const std::string path = (m_dir / name).string();
+    const std::string path = m_dir.File(name);
     CGeoFileBuilder::WriteFile(path, builder.Bytes());
     return path;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/RecordingMessageBox.h"
-#include "platform/ScriptedFileDialog.h"
 #include "platform/Types.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ScriptedFileDialog.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ class AppHarness : public ::testing::Test
 {
 protected:
     void SetUp() override;
-    // Closes the application, if it still runs, and removes the test's folder.
+    // Closes the application, if it still runs; the test's folder goes with the harness.
     void TearDown() override;
 
     // Starts the application with these command-line arguments; its InitInstance's result.
@@ -58,5 +58,5 @@ protected:
 
     CRecordingMessageBox m_boxes;
     CScriptedFileDialog m_dialogs;
-    std::filesystem::path m_dir;
+    const CScratchDir m_dir{"app-test"};
 };

@@ -13,6 +13,7 @@
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/support/WorkingDirectory.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ TEST_F(App, StartsWithTheFileOfTheCommandLine)
 
 TEST_F(App, AFileOnTheCommandLineThatCannotBeOpenedEndsTheProgram)
 {
-    const std::string missing = (m_dir / "missing.dat").string();
+    const std::string missing = m_dir.File("missing.dat");
     EXPECT_FALSE(Start({missing}));
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, missing + " was not found.");
@@ -212,21 +213,6 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 }
 
-// Changes the working directory for one test, so that relative names resolve in its folder.
-class WorkingDirectory
-{
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir)
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
 TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
 {
     const std::string other = MakeRegion("other.dat");
@@ -242,7 +228,7 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
     ASSERT_GT(scrolled.x, 0);
     ASSERT_GT(scrolled.y, 0);
 
-    const WorkingDirectory cwd(m_dir);
+    const CWorkingDirectory cwd(m_dir.Path());
     struct Way
     {
         const char* name;
@@ -273,7 +259,7 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
         {"another spelling",
          [&]
          {
-             m_dialogs.m_answers.push_back((m_dir / "." / "region.dat").string());
+             m_dialogs.m_answers.push_back((m_dir.Path() / "." / "region.dat").string());
              Item(ID_FILE_OPEN)->trigger();
          }},
     };
@@ -294,7 +280,7 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
     EXPECT_TRUE(m_boxes.m_boxes.empty());
 
     // A link is another name for the file: it is read again, as another file would be.
-    std::filesystem::create_symlink(path, m_dir / "link.dat");
+    std::filesystem::create_symlink(path, m_dir.Path() / "link.dat");
     ASSERT_NE(theApp.OpenDocumentFile("link.dat"), nullptr);
     EXPECT_EQ(Doc()->m_nLayer, 0);
     EXPECT_FALSE(View()->m_bEnhanced);
@@ -303,7 +289,7 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
 
 TEST_F(App, DoubleDashEndsTheFlagsOfTheCommandLine)
 {
-    const WorkingDirectory cwd(m_dir);
+    const CWorkingDirectory cwd(m_dir.Path());
     struct Case
     {
         std::vector<std::string> arguments;
@@ -594,7 +580,7 @@ TEST_F(ProgramOnX, OpensTheFileThatItsArgumentsName)
     for (const Case& c : cases)
     {
         MakeRegion(c.name);
-        ViewerProcess viewer(*m_x, m_dir, c.arguments);
+        ViewerProcess viewer(*m_x, m_dir.Path(), c.arguments);
         const std::string window = FirstWindow(viewer);
         // The title shows what the name's bytes decode to.
         EXPECT_EQ(window,
@@ -618,7 +604,7 @@ TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
     // thread, which had no room left to start.
     for (const rlim_t nKiB : {120000, 145000, 165000})
     {
-        ViewerProcess viewer(*m_x, m_dir, {}, nKiB * 1024);
+        ViewerProcess viewer(*m_x, m_dir.Path(), {}, nKiB * 1024);
         bool bAnswered = false;
         QElapsedTimer clock;
         clock.start();

@@ -159,7 +159,7 @@ protected:
         return image.GetBits()[cell.y / zoom * image.GetPitch() + cell.x / zoom];
     }
 
-    std::string RegionPath(const std::string& name) const { return (m_dir / name).string(); }
+    std::string RegionPath(const std::string& name) const { return m_dir.File(name); }
 
     static std::vector<unsigned char> ReadBytes(const std::string& path)
     {
@@ -170,7 +170,7 @@ protected:
     std::vector<std::string> FilesInFolder() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
             if (entry.is_regular_file())
                 names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -404,7 +404,7 @@ TEST_F(Commands, AFileThatCannotBeCreatedIsReportedAndNothingWritten)
 {
     StartWithRegion();
     // /proc takes no new files, not even from root; a folder is no file to replace.
-    for (const std::string& chosen : {std::string("/proc/region_0.raw"), m_dir.string()})
+    for (const std::string& chosen : {std::string("/proc/region_0.raw"), m_dir.Path().string()})
     {
         m_boxes.m_boxes.clear();
         m_dialogs.m_answers.push_back(chosen);

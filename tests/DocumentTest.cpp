@@ -3,13 +3,15 @@
 #include "platform/CmdUI.h"
 #include "platform/ProgressScope.h"
 #include "platform/RecentFileList.h"
-#include "platform/RecordingMessageBox.h"
-#include "platform/ScriptedFileDialog.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/WaitCursor.h"
 #include "res/Resource.h"
+#include "res/StringTable.h"
 #include "tests/FileSizeLimit.h"
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ScriptedFileDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +29,6 @@
 namespace
 {
 
-constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
-                                    "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
 constexpr std::uintmax_t RAW_FILE_SIZE = 8'388'608;
 
 // Counts the layer pictures built: each build shows the progress caption below.
@@ -89,9 +89,6 @@ protected:
         CCountingProgress::s_nBuilds = 0;
         m_previousFactory = AfxSetProgressWindowFactory(&CCountingProgress::Make);
         m_previousCursor = AfxSetWaitCursorHost(&m_cursor);
-        m_dir = std::filesystem::temp_directory_path() /
-                ("document-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
         m_template.SetRecentFileList(&m_recent);
         m_pDoc = static_cast<CVelmoraDoc*>(m_template.OpenDocumentFile(nullptr));
         ASSERT_NE(m_pDoc, nullptr);
@@ -99,12 +96,11 @@ protected:
     }
     void TearDown() override
     {
-        std::filesystem::remove_all(m_dir);
         AfxSetWaitCursorHost(m_previousCursor);
         AfxSetProgressWindowFactory(m_previousFactory);
     }
 
-    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Path(const std::string& name) const { return m_dir.File(name); }
 
     std::string WriteFile(const std::string& name, const std::vector<BYTE>& bytes) const
     {
@@ -145,7 +141,7 @@ protected:
     bool OnlyFilesAre(const std::vector<std::string>& names) const
     {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
             found.push_back(entry.path().filename().string());
         std::sort(found.begin(), found.end());
         return found == names;
@@ -157,10 +153,11 @@ protected:
     CRecordingMessageBox m_boxes;
     CScriptedFileDialog m_dialogs;
     CRecentFileList m_recent;
-    CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CVelmoraDoc>};
+    CSingleDocTemplate m_template{IDR_MAINFRAME, LoadResourceString(IDR_MAINFRAME),
+                                  &CreateDocumentObject<CVelmoraDoc>};
     CTestView m_view;
     CVelmoraDoc* m_pDoc = nullptr;
-    std::filesystem::path m_dir;
+    const CScratchDir m_dir{"document-test"};
 };
 
 const ItemState OFF{false, 0};
@@ -181,7 +178,7 @@ TEST_F(DocumentTest, BeforeAnyFileTheDocumentIsEmptyAndUntitled)
 TEST_F(DocumentTest, AGoodFileIsLoadedTitledAndShown)
 {
     const std::string path = WriteFile("region.dat", CGeoFileBuilder(0x1234, 0xFFFF).Bytes());
-    const std::string roundabout = (m_dir / "sub" / ".." / "region.dat").string();
+    const std::string roundabout = (m_dir.Path() / "sub" / ".." / "region.dat").string();
     ASSERT_EQ(m_template.OpenDocumentFile(roundabout.c_str()), m_pDoc);
 
     EXPECT_EQ(m_pDoc->m_nLayer, 0);

@@ -9,7 +9,6 @@
 #include "platform/MessageMap.h"
 #include "platform/QtFileDialog.h"
 #include "platform/RecentFileList.h"
-#include "platform/RecordingMessageBox.h"
 #include "platform/SingleDocTemplate.h"
 #include "platform/StatusBar.h"
 #include "platform/View.h"
@@ -20,6 +19,8 @@
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,9 +45,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -149,21 +150,14 @@ protected:
 
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("frame-window-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir / "settings");
+        fs::create_directory(m_dir.Path() / "settings");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString((m_dir / "settings").string()));
+                           QString::fromStdString(m_dir.File("settings")));
         CTestFrame::s_indicators = kIndicators;
         StartApp();
     }
 
-    void TearDown() override
-    {
-        StopApp();
-        fs::remove_all(m_dir);
-    }
+    void TearDown() override { StopApp(); }
 
     // The application's start-up as far as the framework goes: settings, recent files, the
     // template, and a new document with its frame.
@@ -209,7 +203,7 @@ protected:
     }
 
     CRecordingMessageBox m_boxes;
-    fs::path m_dir;
+    const CScratchDir m_dir{"frame-window-test"};
     std::unique_ptr<CWinApp> m_app;
 };
 
@@ -248,7 +242,7 @@ TEST_F(FrameWindow, WindowIconAndTitle)
     // The title as the window shows it: Qt's modified mark "[*]" must not eat a file's name.
     const auto shownTitle = [this] { return Window()->windowHandle()->title().toStdString(); };
     EXPECT_EQ(shownTitle(), "Kaldris ][ GeoData viewer - Untitled");
-    const std::string path = MakeFile(m_dir / "odd[*]name.dat");
+    const std::string path = MakeFile(m_dir.Path() / "odd[*]name.dat");
     ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
     EXPECT_EQ(shownTitle(), "Kaldris ][ GeoData viewer - odd[*]name.dat");
 }
@@ -521,16 +515,21 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     EXPECT_EQ(ItemTexts(file)[3], "Recent files");
     EXPECT_FALSE(FindItem(file, ID_FILE_MRU_FILE1)->isEnabled());
 
-    const fs::path dir = fs::path("/tmp") / m_dir.filename() / "a-long-folder-name";
+    // Names this long show as their first folder, an ellipsis and the file's name.
+    const fs::path dir = m_dir.Path() / "a-long-folder-name";
+    const std::string shortened = "/" + std::next(dir.begin())->string() + "/.../";
     const std::string first = MakeFile(dir / "first.dat");
     const std::string second = MakeFile(dir / "second.dat");
     ASSERT_NE(m_app->OpenDocumentFile(first.c_str()), nullptr);
     ASSERT_NE(m_app->OpenDocumentFile(second.c_str()), nullptr);
 
-    const std::vector<std::string> expected = {
-        "&Open...\tCtrl+O",       "Export layer &Raw...",  "-",
-        "&1 /tmp/.../second.dat", "&2 /tmp/.../first.dat", "-",
-        "&Exit\tAlt+F4"};
+    const std::vector<std::string> expected = {"&Open...\tCtrl+O",
+                                               "Export layer &Raw...",
+                                               "-",
+                                               "&1 " + shortened + "second.dat",
+                                               "&2 " + shortened + "first.dat",
+                                               "-",
+                                               "&Exit\tAlt+F4"};
     Open(0);
     EXPECT_EQ(ItemTexts(file), expected);
     EXPECT_TRUE(FindItem(file, ID_FILE_MRU_FILE1 + 1)->isEnabled());
@@ -539,10 +538,9 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     StartApp();
     file = Open(0);
     EXPECT_EQ(ItemTexts(file), expected);
-    QSettings settings(QString::fromStdString((m_dir / "settings/Harrowen/Kaldris ][ GeoData "
-                                                       "viewer.conf")
-                                                  .string()),
-                       QSettings::IniFormat);
+    QSettings settings(
+        QString::fromStdString(m_dir.File("settings/Harrowen/Kaldris ][ GeoData viewer.conf")),
+        QSettings::IniFormat);
     EXPECT_EQ(settings.value("Recent File List/File1").toString().toStdString(), second);
     EXPECT_EQ(settings.value("Recent File List/File2").toString().toStdString(), first);
 
@@ -555,15 +553,14 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, second + " was not found.");
     Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "&1 /tmp/.../first.dat");
+    EXPECT_EQ(ItemTexts(file)[3], "&1 " + shortened + "first.dat");
     EXPECT_EQ(ItemTexts(file)[4], "-");
-    fs::remove_all(fs::path("/tmp") / m_dir.filename());
 }
 
 TEST_F(FrameWindow, DroppedFilesOpenInTurn)
 {
-    const std::string first = MakeFile(m_dir / "first.dat");
-    const std::string second = MakeFile(m_dir / "second.dat");
+    const std::string first = MakeFile(m_dir.Path() / "first.dat");
+    const std::string second = MakeFile(m_dir.Path() / "second.dat");
     Frame()->DragAcceptFiles(TRUE);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
@@ -682,9 +679,8 @@ TypedName TypeIntoFileDialog(bool bOpen, FileDialogRequest request, const std::s
 
 TEST(QtFileDialog, OpenCompletesTheExtensionOnlyToFindAFile)
 {
-    const fs::path dir =
-        fs::temp_directory_path() / ("file-dialog-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const CScratchDir scratch("file-dialog-test");
+    const fs::path& dir = scratch.Path();
     std::ofstream(dir / "no-extension") << "data";
     std::ofstream(dir / "region.dat") << "data";
 
@@ -707,14 +703,12 @@ TEST(QtFileDialog, OpenCompletesTheExtensionOnlyToFindAFile)
     EXPECT_FALSE(missing.bConfirmed);
     EXPECT_EQ(missing.warning, "missing\nFile not found.\nPlease verify the correct file name "
                                "was given.");
-    fs::remove_all(dir);
 }
 
 TEST(QtFileDialog, SaveAddsTheExtensionAndWantsAnExistingFolder)
 {
-    const fs::path dir =
-        fs::temp_directory_path() / ("file-dialog-save-test-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const CScratchDir scratch("file-dialog-save-test");
+    const fs::path& dir = scratch.Path();
     FileDialogRequest request;
     request.defaultExt = ".raw";
     request.flags = OFN_OVERWRITEPROMPT;
@@ -729,7 +723,6 @@ TEST(QtFileDialog, SaveAddsTheExtensionAndWantsAnExistingFolder)
     EXPECT_FALSE(noFolder.bConfirmed);
     EXPECT_EQ(noFolder.warning,
               "/no-such-folder/layer.raw\nPath does not exist.\nCheck the path and try again.");
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "platform/MemoryProfile.h"
 #include "platform/MessageMap.h"
 #include "platform/RecentFileList.h"
-#include "platform/RecordingMessageBox.h"
 #include "platform/SingleDocTemplate.h"
+#include "res/Resource.h"
+#include "res/StringTable.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/WorkingDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +18,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -238,9 +241,6 @@ TEST(RecentFileList, DisplayNamesAndMenuTexts)
 
 // Single-document template, with a frame host
 
-constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
-                                    "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
-
 class CLoggingView : public CDocView
 {
 public:
@@ -292,15 +292,11 @@ protected:
     {
         m_template.SetFrameHost(&m_host);
         m_template.SetRecentFileList(&m_recent);
-        m_dir = std::filesystem::temp_directory_path() /
-                ("framework-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     std::string MakeFile(const std::string& name)
     {
-        const std::string path = (m_dir / name).string();
+        const std::string path = m_dir.File(name);
         std::ofstream(path) << "data";
         return path;
     }
@@ -308,13 +304,14 @@ protected:
     CRecordingMessageBox m_boxes;
     CLoggingFrameHost m_host;
     CRecentFileList m_recent;
-    CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CDocument>};
-    std::filesystem::path m_dir;
+    CSingleDocTemplate m_template{IDR_MAINFRAME, LoadResourceString(IDR_MAINFRAME),
+                                  &CreateDocumentObject<CDocument>};
+    const CScratchDir m_dir{"framework-test"};
 };
 
 TEST_F(SingleDocTemplate, DocStrings)
 {
-    EXPECT_EQ(m_template.GetResourceID(), 128u);
+    EXPECT_EQ(m_template.GetResourceID(), UINT(IDR_MAINFRAME));
     EXPECT_EQ(m_template.GetDocString(CSingleDocTemplate::windowTitle),
               "Kaldris ][ GeoData viewer");
     EXPECT_EQ(m_template.GetDocString(CSingleDocTemplate::docName), "");
@@ -349,7 +346,7 @@ TEST_F(SingleDocTemplate, NewThenOpenTalksToTheFrameInOrder)
 
 TEST_F(SingleDocTemplate, AFailedFirstOpenTakesTheFrameAndDocumentAway)
 {
-    const std::string missing = (m_dir / "missing.dat").string();
+    const std::string missing = m_dir.File("missing.dat");
     EXPECT_EQ(m_template.OpenDocumentFile(missing.c_str()), nullptr);
     EXPECT_EQ(m_template.GetDocument(), nullptr);
     EXPECT_EQ(m_host.m_log, (std::vector<std::string>{"create frame", "destroy frame"}));
@@ -375,7 +372,8 @@ std::unique_ptr<CDocument> DocumentWithoutMemory()
 
 TEST_F(SingleDocTemplate, ADocumentOrFrameWithoutMemoryIsReportedAsNotMade)
 {
-    CSingleDocTemplate noMemory(128, DOC_STRINGS, &DocumentWithoutMemory);
+    CSingleDocTemplate noMemory(IDR_MAINFRAME, LoadResourceString(IDR_MAINFRAME),
+                                &DocumentWithoutMemory);
     noMemory.SetFrameHost(&m_host);
     EXPECT_EQ(noMemory.OpenDocumentFile(nullptr), nullptr);
     EXPECT_EQ(noMemory.GetDocument(), nullptr);
@@ -392,21 +390,6 @@ TEST_F(SingleDocTemplate, ADocumentOrFrameWithoutMemoryIsReportedAsNotMade)
         EXPECT_EQ(box.text, "Failed to create empty document.");
 }
 
-// Changes the working directory for one test.
-class WorkingDirectory
-{
-public:
-    explicit WorkingDirectory(const std::filesystem::path& dir)
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
 TEST_F(SingleDocTemplate, TheOpenDocumentIsFoundByItsAbsolutePath)
 {
     CDocument* pDoc = m_template.OpenDocumentFile(nullptr);
@@ -414,11 +397,11 @@ TEST_F(SingleDocTemplate, TheOpenDocumentIsFoundByItsAbsolutePath)
 
     const std::string path = MakeFile("region.dat");
     MakeFile("other.dat");
-    std::filesystem::create_directory(m_dir / "sub");
-    std::filesystem::create_symlink(path, m_dir / "link.dat");
+    std::filesystem::create_directory(m_dir.Path() / "sub");
+    std::filesystem::create_symlink(path, m_dir.Path() / "link.dat");
     ASSERT_EQ(m_template.OpenDocumentFile(path.c_str()), pDoc);
 
-    const WorkingDirectory cwd(m_dir);
+    const CWorkingDirectory cwd(m_dir.Path());
     struct Case
     {
         std::string path;
@@ -429,7 +412,7 @@ TEST_F(SingleDocTemplate, TheOpenDocumentIsFoundByItsAbsolutePath)
         {"region.dat", true},
         {"./region.dat", true},
         {"sub/../region.dat", true},
-        {m_dir.string() + "//region.dat", true},
+        {m_dir.Path().string() + "//region.dat", true},
         // A link is another name: it is read again, as a different file name would be.
         {"link.dat", false},
         {"Region.dat", false},

@@ -6,6 +6,7 @@
 #include "platform/ProgressScope.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -181,23 +181,6 @@ CGeoFileBuilder EightLayerFile()
     builder.SetMultiLayer(9, 9, 0x0041, [](int, int) { return std::vector<WORD>(8, 0x7777); });
     return builder;
 }
-
-// A real file on disk, removed with the object.
-class CTempFile
-{
-public:
-    explicit CTempFile(const std::vector<BYTE>& bytes)
-        : m_path(std::filesystem::path(::testing::TempDir()) /
-                 ("geogrid_test_" + std::to_string(::getpid()) + ".dat"))
-    {
-        CGeoFileBuilder::WriteFile(m_path.string(), bytes);
-    }
-    ~CTempFile() { std::filesystem::remove(m_path); }
-    std::string Path() const { return m_path.string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 TEST(GeoGrid, NewGridIsEmptyAndAllZeroWhateverItsMemoryHeld)
 {
@@ -396,8 +379,10 @@ TEST(GeoGridLoad, BlockTypesOneToSixtyThreeAreRejectedWithTheFilePath)
     {
         CGeoFileBuilder builder(3, 4);
         builder.SetBadType(1, 44, type);
-        const CTempFile file(builder.Bytes());
-        CFile disk(file.Path(), CFile::modeRead);
+        const CScratchDir dir("geogrid-test");
+        const std::string path = dir.File("bad.dat");
+        CGeoFileBuilder::WriteFile(path, builder.Bytes());
+        CFile disk(path, CFile::modeRead);
         CArchive ar(&disk, CArchive::load);
         const auto grid = std::make_unique<CGeoGrid>();
         try
@@ -408,7 +393,7 @@ TEST(GeoGridLoad, BlockTypesOneToSixtyThreeAreRejectedWithTheFilePath)
         catch (const CArchiveException& e)
         {
             EXPECT_EQ(e.m_cause, CArchiveException::badSchema) << type;
-            EXPECT_EQ(e.m_strFileName, std::filesystem::absolute(file.Path()).string()) << type;
+            EXPECT_EQ(e.m_strFileName, std::filesystem::absolute(path).string()) << type;
         }
         // What was read before the bad block stays; nothing after it is read.
         EXPECT_EQ(grid->GetLayerCount(), 2);

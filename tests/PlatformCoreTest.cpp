@@ -1,14 +1,16 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
-#include "platform/RecordingMessageBox.h"
 #include "platform/ScrollBarModel.h"
+#include "tests/support/RecordingMessageBox.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace
 {
@@ -107,18 +109,18 @@ TEST(File, MissingFileRaisesNotFoundWithTheAbsolutePath)
 
 TEST(File, WritesAndReadsBackWithLengthAndPath)
 {
-    const auto path = std::filesystem::temp_directory_path() / "geoview-file-test.bin";
+    const CScratchDir dir("file-test");
+    const std::string path = dir.File("file.bin");
     {
-        CFile out(path.string(), CFile::modeCreate | CFile::modeWrite);
+        CFile out(path, CFile::modeCreate | CFile::modeWrite);
         out.Write("abcdef", 6);
     }
-    CFile in(path.string(), CFile::modeRead);
+    CFile in(path, CFile::modeRead);
     EXPECT_EQ(in.GetLength(), 6u);
-    EXPECT_EQ(in.GetFilePath(), path.string());
+    EXPECT_EQ(in.GetFilePath(), path);
     char buffer[8] = {};
     EXPECT_EQ(in.Read(buffer, 8), 6u);
     EXPECT_STREQ(buffer, "abcdef");
-    std::filesystem::remove(path);
 }
 
 TEST(File, FullDiskIsReported)

@@ -1,6 +1,7 @@
 #include "app/VersionInfo.h"
 #include "platform/VersionResource.h"
 #include "res/VersionBlock.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -61,24 +61,16 @@ void SetWord(Bytes& bytes, std::size_t offset, WORD value)
 class VersionInfoFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("version-info-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string Write(const Bytes& bytes, const std::string& name = "file.bin")
     {
-        const std::filesystem::path path = m_dir / name;
+        const std::string path = m_dir.File(name);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return path;
     }
 
-    std::filesystem::path m_dir;
+    const CScratchDir m_dir{"version-info-test"};
 };
 
 constexpr LanguageAndCodePage THREE_TRANSLATIONS[] = {{1031, 1252}, {1033, 1252}, {1036, 1252}};
@@ -152,7 +144,7 @@ TEST_F(VersionInfoFile, RunningProgramReadsItsOwnImageAfterItsFileIsReplacedOrDe
     const Case cases[] = {{"replace", "0.8 1.12\n"}, {"delete", "0.8 0.0\n"}};
     for (const Case& c : cases)
     {
-        const std::filesystem::path program = m_dir / "program";
+        const std::filesystem::path program = m_dir.Path() / "program";
         std::filesystem::copy_file(VERSION_SELF_CHECK, program,
                                    std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(Output("'" + program.string() + "' " + c.change), c.versions) << c.change;
@@ -161,11 +153,11 @@ TEST_F(VersionInfoFile, RunningProgramReadsItsOwnImageAfterItsFileIsReplacedOrDe
 
 TEST_F(VersionInfoFile, FilesWithoutABlockReadZero)
 {
-    const std::string missing = (m_dir / "missing.exe").string();
+    const std::string missing = m_dir.File("missing.exe");
     const std::string empty = Write({}, "empty");
     const std::string small = Write({'M', 'Z', 0, 1, 2, 3}, "small");
     const std::string strayTag = Write(TagVersionBlock({1, 2, 3}), "stray");
-    for (const std::string& name : {missing, empty, small, strayTag, m_dir.string()})
+    for (const std::string& name : {missing, empty, small, strayTag, m_dir.Path().string()})
     {
         SCOPED_TRACE(name);
         EXPECT_EQ(GetFileVersionInfoSize(name.c_str(), nullptr), 0u);

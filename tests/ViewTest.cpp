@@ -1,13 +1,13 @@
 // The map view in a window of its own under the offscreen platform: painting, the scroll bars,
 // dragging, the pointer report, zooming and the enhanced view, on generated geodata files.
-#include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
-#include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "tests/StatusRefreshLog.h"
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/ViewHost.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -19,24 +19,18 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-constexpr const char* DOC_STRINGS = "Kaldris ][ GeoData viewer\n\nVelmora\nVelmora Files "
-                                    "(*.dat)\n.dat\nVelmora.Document\nVelmora.Document";
 constexpr UINT ID_ZOOMIN = ID_DISPLAY_ZOOMIN;
 constexpr UINT ID_ZOOMOUT = ID_DISPLAY_ZOOMOUT;
 constexpr UINT ID_ENHANCED = ID_DISPLAY_ENHANCED;
 // A window colour that no grey picture can show.
 const QColor WINDOW_COLOUR(20, 200, 40);
-// Room around the view inside its host window, for a pointer outside the view.
-constexpr int HOST_MARGIN = 100;
 
 // The stored height of a complex cell whose layer-0 pixel is value.
 WORD HeightShowing(int value)
@@ -109,13 +103,14 @@ public:
     int m_erases = 0;
 };
 
+using ViewHost = CViewHost<CCountingView>;
+
 class ViewTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = std::filesystem::temp_directory_path() / ("view-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(s_dir);
+        s_dir.emplace("view-test");
         CGeoFileBuilder::WriteFile(GradientPath(), MakeGradientFile());
         CGeoFileBuilder::WriteFile(NarrowRangePath(), MakeNarrowRangeFile());
         CGeoFileBuilder::WriteFile(EmptyPath(), {});
@@ -127,58 +122,44 @@ protected:
     static void TearDownTestSuite()
     {
         QApplication::setPalette(*s_palette);
-        std::filesystem::remove_all(s_dir);
+        s_dir.reset();
     }
 
-    static std::string GradientPath() { return (s_dir / "gradient.dat").string(); }
-    static std::string NarrowRangePath() { return (s_dir / "narrow.dat").string(); }
-    static std::string EmptyPath() { return (s_dir / "empty.dat").string(); }
+    static std::string GradientPath() { return s_dir->File("gradient.dat"); }
+    static std::string NarrowRangePath() { return s_dir->File("narrow.dat"); }
+    static std::string EmptyPath() { return s_dir->File("empty.dat"); }
 
     void SetUp() override
     {
-        m_pDoc = static_cast<CVelmoraDoc*>(m_template.OpenDocumentFile(nullptr));
-        ASSERT_NE(m_pDoc, nullptr);
-        ASSERT_TRUE(m_view.Create(&m_host));
-        m_pDoc->AddView(&m_view);
-        m_view.OnInitialUpdate();
-        m_host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+        ASSERT_TRUE(m_viewHost.Create());
+        m_window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         SetClientSize(800, 600);
         // Qt drops a move to where the pointer already is, and the last test may have left it
         // anywhere over the view: park it in the host's corner, outside the view.
-        QTest::mouseMove(m_host.windowHandle(), QPoint(m_host.width() - 1, m_host.height() - 1));
+        QTest::mouseMove(m_window.windowHandle(),
+                         QPoint(m_window.width() - 1, m_window.height() - 1));
         m_view.m_invalidates.clear();
         m_refreshes.Clear();
     }
 
     void Open(const std::string& path)
     {
-        ASSERT_EQ(m_template.OpenDocumentFile(path.c_str()), m_pDoc);
+        ASSERT_TRUE(m_viewHost.Open(path));
         // The bars that came with the picture took their room from the client.
         SetClientSize(m_clientSize.width(), m_clientSize.height());
         m_view.m_invalidates.clear();
     }
 
-    QAbstractScrollArea* Area() const
-    {
-        return qobject_cast<QAbstractScrollArea*>(m_view.GetSafeHwnd());
-    }
-    QWidget* Client() const { return m_view.GetClientWidget(); }
-    QScrollBar* HorzBar() const { return Area()->horizontalScrollBar(); }
-    QScrollBar* VertBar() const { return Area()->verticalScrollBar(); }
+    QWidget* Client() const { return m_viewHost.Client(); }
+    QScrollBar* HorzBar() const { return m_viewHost.Area()->horizontalScrollBar(); }
+    QScrollBar* VertBar() const { return m_viewHost.Area()->verticalScrollBar(); }
 
-    // Sizes the view so that its client area is exactly cx x cy, whatever frame and bars it
-    // shows; the bars come and go with the client size, hence the repeat.
+    // Sizes the view so that its client area is exactly cx x cy.
     void SetClientSize(int cx, int cy)
     {
-        const QSize target(cx, cy);
-        m_clientSize = target;
-        for (int i = 0; i < 4 && Client()->size() != target; ++i)
-        {
-            Area()->resize(Area()->size() + target - Client()->size());
-            m_host.resize(Area()->size() + QSize(HOST_MARGIN, HOST_MARGIN));
-        }
-        ASSERT_EQ(Client()->size(), target);
+        m_clientSize = QSize(cx, cy);
+        ASSERT_TRUE(m_viewHost.SetClientSize(m_clientSize)) << "no client of " << cx << " x " << cy;
         ASSERT_EQ(m_view.m_sizeClient.cx, cx);
         ASSERT_EQ(m_view.m_sizeClient.cy, cy);
     }
@@ -187,16 +168,6 @@ protected:
     {
         const CPoint p = m_view.GetScrollOffset();
         return {p.x, p.y};
-    }
-
-    void SetPositions(int x, int y)
-    {
-        SCROLLINFO info;
-        info.fMask = SIF_POS;
-        info.nPos = x;
-        m_view.SetScrollInfo(SB_HORZ, &info);
-        info.nPos = y;
-        m_view.SetScrollInfo(SB_VERT, &info);
     }
 
     QImage Grab() const { return Client()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -220,15 +191,15 @@ protected:
 
     // Pointer events as the window system delivers them to the host window, at client
     // coordinates of the view.
-    QPoint InHost(int x, int y) const { return Client()->mapTo(&m_host, QPoint(x, y)); }
-    void MoveTo(int x, int y) { QTest::mouseMove(m_host.windowHandle(), InHost(x, y)); }
+    QPoint InHost(int x, int y) const { return Client()->mapTo(&m_window, QPoint(x, y)); }
+    void MoveTo(int x, int y) { QTest::mouseMove(m_window.windowHandle(), InHost(x, y)); }
     void Press(int x, int y)
     {
-        QTest::mousePress(m_host.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
+        QTest::mousePress(m_window.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
     }
     void Release(int x, int y)
     {
-        QTest::mouseRelease(m_host.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
+        QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, InHost(x, y));
     }
     Pos LastCell() const
     {
@@ -254,13 +225,12 @@ protected:
         m_view.m_invalidates.clear();
     }
 
-    static inline std::filesystem::path s_dir;
+    static inline std::optional<CScratchDir> s_dir;
     static inline std::optional<QPalette> s_palette;
     CStatusRefreshLog m_refreshes;
-    CSingleDocTemplate m_template{128, DOC_STRINGS, &CreateDocumentObject<CVelmoraDoc>};
-    CVelmoraDoc* m_pDoc = nullptr;
-    QWidget m_host;
-    CCountingView m_view;
+    ViewHost m_viewHost;
+    CCountingView& m_view = m_viewHost.View();
+    QWidget& m_window = m_viewHost.Window();
     QSize m_clientSize;
 };
 
@@ -311,7 +281,7 @@ TEST_F(ViewTest, OpeningAFileShowsThePictureAndAnEmptyOneTakesItAway)
 TEST_F(ViewTest, PaintedPixelsAreThePictureSeenThroughItsColourTable)
 {
     Open(GradientPath());
-    SetPositions(37, 91);
+    m_viewHost.SetPositions(37, 91);
     ASSERT_EQ(Positions(), (Pos{37, 91}));
     const QImage shown = Grab();
     for (const Pos p : {Pos{0, 0}, Pos{1, 0}, Pos{0, 1}, Pos{313, 207}, Pos{799, 599}})
@@ -321,15 +291,15 @@ TEST_F(ViewTest, PaintedPixelsAreThePictureSeenThroughItsColourTable)
 TEST_F(ViewTest, PositionsRunOverThePictureAndTheLastColumnIsMargin)
 {
     Open(GradientPath());
-    SetPositions(100000, 100000);
+    m_viewHost.SetPositions(100000, 100000);
     EXPECT_EQ(Positions(), (Pos{225, 425}));
     EXPECT_EQ(HorzBar()->maximum(), 225);
     EXPECT_EQ(VertBar()->maximum(), 425);
     EXPECT_EQ(HorzBar()->value(), 225);
-    SetPositions(-5, -5);
+    m_viewHost.SetPositions(-5, -5);
     EXPECT_EQ(Positions(), (Pos{0, 0}));
 
-    SetPositions(225, 425);
+    m_viewHost.SetPositions(225, 425);
     const QImage shown = Grab();
     EXPECT_EQ(shown.pixel(798, 0), PictureColour(1023, 425));
     EXPECT_EQ(shown.pixel(799, 0), WINDOW_COLOUR.rgb());
@@ -342,7 +312,7 @@ TEST_F(ViewTest, AClientWiderThanThePictureHidesItsBar)
     Open(GradientPath());
     SetClientSize(1025, 600);
     EXPECT_FALSE(HorzBar()->isVisible());
-    SetPositions(50, 0);
+    m_viewHost.SetPositions(50, 0);
     EXPECT_EQ(Positions().x, 0);
     const QImage shown = Grab();
     EXPECT_EQ(shown.pixel(1023, 10), PictureColour(1023, 10));
@@ -350,7 +320,7 @@ TEST_F(ViewTest, AClientWiderThanThePictureHidesItsBar)
 
     SetClientSize(1024, 600);
     EXPECT_TRUE(HorzBar()->isVisible());
-    SetPositions(50, 0);
+    m_viewHost.SetPositions(50, 0);
     EXPECT_EQ(Positions().x, 1);
     EXPECT_EQ(HorzBar()->maximum(), 1);
 }
@@ -386,7 +356,7 @@ TEST_F(ViewTest, ScrollCodesMoveByLinesAndHalfPagesWithinTheRange)
     };
     for (const Case& c : cases)
     {
-        SetPositions(c.nStart, c.nStart);
+        m_viewHost.SetPositions(c.nStart, c.nStart);
         m_view.m_invalidates.clear();
         if (c.nBar == SB_HORZ)
             m_view.OnHScroll(c.nCode, 0, nullptr);
@@ -403,7 +373,7 @@ TEST_F(ViewTest, ScrollCodesMoveByLinesAndHalfPagesWithinTheRange)
 TEST_F(ViewTest, TheBarsActionsBecomeScrollCodesAndTheBarMovesOnlyByTheView)
 {
     Open(GradientPath());
-    SetPositions(100, 100);
+    m_viewHost.SetPositions(100, 100);
 
     HorzBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(Positions(), (Pos{104, 100}));
@@ -436,7 +406,7 @@ TEST_F(ViewTest, DraggingPansFromThePressAndTheBarsHoldTheirEnds)
 {
     Open(GradientPath());
     ZoomTo(1);
-    SetPositions(200, 50);
+    m_viewHost.SetPositions(200, 50);
 
     Press(100, 100);
     EXPECT_TRUE(m_view.m_bDragging);
@@ -451,7 +421,7 @@ TEST_F(ViewTest, DraggingPansFromThePressAndTheBarsHoldTheirEnds)
 
     // The view holds the pointer: beyond its right edge it still pans and reports the cell,
     // and the release there ends the drag.
-    const int outside = 800 + HOST_MARGIN / 2;
+    const int outside = 800 + ViewHost::MARGIN / 2;
     MoveTo(outside, 100);
     EXPECT_EQ(Positions(), (Pos{0, 50}));
     EXPECT_EQ(LastCell(), (Pos{outside, 150}));
@@ -467,7 +437,7 @@ TEST_F(ViewTest, DraggingPansFromThePressAndTheBarsHoldTheirEnds)
 TEST_F(ViewTest, LosingActivationEndsADragWithARepaint)
 {
     Open(GradientPath());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
     Press(100, 100);
     ASSERT_TRUE(m_view.m_bDragging);
     m_view.m_invalidates.clear();
@@ -480,7 +450,7 @@ TEST_F(ViewTest, LosingActivationEndsADragWithARepaint)
     EXPECT_FALSE(m_view.m_bDragging);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
-    QTest::mouseRelease(m_host.windowHandle(), Qt::LeftButton, {}, InHost(100, 100));
+    QTest::mouseRelease(m_window.windowHandle(), Qt::LeftButton, {}, InHost(100, 100));
 
     // Without a drag, cancel mode has nothing to end.
     m_view.m_invalidates.clear();
@@ -493,12 +463,12 @@ TEST_F(ViewTest, ThePointerReportsTheCellUnderItAtTheZoom)
     Open(GradientPath());
     ZoomTo(4);
     SetClientSize(400, 400);
-    SetPositions(100, 50);
+    m_viewHost.SetPositions(100, 50);
     MoveTo(10, 20);
     EXPECT_EQ(LastCell(), (Pos{440, 280}));
 
     ZoomTo(1);
-    SetPositions(0, 0);
+    m_viewHost.SetPositions(0, 0);
     MoveTo(11, 20);
     MoveTo(10, 20);
     EXPECT_EQ(LastCell(), (Pos{10, 20}));
@@ -508,7 +478,7 @@ TEST_F(ViewTest, ThePointerReportsTheCellUnderItAtTheZoom)
 TEST_F(ViewTest, ZoomingInKeepsThePositions)
 {
     Open(GradientPath());
-    SetPositions(100, 100);
+    m_viewHost.SetPositions(100, 100);
     MoveTo(0, 0);
     EXPECT_EQ(LastCell(), (Pos{200, 200}));
 
@@ -623,7 +593,7 @@ TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
 {
     Open(GradientPath());
     // The frame's end takes the view's widget with it before the view object goes.
-    delete Area();
+    delete m_viewHost.Area();
     EXPECT_EQ(m_view.GetSafeHwnd(), nullptr);
     m_view.OnUpdate(nullptr, 0, nullptr);
     EXPECT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));

@@ -1,4 +1,4 @@
-#include "platform/RecordingMessageBox.h"
+#include "tests/support/RecordingMessageBox.h"
 
 CRecordingMessageBox::CRecordingMessageBox() : m_previous(AfxSetMessageBoxHost(this)) {}
 

@@ -1,4 +1,4 @@
-#include "platform/ScriptedFileDialog.h"
+#include "tests/support/ScriptedFileDialog.h"
 
 CScriptedFileDialog::CScriptedFileDialog() : m_previous(AfxSetFileDialogHost(this)) {}
 
