@@ -10,6 +10,7 @@
 #include "platform/ProgressScope.h"
 #include "platform/RecentFileList.h"
 #include "platform/ScrollInfo.h"
+#include "platform/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -32,12 +33,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -486,9 +490,14 @@ public:
         const std::vector<char*> env = Pointers(envp);
         const rlimit limit{nAddressSpace, nAddressSpace};
         const std::string cwd = dir.string();
+        // What the viewer writes to standard error, for the test to read.
+        const std::string errors = (dir / "stderr.txt").string();
         m_pid = ::fork();
         if (m_pid == 0)
         {
+            const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0)
+                ::dup2(fd, STDERR_FILENO);
             ::setrlimit(RLIMIT_AS, &limit);
             if (::chdir(cwd.c_str()) == 0)
                 ::execve(args[0], args.data(), env.data());
@@ -625,7 +634,12 @@ TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
         ASSERT_TRUE(status) << nKiB << " KiB: still running";
         EXPECT_FALSE(WIFSIGNALED(*status)) << nKiB << " KiB: signal " << WTERMSIG(*status);
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << nKiB << " KiB";
-        EXPECT_TRUE(bAnswered) << nKiB << " KiB: no message box";
+        // Where not even one more thread can start, no window can show the message, and it
+        // goes to standard error instead.
+        std::ifstream errors(m_dir.File("stderr.txt"));
+        const std::string written{std::istreambuf_iterator<char>(errors), {}};
+        EXPECT_TRUE(bAnswered || written.find(AFX_FAILED_TO_CREATE_DOC) != std::string::npos)
+            << nKiB << " KiB: neither a message box nor the message on standard error";
     }
 }
 
