@@ -63,16 +63,16 @@ std::uint64_t DigestOf(const CGeoGrid& grid)
 
 TEST(ConcurrentLoad, EachGridGetsWhatItsOwnLoadGives)
 {
-    constexpr int kFiles = 3;
+    constexpr int FILES = 3;
     std::vector<std::vector<BYTE>> files;
     std::vector<std::unique_ptr<CGeoGrid>> grids;
-    for (int i = 0; i < kFiles; ++i)
+    for (int i = 0; i < FILES; ++i)
     {
         files.push_back(FileOf(i));
         grids.push_back(std::make_unique<CGeoGrid>());
     }
     std::vector<std::uint64_t> alone;
-    for (int i = 0; i < kFiles; ++i)
+    for (int i = 0; i < FILES; ++i)
     {
         LoadInto(*grids[i], files[i]);
         alone.push_back(DigestOf(*grids[i]));
@@ -82,11 +82,11 @@ TEST(ConcurrentLoad, EachGridGetsWhatItsOwnLoadGives)
     for (int round = 0; round < 2; ++round)
     {
         std::vector<std::thread> threads;
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < FILES; ++i)
             threads.emplace_back([&, i] { LoadInto(*grids[i], files[i]); });
         for (std::thread& thread : threads)
             thread.join();
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < FILES; ++i)
             EXPECT_EQ(DigestOf(*grids[i]), alone[i]) << "file " << i << ", round " << round;
     }
 }

@@ -114,7 +114,7 @@ protected:
     }
 };
 
-constexpr UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
+constexpr UINT INDICATORS[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
 
 std::vector<QMenu*> Popups(QMainWindow* window)
 {
@@ -153,7 +153,7 @@ protected:
         fs::create_directory(m_dir.Path() / "settings");
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QString::fromStdString(m_dir.File("settings")));
-        CTestFrame::s_indicators = kIndicators;
+        CTestFrame::s_indicators = INDICATORS;
         StartApp();
     }
 
@@ -253,9 +253,9 @@ TEST(AccelTable, MatchesKeypadKeysAndStateKeysExactly)
 {
     QWidget window;
     const CAccelTable table(LoadResourceAccelerators(IDR_MAINFRAME), &window, [](UINT) {});
-    constexpr Qt::KeyboardModifiers kNone;
-    constexpr Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
-    constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+    constexpr Qt::KeyboardModifiers NONE;
+    constexpr Qt::KeyboardModifiers PAD = Qt::KeypadModifier;
+    constexpr Qt::KeyboardModifiers CTRL = Qt::ControlModifier;
     struct Case
     {
         int key;
@@ -263,30 +263,30 @@ TEST(AccelTable, MatchesKeypadKeysAndStateKeysExactly)
         UINT expected;
     };
     const Case cases[] = {
-        {Qt::Key_O, kCtrl, ID_FILE_OPEN},
-        {Qt::Key_O, kNone, 0},
-        {Qt::Key_O, kCtrl | Qt::ShiftModifier, 0},
-        {Qt::Key_O, kCtrl | Qt::AltModifier, 0},
-        {Qt::Key_Plus, kPad, ID_DISPLAY_ZOOMIN},
-        {Qt::Key_Plus, kPad | kCtrl, ID_DISPLAY_ZOOMIN},
-        {Qt::Key_Minus, kPad, ID_DISPLAY_ZOOMOUT},
-        {Qt::Key_Minus, kPad | kCtrl, ID_DISPLAY_ZOOMOUT},
-        {Qt::Key_Plus, kNone, 0},
-        {Qt::Key_Minus, kNone, 0},
-        {Qt::Key_Plus, kCtrl, 0},
-        {Qt::Key_Minus, kCtrl, 0},
-        {Qt::Key_Plus, kPad | Qt::ShiftModifier, 0},
-        {Qt::Key_Minus, kPad | Qt::AltModifier, 0},
-        {Qt::Key_0, kPad, ID_LAYER_0},
-        {Qt::Key_3, kPad, ID_LAYER_3},
-        {Qt::Key_7, kPad, ID_LAYER_7},
-        {Qt::Key_8, kPad, 0},
-        {Qt::Key_9, kPad, 0},
-        {Qt::Key_0, kNone, 0},
-        {Qt::Key_7, kNone, 0},
-        {Qt::Key_1, kPad | kCtrl, 0},
-        {Qt::Key_Insert, kPad, 0}, // keypad 0 with Num Lock off
-        {Qt::Key_End, kPad, 0},    // keypad 1 with Num Lock off
+        {Qt::Key_O, CTRL, ID_FILE_OPEN},
+        {Qt::Key_O, NONE, 0},
+        {Qt::Key_O, CTRL | Qt::ShiftModifier, 0},
+        {Qt::Key_O, CTRL | Qt::AltModifier, 0},
+        {Qt::Key_Plus, PAD, ID_DISPLAY_ZOOMIN},
+        {Qt::Key_Plus, PAD | CTRL, ID_DISPLAY_ZOOMIN},
+        {Qt::Key_Minus, PAD, ID_DISPLAY_ZOOMOUT},
+        {Qt::Key_Minus, PAD | CTRL, ID_DISPLAY_ZOOMOUT},
+        {Qt::Key_Plus, NONE, 0},
+        {Qt::Key_Minus, NONE, 0},
+        {Qt::Key_Plus, CTRL, 0},
+        {Qt::Key_Minus, CTRL, 0},
+        {Qt::Key_Plus, PAD | Qt::ShiftModifier, 0},
+        {Qt::Key_Minus, PAD | Qt::AltModifier, 0},
+        {Qt::Key_0, PAD, ID_LAYER_0},
+        {Qt::Key_3, PAD, ID_LAYER_3},
+        {Qt::Key_7, PAD, ID_LAYER_7},
+        {Qt::Key_8, PAD, 0},
+        {Qt::Key_9, PAD, 0},
+        {Qt::Key_0, NONE, 0},
+        {Qt::Key_7, NONE, 0},
+        {Qt::Key_1, PAD | CTRL, 0},
+        {Qt::Key_Insert, PAD, 0}, // keypad 0 with Num Lock off
+        {Qt::Key_End, PAD, 0},    // keypad 1 with Num Lock off
     };
     for (const Case& c : cases)
         EXPECT_EQ(table.Translate(c.key, c.modifiers), c.expected)
@@ -294,7 +294,7 @@ TEST(AccelTable, MatchesKeypadKeysAndStateKeysExactly)
                    .toString()
                    .toStdString();
     for (UINT nLayer = 0; nLayer < 8; ++nLayer)
-        EXPECT_EQ(table.Translate(Qt::Key_0 + static_cast<int>(nLayer), kPad), ID_LAYER_0 + nLayer);
+        EXPECT_EQ(table.Translate(Qt::Key_0 + static_cast<int>(nLayer), PAD), ID_LAYER_0 + nLayer);
 }
 
 TEST_F(FrameWindow, KeysRunTheirCommandsAfterTheUpdateHandler)
