@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class CDibImage;
+class CGeoGrid;
+
+// How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
+// -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
+// horizontal size of a cell in height units. A cell of the game's terrain is 16 height units
+// wide, so a scale of 16 shows the slopes as they are; a z factor of 2 doubles them so that the
+// gentle plains of a region still show their shape.
+struct HillshadeLight
+{
+    double azimuth = 315.0;
+    double altitude = 45.0;
+    double zFactor = 2.0;
+    double scale = 16.0;
+};
+
+// The relief shading of a height layer by Horn's method, as gdaldem hillshade -compute_edges
+// shades the layer's raw export: grey 1 (in shadow) to 255 (facing the sun). Like GDAL on a
+// raster without georeferencing, the rows count northward, so that the two agree pixel for
+// pixel, also along the border.
+class CHillshade
+{
+public:
+    explicit CHillshade(const HillshadeLight& light);
+
+    // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
+    // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
+    // full-resolution neighbours. False, and the picture null, when no picture could be made.
+    // Throws std::invalid_argument for another zoom or layer.
+    bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
+
+private:
+    void ShadeRow(const short* heights, int y, int zoom, BYTE* out) const;
+    BYTE ShadeAtBorder(const short* heights, int x, int y) const;
+    // The grey of a cell from Horn's two weighted sums of height differences, along the row and
+    // down the column.
+    BYTE Shade(int rowSum, int columnSum) const;
+
+    double m_sinAltitude;
+    double m_rowWeight;
+    double m_columnWeight;
+    double m_gradientPerSum;
+};
