@@ -209,7 +209,7 @@ const std::vector<Verb>& AllVerbs()
           "--compression N packs it as libpng does at zlib level N, 9 the smallest;",
           "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
           "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
-          "heights times Z (default 2) over cells S (default 16) height units wide;",
+          "heights times Z (default 1) over cells S (default 32) height units wide;",
           "--palette relief tints it from deep blue through green and brown to white"}},
         {"export-raw",
          true,

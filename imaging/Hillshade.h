@@ -7,15 +7,15 @@ class CGeoGrid;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
 // -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
-// horizontal size of a cell in height units. A cell of the game's terrain is 16 height units
-// wide, so a scale of 16 shows the slopes as they are; a z factor of 2 doubles them so that the
-// gentle plains of a region still show their shape.
+// horizontal size of a cell in height units. The defaults, a z factor of 1 over 32 height units
+// a cell, keep the steepest hillsides of the demo region short of black and white while its
+// gentle slopes still show.
 struct HillshadeLight
 {
     double azimuth = 315.0;
     double altitude = 45.0;
-    double zFactor = 2.0;
-    double scale = 16.0;
+    double zFactor = 1.0;
+    double scale = 32.0;
 };
 
 // The relief shading of a height layer by Horn's method, as gdaldem hillshade -compute_edges

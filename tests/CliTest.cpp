@@ -623,7 +623,7 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
         std::vector<std::string> light;
         const char* gdaldemLight;
     } cases[] = {
-        {0, 1, {}, "-az 315 -alt 45 -z 2 -s 16"},
+        {0, 1, {}, "-az 315 -alt 45 -z 1 -s 32"},
         {1,
          4,
          {"--azimuth", "200", "--altitude", "30", "--zfactor", "1.5", "--scale", "8"},
