@@ -15,8 +15,8 @@ namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
 constexpr int PICTURE_BITS = 8;
-constexpr double DARKEST = 1.0;
-constexpr double SHADE_SPAN = 254.0;
+constexpr float DARKEST = 1.0f;
+constexpr float SHADE_SPAN = 254.0f;
 
 double Radians(double degrees)
 {
@@ -63,10 +63,12 @@ bool IsBorder(int cell)
 } // namespace
 
 CHillshade::CHillshade(const HillshadeLight& light)
-    : m_sinAltitude(std::sin(Radians(light.altitude))),
-      m_rowWeight(std::cos(Radians(light.altitude)) * std::sin(Radians(light.azimuth))),
-      m_columnWeight(std::cos(Radians(light.altitude)) * std::cos(Radians(light.azimuth))),
-      m_gradientPerSum(light.zFactor / (8.0 * light.scale))
+    : m_sinAltitude(static_cast<float>(std::sin(Radians(light.altitude)))),
+      m_rowWeight(
+          static_cast<float>(std::cos(Radians(light.altitude)) * std::sin(Radians(light.azimuth)))),
+      m_columnWeight(
+          static_cast<float>(std::cos(Radians(light.altitude)) * std::cos(Radians(light.azimuth)))),
+      m_gradientPerSum(static_cast<float>(light.zFactor / (8.0 * light.scale)))
 {
 }
 
@@ -135,12 +137,14 @@ BYTE CHillshade::ShadeAtBorder(const short* heights, int x, int y) const
     return Shade(rowSum, columnSum);
 }
 
+// In single precision, as GDAL shades, and without a branch, so that a row becomes a few vector
+// instructions.
 BYTE CHillshade::Shade(int rowSum, int columnSum) const
 {
-    const double x = rowSum * m_gradientPerSum;
-    const double y = columnSum * m_gradientPerSum;
-    const double light =
-        (m_sinAltitude - (y * m_columnWeight + x * m_rowWeight)) / std::sqrt(1.0 + x * x + y * y);
-    const double grey = light <= 0.0 ? DARKEST : DARKEST + SHADE_SPAN * light;
-    return static_cast<BYTE>(std::min(grey, 255.0) + 0.5);
+    const float x = static_cast<float>(rowSum) * m_gradientPerSum;
+    const float y = static_cast<float>(columnSum) * m_gradientPerSum;
+    const float light =
+        (m_sinAltitude - (y * m_columnWeight + x * m_rowWeight)) / std::sqrt(1.0f + x * x + y * y);
+    const float grey = DARKEST + SHADE_SPAN * std::max(light, 0.0f);
+    return static_cast<BYTE>(static_cast<int>(std::min(grey, 255.0f) + 0.5f));
 }

@@ -40,8 +40,8 @@ private:
     // down the column.
     BYTE Shade(int rowSum, int columnSum) const;
 
-    double m_sinAltitude;
-    double m_rowWeight;
-    double m_columnWeight;
-    double m_gradientPerSum;
+    float m_sinAltitude;
+    float m_rowWeight;
+    float m_columnWeight;
+    float m_gradientPerSum;
 };
