@@ -6,7 +6,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -16,6 +19,16 @@ std::optional<int> ParseInt(const std::string& text)
     const char* const end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseNumber(const std::string& text)
+{
+    double value = 0.0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -37,6 +50,12 @@ const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
     {"--blocktype", &CCommandLine::SetBlockType},
     {"--zoom", &CCommandLine::SetZoom},
     {"--enhanced", &CCommandLine::SetEnhanced},
+    {"--hillshade", &CCommandLine::SetHillshade},
+    {"--azimuth", &CCommandLine::SetAzimuth},
+    {"--altitude", &CCommandLine::SetAltitude},
+    {"--zfactor", &CCommandLine::SetZFactor},
+    {"--scale", &CCommandLine::SetScale},
+    {"--palette", &CCommandLine::SetPalette},
     {"--compression", &CCommandLine::SetCompression},
     {"-o", &CCommandLine::SetOutput},
 };
@@ -59,6 +78,7 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     RejectStrays(parser.remaining());
     ApplyOptions(options);
     CheckComplete(file && file->count() > 0, options);
+    CheckHillshade(options);
 }
 
 int CCommandLine::GetSelection() const
@@ -161,6 +181,21 @@ void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>&
                                          m_verb->options[i + 1].name + " cannot be given together");
 }
 
+void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) const
+{
+    static const std::string s_lightOptions[] = {"--azimuth", "--altitude", "--zfactor", "--scale"};
+    for (std::size_t i = 0; i < options.size(); ++i)
+    {
+        const std::string name = m_verb->options[i].name;
+        const bool isLight = std::find(std::begin(s_lightOptions), std::end(s_lightOptions),
+                                       name) != std::end(s_lightOptions);
+        if (isLight && options[i]->count() > 0 && !m_hillshade)
+            throw CToolError::UsageError(name + " needs --hillshade");
+    }
+    if (m_hillshade && m_blockType)
+        throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
+}
+
 void CCommandLine::SetJson(const std::string&)
 {
     m_json = true;
@@ -189,6 +224,50 @@ void CCommandLine::SetZoom(const std::string& value)
 void CCommandLine::SetEnhanced(const std::string&)
 {
     m_enhanced = true;
+}
+
+void CCommandLine::SetHillshade(const std::string&)
+{
+    m_hillshade = true;
+}
+
+void CCommandLine::SetAzimuth(const std::string& value)
+{
+    const std::optional<double> azimuth = ParseNumber(value);
+    if (!azimuth)
+        throw CToolError::UsageError("bad azimuth " + Quoted(value) + " (degrees from north)");
+    m_light.azimuth = *azimuth;
+}
+
+void CCommandLine::SetAltitude(const std::string& value)
+{
+    const std::optional<double> altitude = ParseNumber(value);
+    if (!altitude || *altitude < 0.0 || *altitude > 90.0)
+        throw CToolError::UsageError("bad altitude " + Quoted(value) + " (use 0 to 90 degrees)");
+    m_light.altitude = *altitude;
+}
+
+void CCommandLine::SetZFactor(const std::string& value)
+{
+    const std::optional<double> zFactor = ParseNumber(value);
+    if (!zFactor || *zFactor <= 0.0)
+        throw CToolError::UsageError("bad z factor " + Quoted(value) + " (a number above 0)");
+    m_light.zFactor = *zFactor;
+}
+
+void CCommandLine::SetScale(const std::string& value)
+{
+    const std::optional<double> scale = ParseNumber(value);
+    if (!scale || *scale <= 0.0)
+        throw CToolError::UsageError("bad scale " + Quoted(value) + " (a number above 0)");
+    m_light.scale = *scale;
+}
+
+void CCommandLine::SetPalette(const std::string& value)
+{
+    if (value != "grey" && value != "relief")
+        throw CToolError::UsageError("bad palette " + Quoted(value) + " (use grey or relief)");
+    m_reliefPalette = value == "relief";
 }
 
 void CCommandLine::SetCompression(const std::string& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/Hillshade.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,11 @@ public:
     int GetSelection() const;
     int GetZoom() const { return m_zoom; }
     bool IsEnhanced() const { return m_enhanced; }
+    // Whether the picture is the relief shading of the layer, and how it is lit.
+    bool IsHillshade() const { return m_hillshade; }
+    const HillshadeLight& GetLight() const { return m_light; }
+    // Whether the picture takes the hypsometric tint in place of the grey table.
+    bool IsReliefPalette() const { return m_reliefPalette; }
     bool IsJson() const { return m_json; }
     // The zlib level asked for, or none for the fast default.
     std::optional<int> GetCompression() const { return m_compression; }
@@ -50,12 +57,20 @@ private:
     void RejectStrays(const std::vector<std::string>& strays) const;
     void ApplyOptions(const std::vector<CLI::Option*>& options);
     void CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const;
+    // The light options shape a hillshade only, and a hillshade is of a height layer.
+    void CheckHillshade(const std::vector<CLI::Option*>& options) const;
 
     void SetJson(const std::string& value);
     void SetLayer(const std::string& value);
     void SetBlockType(const std::string& value);
     void SetZoom(const std::string& value);
     void SetEnhanced(const std::string& value);
+    void SetHillshade(const std::string& value);
+    void SetAzimuth(const std::string& value);
+    void SetAltitude(const std::string& value);
+    void SetZFactor(const std::string& value);
+    void SetScale(const std::string& value);
+    void SetPalette(const std::string& value);
     void SetCompression(const std::string& value);
     void SetOutput(const std::string& value);
 
@@ -66,6 +81,9 @@ private:
     bool m_blockType = false;
     int m_zoom = 1;
     bool m_enhanced = false;
+    bool m_hillshade = false;
+    HillshadeLight m_light;
+    bool m_reliefPalette = false;
     bool m_json = false;
     std::optional<int> m_compression;
 };

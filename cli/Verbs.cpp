@@ -7,7 +7,9 @@
 #include "cli/PngWriter.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
+#include "imaging/ColourRelief.h"
 #include "imaging/DibImage.h"
+#include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
 #include "imaging/PictureAnalysis.h"
 #include "platform/SaveFile.h"
@@ -98,18 +100,34 @@ int RunInfo(const CCommandLine& commandLine)
     return EXIT_STATUS_OK;
 }
 
+// The viewer's picture after a selection, or the relief shading of the layer.
+bool BuildPicture(CDibImage& image, const CGeoGrid& grid, const CCommandLine& commandLine)
+{
+    const int selection = commandLine.GetSelection();
+    const int zoom = commandLine.GetZoom();
+    if (commandLine.IsHillshade())
+        return CHillshade(commandLine.GetLight()).BuildPicture(image, grid, selection, zoom);
+    return BuildLayerPicture(image, grid, selection, zoom, false);
+}
+
+// Stretched as the viewer's enhanced view does, in grey or in the relief tint.
+void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
+{
+    if (commandLine.IsReliefPalette())
+        InstallReliefTable(image, commandLine.IsEnhanced());
+    else if (commandLine.IsEnhanced())
+        InstallGreyTable(image, true);
+}
+
 int RunRender(const CCommandLine& commandLine)
 {
     const CLoadedGeoFile file(commandLine.GetInputPath());
-    const int selection = commandLine.GetSelection();
-    file.RequireSelection(selection);
-    // Built as the viewer builds it after a selection, then stretched as its enhanced view does.
+    file.RequireSelection(commandLine.GetSelection());
     CDibImage image;
-    if (!BuildLayerPicture(image, file.GetGrid(), selection, commandLine.GetZoom(), false))
+    if (!BuildPicture(image, file.GetGrid(), commandLine))
         throw CToolError::FileError(commandLine.GetOutputPath(),
                                     "there is not enough memory for the picture");
-    if (commandLine.IsEnhanced())
-        InstallGreyTable(image, true);
+    InstallColourTable(image, commandLine);
     const CPngWriter png(image, commandLine.GetCompression());
     WriteOutput(commandLine.GetOutputPath(), [&](CFile& out) { png.WriteTo(out); });
     return EXIT_STATUS_OK;
@@ -175,14 +193,24 @@ const std::vector<Verb>& AllVerbs()
          {{"--layer", "N", false, true},
           {"--blocktype", nullptr, false, false},
           {"--zoom", "1|2|4|8", false, false},
+          {"--hillshade", nullptr, false, false},
+          {"--azimuth", "A", false, false},
+          {"--altitude", "E", false, false},
+          {"--zfactor", "Z", false, false},
+          {"--scale", "S", false, false},
           {"--enhanced", nullptr, false, false},
+          {"--palette", "grey|relief", false, false},
           {"--compression", "0-9", false, false},
           {"-o", "OUT.png", true, false}},
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
           "the grey scale to the values the picture holds. The PNG is packed fast;",
-          "--compression N packs it as libpng does at zlib level N, 9 the smallest"}},
+          "--compression N packs it as libpng does at zlib level N, 9 the smallest;",
+          "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
+          "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
+          "heights times Z (default 1) over cells S (default 32) height units wide;",
+          "--palette relief tints it from deep blue through green and brown to white"}},
         {"export-raw",
          true,
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},

@@ -2,6 +2,7 @@
 // returns.
 
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/fixtures/SyntheticTerrain.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -159,6 +160,26 @@ CGeoFileBuilder MixedFile()
                               return std::vector<WORD>{Word(-7), 20, 30};
                           });
     return builder;
+}
+
+// The demo region, with noise in its four corner blocks so that the border rule shows, and each
+// cell's layer count its own.
+CGeoFileBuilder RoughCorneredTerrain()
+{
+    CGeoFileBuilder builder = MakeSyntheticTerrain();
+    for (const auto& [bx, by] : {std::pair{0, 0}, {255, 0}, {0, 255}, {255, 255}})
+        builder.SetComplex(bx, by,
+                           [bx, by](int dx, int dy)
+                           { return Word(((bx + dx * 37 + (by + dy) * 91) * 7919) % 601 - 300); });
+    return builder;
+}
+
+// gdaldem reads the raw export through a minimal ENVI header; its output is raw bytes likewise.
+void WriteEnviHeader(const fs::path& raw)
+{
+    std::ofstream(fs::path(raw).replace_extension(".hdr"))
+        << "ENVI\nsamples = 2048\nlines = 2048\nbands = 1\nheader offset = 0\n"
+           "file type = ENVI Standard\ndata type = 2\ninterleave = bsq\nbyte order = 0\n";
 }
 
 // The usage block of README.md's "Programs" section.
@@ -466,6 +487,20 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--layer", "1", "--blocktype", "-o", "out.png"},
          "--layer and --blocktype cannot be given together"},
         {{"render", "flat.dat"}, "render needs -o OUT.png"},
+        {{"render", "flat.dat", "--azimuth", "90", "-o", "out.png"}, "--azimuth needs --hillshade"},
+        {{"render", "flat.dat", "--hillshade", "--blocktype", "-o", "out.png"},
+         "--hillshade and --blocktype cannot be given together"},
+        {{"render", "flat.dat", "--hillshade", "--altitude", "91", "-o", "out.png"},
+         "bad altitude '91'"},
+        {{"render", "flat.dat", "--hillshade", "--zfactor", "0", "-o", "out.png"},
+         "bad z factor '0'"},
+        {{"render", "flat.dat", "--hillshade", "--scale", "nan", "-o", "out.png"},
+         "bad scale 'nan'"},
+        {{"render", "flat.dat", "--hillshade", "--azimuth", "west", "-o", "out.png"},
+         "bad azimuth 'west'"},
+        {{"render", "flat.dat", "--palette", "rainbow", "-o", "out.png"}, "bad palette 'rainbow'"},
+        {{"render", "flat.dat", "--hillshade", "--layer", "2", "-o", "out.png"},
+         "layer 2 is not in flat.dat"},
         {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
         {{"render", "flat.dat", "--zoom"}, "'--zoom' needs a value"},
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
@@ -575,6 +610,91 @@ TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
     // Layer 1 of flat blocks is 0 everywhere: one value keeps the plain ramp.
     ASSERT_EQ(Run({"render", "flat.dat", "--layer", "1", "--enhanced", "-o", "one.png"}).status, 0);
     EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
+}
+
+TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
+{
+    if (std::system("command -v gdaldem >/dev/null") != 0)
+        GTEST_SKIP() << "gdaldem is not installed";
+    Write("terrain.dat", RoughCorneredTerrain());
+    const struct
+    {
+        int layer, zoom;
+        std::vector<std::string> light;
+        const char* gdaldemLight;
+    } cases[] = {
+        {0, 1, {}, "-az 315 -alt 45 -z 1 -s 32"},
+        {1,
+         4,
+         {"--azimuth", "200", "--altitude", "30", "--zfactor", "1.5", "--scale", "8"},
+         "-az 200 -alt 30 -z 1.5 -s 8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.gdaldemLight);
+        const std::string layer = std::to_string(c.layer);
+        ASSERT_EQ(Run({"export-raw", "terrain.dat", "--layer", layer, "-o", "layer.raw"}).status,
+                  0);
+        WriteEnviHeader(PathOf("layer.raw"));
+        const std::string gdaldem = "cd " + ShellQuoted(m_dir.string()) +
+                                    " && gdaldem hillshade -q -compute_edges -of ENVI " +
+                                    c.gdaldemLight + " layer.raw shade.raw";
+        ASSERT_EQ(std::system(gdaldem.c_str()), 0);
+        std::vector<std::string> render = {
+            "render", "terrain.dat",          "--layer", layer,      "--hillshade",
+            "--zoom", std::to_string(c.zoom), "-o",      "shade.png"};
+        render.insert(render.end(), c.light.begin(), c.light.end());
+        const RunResult result = Run(render);
+        ASSERT_EQ(result.status, 0) << result.err;
+
+        const std::string expected = ReadText(PathOf("shade.raw"));
+        const PngPicture picture = ReadPng(PathOf("shade.png"));
+        ASSERT_EQ(expected.size(), 2048u * 2048u);
+        ASSERT_EQ(picture.width, 2048u / c.zoom);
+        EXPECT_TRUE(IsPlainRamp(picture.palette));
+        int far = 0;
+        std::string first;
+        for (int r = 0; r < static_cast<int>(picture.height); ++r)
+            for (int x = 0; x < static_cast<int>(picture.width); ++x)
+            {
+                const int want = static_cast<BYTE>(expected[(r * 2048 + x) * c.zoom]);
+                if (std::abs(picture.Pixel(x, r) - want) > 1 && far++ == 0)
+                    first = std::to_string(x) + ", " + std::to_string(r) + ": " +
+                            std::to_string(picture.Pixel(x, r)) + " for " + std::to_string(want);
+            }
+        EXPECT_EQ(far, 0) << "first at " << first;
+    }
+}
+
+TEST_F(CliTest, ReliefPaletteTintsAnyPictureAndKeepsItsPixels)
+{
+    Write("mixed.dat", MixedFile());
+    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "-o", "grey.png"}).status, 0);
+    ASSERT_EQ(
+        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "tint.png"}).status,
+        0);
+    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "--enhanced", "-o",
+                   "spread.png"})
+                  .status,
+              0);
+    ASSERT_EQ(
+        Run({"render", "mixed.dat", "--hillshade", "--palette", "grey", "-o", "shade.png"}).status,
+        0);
+    const PngPicture grey = ReadPng(PathOf("grey.png"));
+    const PngPicture tint = ReadPng(PathOf("tint.png"));
+    const PngPicture spread = ReadPng(PathOf("spread.png"));
+    EXPECT_EQ(tint.rows, grey.rows);
+    EXPECT_EQ(spread.rows, grey.rows);
+    EXPECT_EQ(tint.colorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(tint.palette.size(), 256u);
+    ASSERT_EQ(spread.palette.size(), 256u);
+    const auto rgb = [](const png_color& c) { return std::vector<int>{c.red, c.green, c.blue}; };
+    EXPECT_EQ(rgb(tint.palette[0]), (std::vector<int>{0, 0, 96}));
+    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{255, 255, 255}));
+    // The kinds 64..192 stretched: flat is deep water, multi-layer snow.
+    EXPECT_EQ(rgb(spread.palette[64]), (std::vector<int>{0, 0, 96}));
+    EXPECT_EQ(rgb(spread.palette[192]), (std::vector<int>{255, 255, 255}));
+    EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("shade.png")).palette));
 }
 
 TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)

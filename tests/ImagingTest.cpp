@@ -1,7 +1,9 @@
 #include "geodata/GeoGrid.h"
+#include "imaging/ColourRelief.h"
 #include "imaging/DibDCPool.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
+#include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
 #include "imaging/LayerRenderer.h"
 #include "imaging/MulDiv.h"
@@ -731,6 +733,114 @@ TEST_F(LayerPictureTest, BlockKindMapStretchesToItsThreeKinds)
 
     InstallGreyTable(image, false);
     EXPECT_EQ(Greys(ReadTable(image)), PlainGreys());
+}
+
+// Planes shade alike in every pixel, the border included, since cells beyond it continue them.
+// Rows count northward, so a layer rising down the rows faces south, away from a north-west sun.
+TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
+{
+    struct Case
+    {
+        const char* plane;
+        int perColumn, perFourRows;
+        double altitude;
+        double scale;
+        int grey;
+    };
+    const Case cases[] = {
+        {"level, sun at 45", 0, 0, 45.0, 16.0, 181}, // 1 + 254 sin 45
+        {"level, sun overhead", 0, 0, 90.0, 16.0, 255},
+        {"level, sun on the horizon", 0, 0, 0.0, 16.0, 1},
+        {"facing west", 16, 0, 45.0, 16.0, 218},      // 1 + 254 (sin 45 + cos 45 / 2) / sqrt 2
+        {"facing south", 0, 16, 45.0, 4.0, 38},       // 1 + 254 (sin 45 - cos 45 / 2) / sqrt 2
+        {"steep, facing east", -16, 0, 45.0, 4.0, 1}, // turned from the sun: the darkest grey
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plane);
+        for (int y = 0; y < GRID; ++y)
+            for (int x = 0; x < GRID; ++x)
+                s_grid->m_height[2][y * GRID + x] =
+                    static_cast<short>(c.perColumn * (x - 1024) + c.perFourRows * (y - 1024) / 4);
+        const CHillshade hillshade(HillshadeLight{315.0, c.altitude, 1.0, c.scale});
+        for (const int zoom : {1, 8})
+        {
+            CDibImage image;
+            ASSERT_TRUE(hillshade.BuildPicture(image, *s_grid, 2, zoom));
+            ASSERT_EQ(image.GetWidth(), GRID / zoom);
+            EXPECT_EQ(Greys(ReadTable(image)), PlainGreys());
+            const int last = GRID / zoom - 1;
+            const std::pair<int, int> pixels[] = {{0, 0},       {last, 0},  {0, last},
+                                                  {last, last}, {5, 0},     {0, 7},
+                                                  {last, 9},    {11, last}, {40, 50}};
+            for (const auto& [px, py] : pixels)
+                EXPECT_EQ(PixelAt(image, px, py), c.grey) << px << ", " << py << " zoom " << zoom;
+        }
+    }
+}
+
+TEST_F(LayerPictureTest, HillshadeRefusesAZoomOrLayerWithoutAPicture)
+{
+    const CHillshade hillshade{HillshadeLight{}};
+    const std::pair<int, int> cases[] = {{0, 3}, {0, 16}, {RENDER_BLOCK_KINDS, 1}, {8, 2}};
+    for (const auto& [layer, zoom] : cases)
+    {
+        CDibImage image;
+        EXPECT_THROW(hillshade.BuildPicture(image, *s_grid, layer, zoom), std::invalid_argument)
+            << layer << " at zoom " << zoom;
+        EXPECT_TRUE(image.IsNull());
+    }
+}
+
+TEST(ColourRelief, TintRunsFromDeepBlueThroughGreenAndBrownToWhite)
+{
+    struct Case
+    {
+        int lo, hi, entry;
+        int red, green, blue;
+    };
+    const Case cases[] = {
+        {0, 255, 0, 0, 0, 96},          {0, 255, 255, 255, 255, 255}, // the two ends
+        {0, 200, 100, 160, 184, 80},    {0, 200, 60, 32, 128, 48},    // upland, lowland green
+        {0, 200, 140, 144, 96, 48},     {0, 200, 170, 112, 80, 64},   // brown hills, bare rock
+        {0, 200, 25, 32, 80, 160}, // halfway from deep water to the shallows
+        {100, 150, 125, 160, 184, 80},  {100, 150, 40, 0, 0, 96},       // spread over lo..hi,
+        {100, 150, 150, 255, 255, 255}, {100, 150, 220, 255, 255, 255}, // held beyond it
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RGBQUAD> table(256);
+        MakeReliefTint(table.data(), c.lo, c.hi);
+        const RGBQUAD& e = table[c.entry];
+        EXPECT_EQ((std::vector<int>{e.rgbRed, e.rgbGreen, e.rgbBlue, e.rgbReserved}),
+                  (std::vector<int>{c.red, c.green, c.blue, 0}))
+            << "entry " << c.entry << " over " << c.lo << ".." << c.hi;
+    }
+}
+
+bool SameTable(const std::vector<RGBQUAD>& table, int lo, int hi)
+{
+    std::vector<RGBQUAD> tint(256);
+    MakeReliefTint(tint.data(), lo, hi);
+    return std::memcmp(table.data(), tint.data(), sizeof(RGBQUAD) * tint.size()) == 0;
+}
+
+TEST(ColourRelief, EnhancedSpreadsTheTintOverThePicturesRangeAndKeepsThePixels)
+{
+    for (const bool enhanced : {true, false})
+    {
+        SCOPED_TRACE(enhanced);
+        CDibImage image;
+        FillPicture(image, 5, 4, {120, 100, 125, 150, 130});
+        InstallReliefTable(image, enhanced);
+        EXPECT_TRUE(SameTable(ReadTable(image), enhanced ? 100 : 0, enhanced ? 150 : 255));
+        EXPECT_EQ(PixelAt(image, 1, 0), 100);
+    }
+    // One value has no range to spread over.
+    CDibImage single;
+    FillPicture(single, 3, 3, {77});
+    InstallReliefTable(single, true);
+    EXPECT_TRUE(SameTable(ReadTable(single), 0, 255));
 }
 
 TEST(PictureAnalysis, StretchesToTheRangeAndWrapsValuesOutsideIt)

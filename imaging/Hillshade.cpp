@@ -1,0 +1,150 @@
+#include "imaging/Hillshade.h"
+
+#include "geodata/GeoGrid.h"
+#include "imaging/DibImage.h"
+#include "imaging/GreyRamp.h"
+#include "platform/ProgressScope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <stdexcept>
+
+namespace
+{
+constexpr int GRID = CGeoGrid::GRID_SIZE;
+constexpr int PICTURE_BITS = 8;
+constexpr float DARKEST = 1.0f;
+constexpr float SHADE_SPAN = 254.0f;
+
+double Radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+
+bool IsZoom(int zoom)
+{
+    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
+}
+
+short HeightAt(const short* heights, int x, int y)
+{
+    return heights[static_cast<std::ptrdiff_t>(y) * GRID + x];
+}
+
+// A cell one beyond the border continues the line through the two cells inside it. In the first
+// and last rows the column beyond a side is that side's own column and only the row beyond is
+// continued; in the other rows the column beyond is continued. gdaldem -compute_edges fills the
+// window so, and the corners tell the two orders apart.
+int HeightBesideTopOrBottom(const short* heights, int x, int y)
+{
+    x = std::clamp(x, 0, GRID - 1);
+    if (y < 0)
+        return 2 * HeightAt(heights, x, 0) - HeightAt(heights, x, 1);
+    if (y >= GRID)
+        return 2 * HeightAt(heights, x, GRID - 1) - HeightAt(heights, x, GRID - 2);
+    return HeightAt(heights, x, y);
+}
+
+int HeightBesideSide(const short* heights, int x, int y)
+{
+    if (x < 0)
+        return 2 * HeightAt(heights, 0, y) - HeightAt(heights, 1, y);
+    if (x >= GRID)
+        return 2 * HeightAt(heights, GRID - 1, y) - HeightAt(heights, GRID - 2, y);
+    return HeightAt(heights, x, y);
+}
+
+bool IsBorder(int cell)
+{
+    return cell == 0 || cell == GRID - 1;
+}
+} // namespace
+
+CHillshade::CHillshade(const HillshadeLight& light)
+    : m_sinAltitude(static_cast<float>(std::sin(Radians(light.altitude)))),
+      m_rowWeight(
+          static_cast<float>(std::cos(Radians(light.altitude)) * std::sin(Radians(light.azimuth)))),
+      m_columnWeight(
+          static_cast<float>(std::cos(Radians(light.altitude)) * std::cos(Radians(light.azimuth)))),
+      m_gradientPerSum(static_cast<float>(light.zFactor / (8.0 * light.scale)))
+{
+}
+
+bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const
+{
+    if (!IsZoom(zoom) || layer < 0 || layer >= CGeoGrid::MAX_LAYERS)
+        throw std::invalid_argument("no hillshade for that zoom or layer");
+    const int size = GRID / zoom;
+    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
+    {
+        image.Destroy();
+        if (!image.Create(size, size, PICTURE_BITS))
+            return false;
+    }
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    MakeGreyRamp(table, 0, 255);
+    image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    CProgressScope progress("Create relief bitmap ...");
+    const short* const heights = grid.m_height[layer];
+    for (int r = 0; r < size; ++r)
+    {
+        progress.SetPercent(static_cast<double>(r) / size * 100.0);
+        ShadeRow(heights, r * zoom, zoom,
+                 image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch());
+    }
+    return true;
+}
+
+// The first cell of a row, the last one at zoom 1 and every cell of the first and last rows have
+// neighbours beyond the border; the others are read straight from the three rows around them.
+void CHillshade::ShadeRow(const short* heights, int y, int zoom, BYTE* out) const
+{
+    const int width = GRID / zoom;
+    if (IsBorder(y))
+    {
+        for (int c = 0; c < width; ++c)
+            out[c] = ShadeAtBorder(heights, c * zoom, y);
+        return;
+    }
+    const int lastInner = IsBorder((width - 1) * zoom) ? width - 1 : width;
+    out[0] = ShadeAtBorder(heights, 0, y);
+    const short* up = heights + static_cast<std::ptrdiff_t>(y - 1) * GRID + zoom;
+    const short* mid = up + GRID;
+    const short* down = mid + GRID;
+    for (BYTE *p = out + 1, *const end = out + lastInner; p != end;
+         ++p, up += zoom, mid += zoom, down += zoom)
+    {
+        const int rowSum = (up[1] + 2 * mid[1] + down[1]) - (up[-1] + 2 * mid[-1] + down[-1]);
+        const int columnSum = (down[-1] + 2 * down[0] + down[1]) - (up[-1] + 2 * up[0] + up[1]);
+        *p = Shade(rowSum, columnSum);
+    }
+    if (lastInner != width)
+        out[width - 1] = ShadeAtBorder(heights, GRID - 1, y);
+}
+
+BYTE CHillshade::ShadeAtBorder(const short* heights, int x, int y) const
+{
+    int window[3][3];
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            window[dy + 1][dx + 1] = IsBorder(y) ? HeightBesideTopOrBottom(heights, x + dx, y + dy)
+                                                 : HeightBesideSide(heights, x + dx, y + dy);
+    const auto& [up, mid, down] = window;
+    const int rowSum = (up[2] + 2 * mid[2] + down[2]) - (up[0] + 2 * mid[0] + down[0]);
+    const int columnSum = (down[0] + 2 * down[1] + down[2]) - (up[0] + 2 * up[1] + up[2]);
+    return Shade(rowSum, columnSum);
+}
+
+// In single precision, as GDAL shades, and without a branch, so that a row becomes a few vector
+// instructions.
+BYTE CHillshade::Shade(int rowSum, int columnSum) const
+{
+    const float x = static_cast<float>(rowSum) * m_gradientPerSum;
+    const float y = static_cast<float>(columnSum) * m_gradientPerSum;
+    const float light =
+        (m_sinAltitude - (y * m_columnWeight + x * m_rowWeight)) / std::sqrt(1.0f + x * x + y * y);
+    const float grey = DARKEST + SHADE_SPAN * std::max(light, 0.0f);
+    return static_cast<BYTE>(static_cast<int>(std::min(grey, 255.0f) + 0.5f));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Types.h"
+
+class CDibImage;
+class CGeoGrid;
+
+// How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
+// -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
+// horizontal size of a cell in height units. The defaults, a z factor of 1 over 32 height units
+// a cell, keep the steepest hillsides of the demo region short of black and white while its
+// gentle slopes still show.
+struct HillshadeLight
+{
+    double azimuth = 315.0;
+    double altitude = 45.0;
+    double zFactor = 1.0;
+    double scale = 32.0;
+};
+
+// The relief shading of a height layer by Horn's method, as gdaldem hillshade -compute_edges
+// shades the layer's raw export: grey 1 (in shadow) to 255 (facing the sun). Like GDAL on a
+// raster without georeferencing, the rows count northward, so that the two agree pixel for
+// pixel, also along the border.
+class CHillshade
+{
+public:
+    explicit CHillshade(const HillshadeLight& light);
+
+    // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
+    // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
+    // full-resolution neighbours. False, and the picture null, when no picture could be made.
+    // Throws std::invalid_argument for another zoom or layer.
+    bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
+
+private:
+    void ShadeRow(const short* heights, int y, int zoom, BYTE* out) const;
+    BYTE ShadeAtBorder(const short* heights, int x, int y) const;
+    // The grey of a cell from Horn's two weighted sums of height differences, along the row and
+    // down the column.
+    BYTE Shade(int rowSum, int columnSum) const;
+
+    float m_sinAltitude;
+    float m_rowWeight;
+    float m_columnWeight;
+    float m_gradientPerSum;
+};
