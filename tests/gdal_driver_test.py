@@ -46,6 +46,17 @@ def prefixed(path, suffix=""):
     return f'Velmora:"{path}"{suffix}'
 
 
+def first_difference(actual, expected, cell_bytes):
+    """The first cell (x, y) where two rasters differ, or None; also for unequal lengths."""
+    if actual == expected:
+        return None
+    index = next(
+        (i for i, (a, b) in enumerate(zip(actual, expected)) if a != b),
+        min(len(actual), len(expected)),
+    )
+    return divmod(index // cell_bytes, SIZE)[::-1]
+
+
 class GdalDriverTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -66,6 +77,10 @@ class GdalDriverTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.work)
+
+    def assertSameCells(self, actual, expected, what, cell_bytes=2):
+        # Two whole rasters are not compared with assertEqual, whose report of them takes ages.
+        self.assertIsNone(first_difference(actual, expected, cell_bytes), what)
 
     def info(self, name):
         return json.loads(run("gdalinfo", "-json", name).stdout)
@@ -130,14 +145,14 @@ class GdalDriverTest(unittest.TestCase):
                 dataset = self.gdal.Open(self.paths[name])
                 for layer in range(layers):
                     band = dataset.GetRasterBand(layer + 1).ReadRaster()
-                    self.assertEqual(band, self.exported(name, layer), f"layer {layer}")
+                    self.assertSameCells(band, self.exported(name, layer), f"layer {layer}")
                 # A window off the block grid reads the same cells as the whole band.
                 window = dataset.GetRasterBand(1).ReadRaster(5, 7, 3, 2)
                 whole = self.exported(name, 0)
                 expected = b"".join(
                     whole[2 * (y * SIZE + 5) : 2 * (y * SIZE + 8)] for y in (7, 8)
                 )
-                self.assertEqual(window, expected)
+                self.assertSameCells(window, expected, "window")
 
     def test_reads_on_several_threads_give_the_same_bytes(self):
         path = self.paths["terrain"]
@@ -154,7 +169,8 @@ class GdalDriverTest(unittest.TestCase):
         for t in threads:
             t.join()
         for result in results:
-            self.assertEqual(result, expected)
+            for layer, (band, exported) in enumerate(zip(result, expected)):
+                self.assertSameCells(band, exported, f"layer {layer}")
 
     def test_translate_to_geotiff_round_trips(self):
         tif = os.path.join(self.work, "terrain.tif")
@@ -164,7 +180,8 @@ class GdalDriverTest(unittest.TestCase):
         for layer in range(4):
             band = dataset.GetRasterBand(layer + 1)
             self.assertEqual(self.gdal.GetDataTypeName(band.DataType), "Int16")
-            self.assertEqual(band.ReadRaster(), self.exported("terrain", layer))
+            exported = self.exported("terrain", layer)
+            self.assertSameCells(band.ReadRaster(), exported, f"layer {layer}")
 
     def test_bad_files_through_the_prefix_fail_with_the_readers_words(self):
         truncated = os.path.join(self.work, "truncated.dat")
