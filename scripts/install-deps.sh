@@ -10,7 +10,7 @@ packages=(
     fonts-dejavu-core xvfb libxtst-dev xdotool
     nlohmann-json3-dev libcli11-dev libdeflate-dev
     clang libclang-rt-14-dev
-    gdal-bin
+    libgdal-dev gdal-bin python3-gdal
 )
 
 missing=()

@@ -17,6 +17,7 @@ declare -A allowed=(
     [docview]="imaging geodata platform res"
     [app]="docview imaging geodata platform res"
     [cli]="imaging geodata platform res"
+    [gdal]="geodata platform"
 )
 
 status=0
