@@ -40,16 +40,6 @@ bool IsLongDatFile(GDALOpenInfo* openInfo)
            static_cast<vsi_l_offset>(stat.st_size) >= SHORTEST_FILE;
 }
 
-// Every cell of a block has the block's kind, so its top-left cell tells it.
-std::array<long, KIND_COUNTS.size()> CountBlocks(const CGeoGrid& grid)
-{
-    std::array<long, KIND_COUNTS.size()> counts{};
-    constexpr int ROW_OF_BLOCKS = CGeoGrid::GRID_SIZE * CGeoGrid::BLOCK_SIZE;
-    for (int row = 0; row < CGeoGrid::CELL_COUNT; row += ROW_OF_BLOCKS)
-        for (int x = 0; x < CGeoGrid::GRID_SIZE; x += CGeoGrid::BLOCK_SIZE)
-            ++counts[grid.m_kind[row + x]];
-    return counts;
-}
 } // namespace
 
 CVelmoraDataset::CVelmoraDataset(std::unique_ptr<CGeoGrid> grid) : m_grid(std::move(grid))
@@ -144,7 +134,7 @@ void CVelmoraDataset::SetGridMetadata()
     char* hex = CPLBinaryToHex(CGeoGrid::HEADER_SIZE, m_grid->m_header);
     SetMetadataItem("HEADER", hex);
     CPLFree(hex);
-    const auto counts = CountBlocks(*m_grid);
+    const std::array<long, 3> counts = m_grid->CountBlockKinds();
     for (const KindCount& kind : KIND_COUNTS)
         SetMetadataItem(kind.key, std::to_string(counts[kind.kind]).c_str());
 }

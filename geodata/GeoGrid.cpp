@@ -44,3 +44,14 @@ void CGeoGrid::WriteLayer(BYTE nLayer, CFile* pFile) const
 {
     pFile->Write(m_height[nLayer], LAYER_BYTES);
 }
+
+// Every cell of a block has the block's kind, so its top-left cell tells it.
+std::array<long, 3> CGeoGrid::CountBlockKinds() const
+{
+    std::array<long, 3> counts{};
+    constexpr int ROW_OF_BLOCKS = GRID_SIZE * BLOCK_SIZE;
+    for (const BYTE* row = m_kind; row != m_kind + CELL_COUNT; row += ROW_OF_BLOCKS)
+        for (int x = 0; x < GRID_SIZE; x += BLOCK_SIZE)
+            ++counts[row[x]];
+    return counts;
+}

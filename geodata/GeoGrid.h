@@ -3,6 +3,8 @@
 #include "geodata/AnonymousMemory.h"
 #include "platform/Types.h"
 
+#include <array>
+
 class CArchive;
 class CFile;
 
@@ -35,6 +37,9 @@ public:
     CGeoGrid& operator=(const CGeoGrid&) = delete;
 
     void Clear();
+    // How many blocks of each kind the grid holds, by BLOCK_FLAT, BLOCK_COMPLEX,
+    // BLOCK_MULTILAYER.
+    std::array<long, 3> CountBlockKinds() const;
     bool IsEmpty() const { return m_nLayerCount == 0; }
     int GetLayerCount() const { return m_nLayerCount; }
 
