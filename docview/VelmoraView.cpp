@@ -226,23 +226,23 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
 
 void CVelmoraView::OnUpdateZoomIn(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(HasData() && m_nZoom > MIN_ZOOM);
+    pCmdUI->Enable(CanZoomIn());
 }
 
 void CVelmoraView::OnZoomIn()
 {
-    if (HasData() && m_nZoom > MIN_ZOOM)
+    if (CanZoomIn())
         ApplyZoom(m_nZoom / 2);
 }
 
 void CVelmoraView::OnUpdateZoomOut(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(HasData() && m_nZoom < MAX_ZOOM);
+    pCmdUI->Enable(CanZoomOut());
 }
 
 void CVelmoraView::OnZoomOut()
 {
-    if (HasData() && m_nZoom < MAX_ZOOM)
+    if (CanZoomOut())
         ApplyZoom(m_nZoom * 2);
 }
 
@@ -263,9 +263,46 @@ void CVelmoraView::OnEnhancedView()
     Invalidate(FALSE);
 }
 
+bool CVelmoraView::CanZoomIn() const
+{
+    return HasData() && m_nZoom > MIN_ZOOM;
+}
+
+bool CVelmoraView::CanZoomOut() const
+{
+    return HasData() && m_nZoom < MAX_ZOOM;
+}
+
 bool CVelmoraView::HasData() const
 {
     return !GetDocument()->m_grid.IsEmpty();
+}
+
+BOOL CVelmoraView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    if (!(nFlags & MK_CONTROL))
+        return FALSE;
+    m_nWheelDelta += zDelta;
+    for (; m_nWheelDelta >= WHEEL_DELTA; m_nWheelDelta -= WHEEL_DELTA)
+    {
+        if (CanZoomIn())
+            ApplyZoomAt(m_nZoom / 2, pt);
+    }
+    for (; m_nWheelDelta <= -WHEEL_DELTA; m_nWheelDelta += WHEEL_DELTA)
+    {
+        if (CanZoomOut())
+            ApplyZoomAt(m_nZoom * 2, pt);
+    }
+    return TRUE;
+}
+
+void CVelmoraView::ApplyZoomAt(int nZoom, CPoint pt)
+{
+    const CPoint scroll = GetScrollOffset();
+    const CPoint cell((pt.x + scroll.x) * m_nZoom, (pt.y + scroll.y) * m_nZoom);
+    ApplyZoom(nZoom);
+    SetBarPosition(SB_HORZ, cell.x / nZoom - pt.x);
+    SetBarPosition(SB_VERT, cell.y / nZoom - pt.y);
 }
 
 void CVelmoraView::ApplyZoom(int nZoom)

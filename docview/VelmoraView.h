@@ -52,6 +52,9 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
+    // Ctrl+wheel steps through the zoom divisors as Zoom in and Zoom out do, keeping the cell
+    // under the pointer where it is; the plain wheel scrolls.
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
 
@@ -78,12 +81,18 @@ public:
     // Pointer and scroll positions at the press that began the drag.
     CPoint m_ptDragStart;
     CPoint m_ptScrollStart;
+    // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
+    int m_nWheelDelta = 0;
 
 private:
     bool HasData() const;
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
     void RefreshScreenImage();
     // Rebuilds the picture at a new divisor; the bars keep their positions.
     void ApplyZoom(int nZoom);
+    // Rebuilds the picture at a new divisor with the cell under client point pt kept there.
+    void ApplyZoomAt(int nZoom, CPoint pt);
     // One scroll message on nBar: the step for nSBCode, kept within the bar's range.
     void Scroll(int nBar, UINT nSBCode, int nLine, int nHalfPage);
     void SetBarRange(int nBar, int nMax, int nPage);

@@ -23,6 +23,12 @@ enum : UINT
     MK_CONTROL = 0x0008,
 };
 
+// One notch of a mouse wheel, in the units of OnMouseWheel's zDelta.
+enum : short
+{
+    WHEEL_DELTA = 120,
+};
+
 // A window of the program: a C++ object that owns a Qt widget, as a window object owns its
 // handle. The widget's events arrive as the virtual OnXxx handlers (see WndBridge.h).
 class CWnd : public virtual CCmdTarget
@@ -62,6 +68,9 @@ public:
     virtual void OnLButtonUp(UINT, CPoint) {}
     virtual void OnRButtonDown(UINT, CPoint) {}
     virtual void OnMouseMove(UINT, CPoint) {}
+    // zDelta in 120ths of a wheel notch, positive away from the user. FALSE leaves the wheel
+    // to the window's default (a scroll area scrolls).
+    virtual BOOL OnMouseWheel(UINT, short, CPoint) { return FALSE; }
     virtual void OnKeyDown(UINT, UINT, UINT) {}
     virtual void OnKillFocus(CWnd*) {}
     virtual void OnCancelMode() {}

@@ -13,11 +13,12 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <utility>
 
 // Mouse flags of the framework from a Qt mouse event.
-inline UINT MouseFlags(const QMouseEvent* event)
+inline UINT MouseFlags(const QSinglePointEvent* event)
 {
     UINT flags = 0;
     if (event->buttons() & Qt::LeftButton)
@@ -31,7 +32,7 @@ inline UINT MouseFlags(const QMouseEvent* event)
     return flags;
 }
 
-inline CPoint ClientPoint(const QMouseEvent* event)
+inline CPoint ClientPoint(const QSinglePointEvent* event)
 {
     const QPoint p = event->position().toPoint();
     return {p.x(), p.y()};
@@ -91,6 +92,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override
     {
         m_owner->OnMouseMove(MouseFlags(event), ClientPoint(event));
+    }
+
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const auto zDelta = static_cast<short>(event->angleDelta().y());
+        if (!m_owner->OnMouseWheel(MouseFlags(event), zDelta, ClientPoint(event)))
+            QtBase::wheelEvent(event);
     }
 
     void keyPressEvent(QKeyEvent* event) override

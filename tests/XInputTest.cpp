@@ -8,6 +8,7 @@
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "platform/QtMessageBox.h"
+#include "platform/ScrollInfo.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/XTestInput.h"
@@ -365,6 +366,53 @@ TEST_F(XInput, PointerReportAndDrag)
     // The report follows the panned picture: client (200, 250) is cell (300, 300).
     EXPECT_TRUE(QTest::qWaitFor([this] { return CellPanes()[0] == " 300,  300 "; }))
         << CellPanes()[0];
+}
+
+// Ctrl+wheel zooms in and out at the pointer: the cell under it stays under it, as far as the
+// coarser divisor shows it; the plain wheel still scrolls.
+TEST_F(XInput, CtrlWheelZoomsAtThePointerAndThePlainWheelScrolls)
+{
+    Reset();
+    Type({{XK_KP_0, {}}, {XK_KP_Add, {}}}); // layer 0 at 100 %, whose picture can scroll
+    const QPoint client =
+        static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())->viewport()->rect().center();
+    const auto scrollTo = [this](QPoint position)
+    {
+        SCROLLINFO info;
+        info.fMask = SIF_POS;
+        info.nPos = position.x();
+        View()->SetScrollInfo(SB_HORZ, &info);
+        info.nPos = position.y();
+        View()->SetScrollInfo(SB_VERT, &info);
+    };
+    const auto cellUnder = [this](QPoint p)
+    {
+        const CPoint scroll = View()->GetScrollOffset();
+        return QPoint((p.x() + scroll.x) * View()->m_nZoom, (p.y() + scroll.y) * View()->m_nZoom);
+    };
+    // Cells that the bars let stay under the pointer at 50 % as well as at 100 %.
+    const struct
+    {
+        QPoint at;
+        QPoint cell;
+    } cases[] = {{client, {1024, 1024}}, {{6, 6}, {120, 200}}};
+    for (const auto& c : cases)
+    {
+        scrollTo(c.cell - c.at);
+        m_input.MoveTo(Global(c.at));
+        ASSERT_EQ(cellUnder(c.at), c.cell);
+        for (const int nZoom : {2, 1})
+        {
+            m_input.Wheel(nZoom < View()->m_nZoom, {XK_Control_L});
+            ASSERT_TRUE(QTest::qWaitFor([&] { return View()->m_nZoom == nZoom; })) << nZoom;
+            EXPECT_EQ(cellUnder(c.at), c.cell) << "zoom " << nZoom << " at " << c.at.x();
+        }
+    }
+
+    const CPoint before = View()->GetScrollOffset();
+    m_input.Wheel(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return View()->GetScrollOffset().y > before.y; }));
+    EXPECT_EQ(View()->m_nZoom, 1);
 }
 
 TEST_F(XInput, AboutClosesAtAKeyALeftClickOrAClickOnTheMainWindowOnly)

@@ -77,6 +77,19 @@ void CXTestInput::Click(int nButton, QPoint point)
     Button(nButton, false);
 }
 
+void CXTestInput::Wheel(bool bAway, const std::vector<unsigned long>& held)
+{
+    // X reports the wheel as buttons 4 (away) and 5 (towards).
+    const int nButton = bAway ? 4 : 5;
+    for (unsigned long modifier : held)
+        SendKey(modifier, true);
+    XTestFakeButtonEvent(m_display, nButton, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, nButton, False, CurrentTime);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+        SendKey(*it, false);
+    Sync();
+}
+
 void CXTestInput::Sync()
 {
     XSync(m_display, False);

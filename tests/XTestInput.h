@@ -28,6 +28,9 @@ public:
     void MoveTo(QPoint point);
     void Button(int nButton, bool bPress);
     void Click(int nButton, QPoint point);
+    // One notch of the wheel where the pointer is, away from the user or towards, with the keys
+    // of held pressed meanwhile.
+    void Wheel(bool bAway, const std::vector<unsigned long>& held = {});
 
 private:
     bool IsNumLockOn() const;
