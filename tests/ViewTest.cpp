@@ -288,6 +288,26 @@ TEST_F(ViewTest, PaintedPixelsAreThePictureSeenThroughItsColourTable)
         EXPECT_EQ(shown.pixel(p.x, p.y), PictureColour(p.x + 37, p.y + 91)) << p;
 }
 
+// With a device pixel ratio of 2 (ctest view_tests_hidpi runs this at QT_SCALE_FACTOR=2) a
+// picture pixel is a whole block of 2 x 2 device pixels of its own colour: no smoothing blurs
+// neighbouring cells into each other.
+TEST_F(ViewTest, OnAHiDpiScreenEveryPictureIsInWholeBlocksOfDevicePixels)
+{
+    if (Client()->devicePixelRatioF() != 2)
+        GTEST_SKIP() << "needs a device pixel ratio of 2 (QT_SCALE_FACTOR=2)";
+    Open(GradientPath());
+    ZoomTo(1);
+    m_viewHost.SetPositions(37, 91);
+    const QImage shown = Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), Client()->size() * 2);
+    for (const Pos p : {Pos{0, 0}, Pos{1, 0}, Pos{0, 1}, Pos{313, 207}, Pos{399, 299}})
+    {
+        for (const Pos d : {Pos{0, 0}, Pos{1, 0}, Pos{0, 1}, Pos{1, 1}})
+            EXPECT_EQ(shown.pixel(2 * p.x + d.x, 2 * p.y + d.y), PictureColour(p.x + 37, p.y + 91))
+                << p << " + " << d;
+    }
+}
+
 TEST_F(ViewTest, PositionsRunOverThePictureAndTheLastColumnIsMargin)
 {
     Open(GradientPath());
