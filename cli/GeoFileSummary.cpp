@@ -31,25 +31,14 @@ CGeoFileSummary::CGeoFileSummary(const CLoadedGeoFile& file)
       m_header(std::begin(file.GetGrid().m_header), std::end(file.GetGrid().m_header)),
       m_layerCount(file.GetGrid().GetLayerCount())
 {
-    CountBlocks(file);
+    // A file of length 0 has no blocks at all.
+    if (file.HasRecords())
+        m_blocks = file.GetGrid().CountBlockKinds();
     for (int layer = 0; layer < m_layerCount; ++layer)
     {
         const auto [lo, hi] = HeightBounds(file.GetGrid().m_height[layer]);
         m_heights.push_back({layer, lo, hi});
     }
-}
-
-// Every cell of a block has the block's kind, so its top-left cell tells it. A file of length
-// 0 has no blocks at all.
-void CGeoFileSummary::CountBlocks(const CLoadedGeoFile& file)
-{
-    if (!file.HasRecords())
-        return;
-    const BYTE* const kind = file.GetGrid().m_kind;
-    constexpr int ROW_OF_BLOCKS = CGeoGrid::GRID_SIZE * CGeoGrid::BLOCK_SIZE;
-    for (const BYTE* row = kind; row != kind + CGeoGrid::CELL_COUNT; row += ROW_OF_BLOCKS)
-        for (int x = 0; x < CGeoGrid::GRID_SIZE; x += CGeoGrid::BLOCK_SIZE)
-            ++m_blocks[row[x]];
 }
 
 std::string CGeoFileSummary::HeaderHex() const

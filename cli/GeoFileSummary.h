@@ -29,7 +29,6 @@ private:
         int max;
     };
 
-    void CountBlocks(const CLoadedGeoFile& file);
     std::string HeaderHex() const;
 
     std::string m_path;
