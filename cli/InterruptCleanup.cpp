@@ -1,23 +1,37 @@
 #include "cli/InterruptCleanup.h"
 
+#include <array>
 #include <atomic>
 #include <csignal>
+#include <mutex>
+#include <pthread.h>
+#include <stdexcept>
 #include <unistd.h>
 #include <utility>
 
 namespace
 {
-constexpr std::array<int, CInterruptCleanup::SIGNAL_COUNT> s_signals = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> s_signals = {SIGINT, SIGTERM, SIGHUP};
 
-// The one path that the handler reads: made before any signal may need it, never changed while
-// a signal may come.
-std::atomic<const char*> s_fileToRemove{nullptr};
+// The paths that the handler reads, one slot for each living cleanup: each is made before any
+// signal may need it and never changed while a signal may come.
+std::array<std::atomic<const char*>, CInterruptCleanup::MAX_LIVING> s_filesToRemove{};
+std::array<std::atomic<bool>, CInterruptCleanup::MAX_LIVING> s_slotTaken{};
 static_assert(std::atomic<const char*>::is_always_lock_free, "the handler may not take a lock");
 
-void RemoveFileAndEnd(int signal)
+// The handlers are installed while any cleanup lives; the lock keeps the first and the last of
+// them in several threads from crossing.
+std::mutex s_handlersLock;
+int s_living = 0;
+std::array<struct sigaction, s_signals.size()> s_previous{};
+// Bit i set when the i-th signal got the cleanup's handler.
+unsigned s_handled = 0;
+
+void RemoveFilesAndEnd(int signal)
 {
-    if (const char* path = s_fileToRemove.load())
-        ::unlink(path);
+    for (const std::atomic<const char*>& file : s_filesToRemove)
+        if (const char* path = file.load())
+            ::unlink(path);
     // The handler was reset to the default action on entry, so this ends the tool by the signal
     // once the handler returns.
     ::raise(signal);
@@ -32,46 +46,70 @@ sigset_t SignalSet()
     return set;
 }
 
-// Holds the three signals back while it lives.
+// Holds the three signals back in this thread while it lives.
 class SignalsHeld
 {
 public:
     SignalsHeld()
     {
         const sigset_t set = SignalSet();
-        sigprocmask(SIG_BLOCK, &set, &m_previous);
+        pthread_sigmask(SIG_BLOCK, &set, &m_previous);
     }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
 private:
     sigset_t m_previous;
 };
 } // namespace
 
-CInterruptCleanup::CInterruptCleanup()
+CInterruptCleanup::CInterruptCleanup() : m_slot(TakeSlot())
 {
-    struct sigaction action = {};
-    action.sa_handler = RemoveFileAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < s_signals.size(); ++i)
-    {
-        if (sigaction(s_signals[i], nullptr, &m_previous[i]) != 0 ||
-            m_previous[i].sa_handler == SIG_IGN)
-            continue;
-        if (sigaction(s_signals[i], &action, nullptr) == 0)
-            m_handled |= 1u << i;
-    }
+    const std::lock_guard<std::mutex> lock(s_handlersLock);
+    if (s_living++ == 0)
+        InstallHandlers();
 }
 
 CInterruptCleanup::~CInterruptCleanup()
 {
     Forget();
+    s_slotTaken[m_slot] = false;
+    const std::lock_guard<std::mutex> lock(s_handlersLock);
+    if (--s_living == 0)
+        RestoreHandlers();
+}
+
+std::size_t CInterruptCleanup::TakeSlot()
+{
+    for (std::size_t slot = 0; slot < MAX_LIVING; ++slot)
+        if (!s_slotTaken[slot].exchange(true))
+            return slot;
+    throw std::length_error("too many files are being written at once");
+}
+
+void CInterruptCleanup::InstallHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = RemoveFilesAndEnd;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    s_handled = 0;
     for (std::size_t i = 0; i < s_signals.size(); ++i)
-        if (m_handled & (1u << i))
-            sigaction(s_signals[i], &m_previous[i], nullptr);
+    {
+        if (sigaction(s_signals[i], nullptr, &s_previous[i]) != 0 ||
+            s_previous[i].sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(s_signals[i], &action, nullptr) == 0)
+            s_handled |= 1u << i;
+    }
+}
+
+void CInterruptCleanup::RestoreHandlers()
+{
+    for (std::size_t i = 0; i < s_signals.size(); ++i)
+        if (s_handled & (1u << i))
+            sigaction(s_signals[i], &s_previous[i], nullptr);
 }
 
 void CInterruptCleanup::RunHeld(const std::function<std::string()>& step)
@@ -81,10 +119,10 @@ void CInterruptCleanup::RunHeld(const std::function<std::string()>& step)
     Forget();
     m_fileToRemove = std::move(path);
     if (!m_fileToRemove.empty())
-        s_fileToRemove = m_fileToRemove.c_str();
+        s_filesToRemove[m_slot] = m_fileToRemove.c_str();
 }
 
 void CInterruptCleanup::Forget()
 {
-    s_fileToRemove = nullptr;
+    s_filesToRemove[m_slot] = nullptr;
 }
