@@ -6,6 +6,7 @@
 #include <mutex>
 #include <pthread.h>
 #include <stdexcept>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -19,6 +20,16 @@ std::array<std::atomic<const char*>, CInterruptCleanup::MAX_LIVING> s_filesToRem
 std::array<std::atomic<bool>, CInterruptCleanup::MAX_LIVING> s_slotTaken{};
 static_assert(std::atomic<const char*>::is_always_lock_free, "the handler may not take a lock");
 
+// A file made in one thread while a signal is handled in another is known to the handler only
+// once its maker is done: the handler first says that the tool is ending, then waits for the
+// makers under way, and a maker that starts after that makes nothing.
+std::atomic<int> s_filesBeingMade{0};
+std::atomic<bool> s_ending{false};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may not take a lock");
+// How long the handler waits for the makers, in case one of them waits on the very thread that
+// the handler interrupted.
+constexpr long MAKER_WAIT_NS = 1'000'000'000;
+
 // The handlers are installed while any cleanup lives; the lock keeps the first and the last of
 // them in several threads from crossing.
 std::mutex s_handlersLock;
@@ -27,8 +38,26 @@ std::array<struct sigaction, s_signals.size()> s_previous{};
 // Bit i set when the i-th signal got the cleanup's handler.
 unsigned s_handled = 0;
 
+long NanosecondsSince(const timespec& start)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
+}
+
+void WaitForFileMakers()
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (s_filesBeingMade.load() > 0 && NanosecondsSince(start) < MAKER_WAIT_NS)
+    {
+    }
+}
+
 void RemoveFilesAndEnd(int signal)
 {
+    s_ending = true;
+    WaitForFileMakers();
     for (const std::atomic<const char*>& file : s_filesToRemove)
         if (const char* path = file.load())
             ::unlink(path);
@@ -61,6 +90,24 @@ public:
 
 private:
     sigset_t m_previous;
+};
+// Counted among the files being made while it lives. One that comes while the tool is ending
+// makes nothing and waits for the end, which the handler brings in another thread.
+class FileBeingMade
+{
+public:
+    FileBeingMade()
+    {
+        ++s_filesBeingMade;
+        if (!s_ending)
+            return;
+        --s_filesBeingMade;
+        for (;;)
+            ::pause();
+    }
+    FileBeingMade(const FileBeingMade&) = delete;
+    FileBeingMade& operator=(const FileBeingMade&) = delete;
+    ~FileBeingMade() { --s_filesBeingMade; }
 };
 } // namespace
 
@@ -115,6 +162,7 @@ void CInterruptCleanup::RestoreHandlers()
 void CInterruptCleanup::RunHeld(const std::function<std::string()>& step)
 {
     const SignalsHeld held;
+    const FileBeingMade making;
     std::string path = step();
     Forget();
     m_fileToRemove = std::move(path);
