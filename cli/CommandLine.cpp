@@ -72,7 +72,7 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     // Help is a verb of its own; arguments that fit nowhere are told in the tool's words.
     parser.set_help_flag();
     parser.allow_extras();
-    CLI::Option* file = m_verb->takesFile ? parser.add_option("FILE", m_inputPath) : nullptr;
+    CLI::Option* file = AddFileOption(parser);
     const std::vector<CLI::Option*> options = AddOptions(parser);
     Parse(parser, rest);
     RejectStrays(parser.remaining());
@@ -91,6 +91,22 @@ const CCommandLine::OptionSetter* CCommandLine::FindSetter(const std::string& na
     for (const OptionSetter& setter : s_setters)
         if (name == setter.name)
             return &setter;
+    return nullptr;
+}
+
+CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
+{
+    switch (m_verb->files)
+    {
+    case VerbFiles::NONE:
+        return nullptr;
+    case VerbFiles::ONE:
+        // One string, so that a second FILE is left over and told as unexpected.
+        m_inputPaths.resize(1);
+        return parser.add_option("FILE", m_inputPaths.front());
+    case VerbFiles::ONE_OR_MORE:
+        return parser.add_option("FILE", m_inputPaths);
+    }
     return nullptr;
 }
 
@@ -170,7 +186,7 @@ void CCommandLine::ApplyOptions(const std::vector<CLI::Option*>& options)
 void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const
 {
     const std::string verb = m_verb->name;
-    if (m_verb->takesFile && !hasInput)
+    if (m_verb->files != VerbFiles::NONE && !hasInput)
         throw CToolError::UsageError(verb + " needs a FILE");
     for (std::size_t i = 0; i < options.size(); ++i)
         if (m_verb->options[i].required && options[i]->count() == 0)

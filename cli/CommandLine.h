@@ -15,7 +15,7 @@ class Option;
 struct Verb;
 
 // What the tool was asked to do, read from its arguments: a verb of the verb table (cli/Verbs.h),
-// then its FILE and options in any order; "--" ends the options. Arguments that do not fit
+// then its FILEs and options in any order; "--" ends the options. Arguments that do not fit
 // raise a usage error (CToolError).
 class CCommandLine
 {
@@ -23,7 +23,9 @@ public:
     explicit CCommandLine(const std::vector<std::string>& args);
 
     const Verb& GetVerb() const { return *m_verb; }
-    const std::string& GetInputPath() const { return m_inputPath; }
+    // The first FILE, the only one for a verb that takes one.
+    const std::string& GetInputPath() const { return m_inputPaths.front(); }
+    const std::vector<std::string>& GetInputPaths() const { return m_inputPaths; }
     const std::string& GetOutputPath() const { return m_outputPath; }
     // The layer asked for (0 when none was), or RENDER_BLOCK_KINDS for the block-kind map.
     int GetSelection() const;
@@ -50,6 +52,8 @@ private:
 
     static const OptionSetter* FindSetter(const std::string& name);
 
+    // The positional FILE of the verb, or null for a verb that takes none.
+    CLI::Option* AddFileOption(CLI::App& parser);
     // The parser's options, one for each option of the verb and in the verb's order.
     std::vector<CLI::Option*> AddOptions(CLI::App& parser) const;
     void Parse(CLI::App& parser, const std::vector<std::string>& args) const;
@@ -75,7 +79,7 @@ private:
     void SetOutput(const std::string& value);
 
     const Verb* m_verb = nullptr;
-    std::string m_inputPath;
+    std::vector<std::string> m_inputPaths;
     std::string m_outputPath;
     std::optional<int> m_layer;
     bool m_blockType = false;

@@ -1,5 +1,6 @@
 #include "cli/Verbs.h"
 
+#include "cli/BatchRender.h"
 #include "cli/CommandLine.h"
 #include "cli/GeoFileSummary.h"
 #include "cli/InterruptCleanup.h"
@@ -31,6 +32,9 @@ const char s_notes[] =
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
     "output is written in place.\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
+
+// How the usage shows the files of a verb, by VerbFiles.
+const char* const s_fileUsage[] = {"", " FILE", " FILE..."};
 
 // The width of the verb names in --help, beside what they do.
 constexpr int HELP_NAME_WIDTH = 12;
@@ -119,18 +123,31 @@ void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
         InstallGreyTable(image, true);
 }
 
-int RunRender(const CCommandLine& commandLine)
+void RenderFile(const CCommandLine& commandLine, const std::string& input,
+                const std::string& output)
 {
-    const CLoadedGeoFile file(commandLine.GetInputPath());
+    const CLoadedGeoFile file(input);
     file.RequireSelection(commandLine.GetSelection());
     CDibImage image;
     if (!BuildPicture(image, file.GetGrid(), commandLine))
-        throw CToolError::FileError(commandLine.GetOutputPath(),
-                                    "there is not enough memory for the picture");
+        throw CToolError::FileError(output, "there is not enough memory for the picture");
     InstallColourTable(image, commandLine);
     const CPngWriter png(image, commandLine.GetCompression());
-    WriteOutput(commandLine.GetOutputPath(), [&](CFile& out) { png.WriteTo(out); });
-    return EXIT_STATUS_OK;
+    WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
+}
+
+// One FILE renders to the output file; several render into the output folder.
+int RunRender(const CCommandLine& commandLine)
+{
+    const std::vector<std::string>& inputs = commandLine.GetInputPaths();
+    if (inputs.size() == 1)
+    {
+        RenderFile(commandLine, inputs.front(), commandLine.GetOutputPath());
+        return EXIT_STATUS_OK;
+    }
+    CBatchRender batch(inputs, commandLine.GetOutputPath());
+    return batch.Run([&](const std::string& input, const std::string& output)
+                     { RenderFile(commandLine, input, output); });
 }
 
 int RunExportRaw(const CCommandLine& commandLine)
@@ -158,12 +175,13 @@ int RunOnFile(const Verb& verb, const CCommandLine& commandLine)
 
 bool TakesNothing(const Verb& verb)
 {
-    return !verb.takesFile && verb.options.empty();
+    return verb.files == VerbFiles::NONE && verb.options.empty();
 }
 
 std::string UsageOf(const Verb& verb)
 {
-    std::string line = std::string("geodata ") + verb.name + (verb.takesFile ? " FILE" : "");
+    std::string line =
+        std::string("geodata ") + verb.name + s_fileUsage[static_cast<int>(verb.files)];
     // Set when the option before shares its brackets with this one.
     bool joined = false;
     for (const VerbOption& option : verb.options)
@@ -182,14 +200,14 @@ const std::vector<Verb>& AllVerbs()
 {
     static const std::vector<Verb> verbs = {
         {"info",
-         true,
+         VerbFiles::ONE,
          {{"--json", nullptr, false, false}},
          RunInfo,
          {"the file's size, header bytes, layer count, blocks of each kind and",
           "the range of heights of every layer; --json prints one JSON object,",
           "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD"}},
         {"render",
-         true,
+         VerbFiles::ONE_OR_MORE,
          {{"--layer", "N", false, true},
           {"--blocktype", nullptr, false, false},
           {"--zoom", "1|2|4|8", false, false},
@@ -201,7 +219,7 @@ const std::vector<Verb>& AllVerbs()
           {"--enhanced", nullptr, false, false},
           {"--palette", "grey|relief", false, false},
           {"--compression", "0-9", false, false},
-          {"-o", "OUT.png", true, false}},
+          {"-o", "OUT.png|DIR", true, false}},
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
@@ -210,14 +228,16 @@ const std::vector<Verb>& AllVerbs()
           "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
           "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
           "heights times Z (default 1) over cells S (default 32) height units wide;",
-          "--palette relief tints it from deep blue through green and brown to white"}},
+          "--palette relief tints it from deep blue through green and brown to white.",
+          "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
+          "rendered on all cores; a file that fails is told and the others written"}},
         {"export-raw",
-         true,
+         VerbFiles::ONE,
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},
          RunExportRaw,
          {"one layer as 2048 x 2048 signed 16-bit little-endian values, no header"}},
-        {"--help", false, {}, RunHelp, {}},
-        {"--version", false, {}, RunVersion, {}},
+        {"--help", VerbFiles::NONE, {}, RunHelp, {}},
+        {"--version", VerbFiles::NONE, {}, RunVersion, {}},
     };
     return verbs;
 }
@@ -252,5 +272,5 @@ std::string UsageLines()
 int RunCommand(const CCommandLine& commandLine)
 {
     const Verb& verb = commandLine.GetVerb();
-    return verb.takesFile ? RunOnFile(verb, commandLine) : verb.run(commandLine);
+    return verb.files != VerbFiles::NONE ? RunOnFile(verb, commandLine) : verb.run(commandLine);
 }

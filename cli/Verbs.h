@@ -16,11 +16,20 @@ struct VerbOption
     bool orNext;
 };
 
+// The files that a verb reads.
+enum class VerbFiles
+{
+    NONE,
+    ONE,
+    // One or more; with several, -o names the folder of the outputs.
+    ONE_OR_MORE,
+};
+
 // One verb of the tool. The table of them drives parsing, dispatch and --help alike.
 struct Verb
 {
     const char* name;
-    bool takesFile;
+    VerbFiles files;
     std::vector<VerbOption> options;
     int (*run)(const CCommandLine& commandLine);
     // What --help says of the verb, one entry a line; none for the tool's own options.

@@ -343,7 +343,7 @@ TEST_F(CliTest, HelpAndVersion)
 
     const RunResult help = Run({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("geodata render FILE [--layer N | --blocktype]"), std::string::npos);
+    EXPECT_NE(help.out.find("geodata render FILE... [--layer N | --blocktype]"), std::string::npos);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(UsageOfHelp(help.out), ReadmeUsage());
 }
@@ -419,7 +419,8 @@ TEST_F(CliTest, DoubleDashEndsTheOptions)
     EXPECT_EQ(Run({"info", "-x.dat"}).status, 2);
     const RunResult late = Run({"render", "--", "-x.dat", "-o", "out.png"});
     EXPECT_EQ(late.status, 2);
-    EXPECT_NE(late.err.find("unexpected argument '-o'"), std::string::npos) << late.err;
+    // Render takes several FILEs, so "-o" and "out.png" are two more of them.
+    EXPECT_NE(late.err.find("render needs -o"), std::string::npos) << late.err;
 }
 
 TEST_F(CliTest, InfoTextListsLayers)
@@ -878,6 +879,86 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
         EXPECT_EQ(result.err, "flat.dat: Out of memory.\n");
     }
     EXPECT_EQ(FileNames(), std::set<std::string>{"flat.dat"});
+}
+
+TEST_F(CliTest, BatchRenderWritesWhatSingleRendersWriteAndNamesTheBadFile)
+{
+    Write("flat.dat", AllFlatFile());
+    Write("mixed.dat", MixedFile());
+    Write("rough.dat", RoughCorneredTerrain());
+    WriteBytes("bad.dat", {0x00});
+    fs::create_directory(PathOf("out"));
+    const std::vector<std::string> options = {"--zoom", "2", "--enhanced", "--palette", "relief"};
+    std::vector<std::string> batch = {"render", "flat.dat", "bad.dat", "mixed.dat", "rough.dat"};
+    batch.insert(batch.end(), options.begin(), options.end());
+    batch.insert(batch.end(), {"-o", "out/"});
+
+    const RunResult result = Run(batch);
+    EXPECT_EQ(result.status, 1);
+    // Standard error is not a terminal here, so it holds the report and no bar.
+    EXPECT_EQ(result.err, "bad.dat: Unexpected file format.\n");
+    std::set<std::string> written;
+    for (const fs::directory_entry& entry : fs::directory_iterator(PathOf("out")))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{"flat.png", "mixed.png", "rough.png"}));
+    for (const std::string name : {"flat", "mixed", "rough"})
+    {
+        SCOPED_TRACE(name);
+        std::vector<std::string> single = {"render", name + ".dat"};
+        single.insert(single.end(), options.begin(), options.end());
+        single.insert(single.end(), {"-o", name + ".png"});
+        ASSERT_EQ(Run(single).status, 0);
+        EXPECT_TRUE(ReadText(PathOf(name + ".png")) == ReadText(PathOf("out/" + name + ".png")));
+    }
+}
+
+TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
+{
+    Write("a.dat", AllFlatFile());
+    Write("b.dat", AllFlatFile());
+    fs::create_directory(PathOf("sub"));
+    Write("sub/a.dat", AllFlatFile());
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+        const char* error;
+    } cases[] = {
+        {{"render", "a.dat", "b.dat", "-o", "missing/"}, 1, "missing/: is not a folder\n"},
+        {{"render", "a.dat", "b.dat", "-o", "b.dat"}, 1, "b.dat: is not a folder\n"},
+        {{"render", "a.dat", "sub/a.dat", "-o", "."},
+         2,
+         "'a.dat' and 'sub/a.dat' would both be written to './a.png'"},
+    };
+    const std::set<std::string> before = FileNames();
+    for (const auto& c : cases)
+    {
+        const RunResult result = Run(c.args);
+        SCOPED_TRACE(result.err);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find(c.error), std::string::npos);
+    }
+    EXPECT_EQ(FileNames(), before);
+}
+
+TEST_F(CliTest, AnInterruptDuringABatchRemovesEveryTemporaryFile)
+{
+    constexpr int MAX_ATTEMPTS = 20;
+    std::vector<std::string> args = {"render"};
+    for (const std::string name : {"a", "b", "c", "d", "e", "f"})
+    {
+        Write(name + ".dat", RoughCorneredTerrain());
+        args.push_back(PathOf(name + ".dat"));
+    }
+    args.insert(args.end(), {"--hillshade", "-o", m_dir.string()});
+    int status = 0;
+    bool caught = false;
+    for (int attempt = 0; attempt < MAX_ATTEMPTS && !caught; ++attempt)
+        caught = SignalWhileWriting(args, SIGTERM, status);
+    ASSERT_TRUE(caught) << "the tool was never caught while writing";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (const std::string& name : FileNames())
+        EXPECT_NE(name.front(), '.') << name << " was left behind";
 }
 
 } // namespace

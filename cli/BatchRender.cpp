@@ -1,0 +1,95 @@
+#include "cli/BatchRender.h"
+
+#include "cli/InterruptCleanup.h"
+#include "cli/ProgressBar.h"
+#include "cli/ToolError.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <new>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::string& folder)
+    : m_inputs(inputs)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        throw CToolError::FileError(folder, "is not a folder");
+    for (const std::string& input : m_inputs)
+        m_outputs.push_back((fs::path(folder) / OutputName(input)).string());
+    CheckOutputsDiffer();
+}
+
+int CBatchRender::Run(const RenderJob& render)
+{
+    CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < WorkerCount(); ++i)
+        workers.emplace_back([&] { Work(render, progress); });
+    for (std::thread& worker : workers)
+        worker.join();
+    progress.Finish();
+    return m_failed ? EXIT_STATUS_FILE_ERROR : EXIT_STATUS_OK;
+}
+
+std::string CBatchRender::OutputName(const std::string& input)
+{
+    return fs::path(input).stem().string() + ".png";
+}
+
+void CBatchRender::CheckOutputsDiffer() const
+{
+    std::map<std::string, std::size_t> inputOf;
+    for (std::size_t i = 0; i < m_outputs.size(); ++i)
+    {
+        const auto [earlier, added] = inputOf.emplace(m_outputs[i], i);
+        if (!added)
+            throw CToolError::UsageError("'" + m_inputs[earlier->second] + "' and '" + m_inputs[i] +
+                                         "' would both be written to '" + m_outputs[i] + "'");
+    }
+}
+
+// Every worker holds a grid and a picture, so there are never more of them than files, nor more
+// than files that may be written at once.
+std::size_t CBatchRender::WorkerCount() const
+{
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({cores, m_inputs.size(), CInterruptCleanup::MAX_LIVING});
+}
+
+void CBatchRender::Work(const RenderJob& render, CProgressBar& progress)
+{
+    for (std::size_t index = m_next++; index < m_inputs.size(); index = m_next++)
+    {
+        RenderOne(index, render, progress);
+        progress.Advance();
+    }
+}
+
+void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress)
+{
+    const std::string& input = m_inputs[index];
+    try
+    {
+        render(input, m_outputs[index]);
+        return;
+    }
+    catch (const CToolError& e)
+    {
+        progress.Report(e.what());
+    }
+    catch (const std::bad_alloc&)
+    {
+        progress.Report(CToolError::FileError(input, "Out of memory.").what());
+    }
+    catch (const std::exception& e)
+    {
+        progress.Report(CToolError::FileError(input, e.what()).what());
+    }
+    m_failed = true;
+}

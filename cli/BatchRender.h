@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CProgressBar;
+
+// Renders several geodata files into one folder, NAME.png for each input NAME.dat, on all
+// cores: each worker loads one file at a time into a grid of its own. A file that fails is
+// reported by name and the others are still written.
+class CBatchRender
+{
+public:
+    // Writes the picture of one input file to one output file; raises CToolError on failure.
+    using RenderJob = std::function<void(const std::string& input, const std::string& output)>;
+
+    // Raises CToolError when folder is not a folder or two inputs would write the same output.
+    CBatchRender(const std::vector<std::string>& inputs, const std::string& folder);
+
+    // Renders every input, with a progress bar on standard error when it is a terminal, and
+    // returns the tool's exit status: a file error when any input failed.
+    int Run(const RenderJob& render);
+
+private:
+    static std::string OutputName(const std::string& input);
+    void CheckOutputsDiffer() const;
+    std::size_t WorkerCount() const;
+    void Work(const RenderJob& render, CProgressBar& progress);
+    // Renders one input, or reports why it could not.
+    void RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress);
+
+    std::vector<std::string> m_inputs;
+    std::vector<std::string> m_outputs;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_failed{false};
+};
