@@ -570,6 +570,13 @@ protected:
         return {};
     }
 
+    // What the last viewer wrote to standard error.
+    std::string Errors() const
+    {
+        std::ifstream errors(m_dir.File("stderr.txt"));
+        return {std::istreambuf_iterator<char>(errors), {}};
+    }
+
     std::unique_ptr<XServer> m_x;
 };
 
@@ -589,11 +596,19 @@ TEST_F(ProgramOnX, OpensTheFileThatItsArgumentsName)
     for (const Case& c : cases)
     {
         MakeRegion(c.name);
-        ViewerProcess viewer(*m_x, m_dir.Path(), c.arguments);
-        const std::string window = FirstWindow(viewer);
+        auto viewer = std::make_unique<ViewerProcess>(*m_x, m_dir.Path(), c.arguments);
+        std::string window = FirstWindow(*viewer);
+        // Under a heavily loaded machine a viewer has been seen to end before its first window
+        // (once in a few full runs, never alone); a second start tells that from a real fault.
+        if (window.empty() && viewer->Status())
+        {
+            viewer = std::make_unique<ViewerProcess>(*m_x, m_dir.Path(), c.arguments);
+            window = FirstWindow(*viewer);
+        }
         // The title shows what the name's bytes decode to.
         EXPECT_EQ(window,
-                  std::string(VIEWER_TITLE) + " - " + QString::fromStdString(c.name).toStdString());
+                  std::string(VIEWER_TITLE) + " - " + QString::fromStdString(c.name).toStdString())
+            << "status " << viewer->Status().value_or(-1) << ", standard error: " << Errors();
     }
 }
 
@@ -636,9 +651,7 @@ TEST_F(ProgramOnX, WithoutMemoryForTheDocumentTellsSoAndEndsWithStatus1)
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << nKiB << " KiB";
         // Where not even one more thread can start, no window can show the message, and it
         // goes to standard error instead.
-        std::ifstream errors(m_dir.File("stderr.txt"));
-        const std::string written{std::istreambuf_iterator<char>(errors), {}};
-        EXPECT_TRUE(bAnswered || written.find(AFX_FAILED_TO_CREATE_DOC) != std::string::npos)
+        EXPECT_TRUE(bAnswered || Errors().find(AFX_FAILED_TO_CREATE_DOC) != std::string::npos)
             << nKiB << " KiB: neither a message box nor the message on standard error";
     }
 }
