@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -210,15 +211,6 @@ std::string UsageOfHelp(const std::string& help)
 class CliTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::path(testing::TempDir()) / "geodata-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-
-    void TearDown() override { fs::remove_all(m_dir); }
-
     fs::path PathOf(const std::string& name) const { return m_dir / name; }
 
     void Write(const std::string& name, const CGeoFileBuilder& builder) const
@@ -332,7 +324,8 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    const CScratchDir m_scratch{"geodata-cli"};
+    const fs::path& m_dir = m_scratch.Path();
 };
 
 TEST_F(CliTest, HelpAndVersion)
