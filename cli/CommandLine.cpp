@@ -42,6 +42,15 @@ std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
 }
+// The value of a light option that must be above 0; a usage error naming it otherwise.
+double PositiveNumber(const std::string& value, const char* what)
+{
+    const std::optional<double> number = ParseNumber(value);
+    if (!number || *number <= 0.0)
+        throw CToolError::UsageError(std::string("bad ") + what + " " + Quoted(value) +
+                                     " (a number above 0)");
+    return *number;
+}
 } // namespace
 
 const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
@@ -265,18 +274,12 @@ void CCommandLine::SetAltitude(const std::string& value)
 
 void CCommandLine::SetZFactor(const std::string& value)
 {
-    const std::optional<double> zFactor = ParseNumber(value);
-    if (!zFactor || *zFactor <= 0.0)
-        throw CToolError::UsageError("bad z factor " + Quoted(value) + " (a number above 0)");
-    m_light.zFactor = *zFactor;
+    m_light.zFactor = PositiveNumber(value, "z factor");
 }
 
 void CCommandLine::SetScale(const std::string& value)
 {
-    const std::optional<double> scale = ParseNumber(value);
-    if (!scale || *scale <= 0.0)
-        throw CToolError::UsageError("bad scale " + Quoted(value) + " (a number above 0)");
-    m_light.scale = *scale;
+    m_light.scale = PositiveNumber(value, "scale");
 }
 
 void CCommandLine::SetPalette(const std::string& value)

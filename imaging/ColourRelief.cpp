@@ -54,12 +54,5 @@ void MakeReliefTint(RGBQUAD* entries, int lo, int hi)
 
 void InstallReliefTable(CDibImage& image, bool enhanced)
 {
-    ValueRange range{0, 255};
-    if (enhanced)
-        range = AnalysePicture(image);
-    if (range.lo == range.hi)
-        range = {0, 255};
-    RGBQUAD table[CDibSection::COLOR_COUNT];
-    MakeReliefTint(table, range.lo, range.hi);
-    image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    InstallStretchedTable(image, enhanced, &MakeReliefTint);
 }

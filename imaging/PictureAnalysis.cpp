@@ -34,7 +34,7 @@ ValueRange AnalysePicture(const CDibImage& image)
     return {lo, hi};
 }
 
-void InstallGreyTable(CDibImage& image, bool enhanced)
+void InstallStretchedTable(CDibImage& image, bool enhanced, MakeColorTable make)
 {
     ValueRange range{0, 255};
     if (enhanced)
@@ -42,6 +42,11 @@ void InstallGreyTable(CDibImage& image, bool enhanced)
     if (range.lo == range.hi)
         range = {0, 255};
     RGBQUAD table[CDibSection::COLOR_COUNT];
-    MakeGreyRamp(table, range.lo, range.hi);
+    make(table, range.lo, range.hi);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+}
+
+void InstallGreyTable(CDibImage& image, bool enhanced)
+{
+    InstallStretchedTable(image, enhanced, &MakeGreyRamp);
 }
