@@ -1,7 +1,11 @@
 #include "platform/WindowScrollBar.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -24,6 +28,21 @@ const ActionCode s_actionCodes[] = {
     {QAbstractSlider::SliderToMaximum, SB_RIGHT},
 };
 
+// Window scroll bars are drawn in the classic style, as the framework's are: both bars move at
+// every step of a drag, and the platform's shaded bars cost several times the picture's own copy.
+// One style serves every bar and goes with the application.
+QStyle* ClassicBarStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style && qApp)
+    {
+        style = QStyleFactory::create("Windows");
+        if (style)
+            style->setParent(qApp);
+    }
+    return style;
+}
+
 } // namespace
 
 CWindowScrollBar::CWindowScrollBar(QAbstractScrollArea* area, int bar, ScrollHandler onScroll)
@@ -31,6 +50,7 @@ CWindowScrollBar::CWindowScrollBar(QAbstractScrollArea* area, int bar, ScrollHan
 {
     QScrollBar* qbar = Bar();
     qbar->setSingleStep(1);
+    qbar->setStyle(ClassicBarStyle());
     // The bar's own menu would move it past the owner ("Scroll here"), so it has none.
     qbar->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(qbar, &QAbstractSlider::actionTriggered, area,
