@@ -2,9 +2,12 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
+#include "imaging/ColourRelief.h"
+#include "imaging/GreyRamp.h"
+#include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/PictureAnalysis.h"
+#include "imaging/TintedShade.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/MessageMap.h"
@@ -76,7 +79,10 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
     if (HasData())
         CreateLayerBitmap();
     else
+    {
         m_image.Destroy();
+        m_shade.Destroy();
+    }
     RefreshScreenImage();
     UpdateScrollRanges();
     Invalidate(FALSE);
@@ -121,12 +127,23 @@ void CVelmoraView::CreateLayerBitmap()
 {
     const CVelmoraDoc* pDoc = GetDocument();
     BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
+    // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
+    if (ShowsColourRelief() && !m_bEnhanced)
+        InstallReliefTable(m_image, false);
+    BuildShade();
     RefreshScreenImage();
 }
 
 void CVelmoraView::RefreshScreenImage()
 {
-    m_screenImage = m_image.IsNull() ? QImage() : m_image.ToScreenImage();
+    if (m_image.IsNull())
+        m_screenImage = QImage();
+    else if (m_shade.IsNull())
+        m_screenImage = m_image.ToScreenImage();
+    else if (ShowsColourRelief())
+        m_screenImage = ShadeTintedPicture(m_image, m_shade);
+    else
+        m_screenImage = m_shade.ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
@@ -220,6 +237,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnUpdateZoomOut),
         Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
         Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
+        Entry::Command(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnReliefShading),
+        Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
+        Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
+        Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -258,7 +279,80 @@ void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 void CVelmoraView::OnEnhancedView()
 {
     m_bEnhanced = !m_bEnhanced;
-    InstallGreyTable(m_image, m_bEnhanced);
+    ApplyDisplayModes();
+}
+
+void CVelmoraView::OnUpdateReliefShading(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(ShowsHeightLayer());
+    pCmdUI->SetCheck(m_bReliefShading ? 1 : 0);
+}
+
+void CVelmoraView::OnReliefShading()
+{
+    if (!ShowsHeightLayer())
+        return;
+    m_bReliefShading = !m_bReliefShading;
+    BuildShade();
+    ApplyDisplayModes();
+}
+
+void CVelmoraView::OnUpdateColourRelief(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(ShowsHeightLayer());
+    pCmdUI->SetCheck(m_bColourRelief ? 1 : 0);
+}
+
+void CVelmoraView::OnColourRelief()
+{
+    if (!ShowsHeightLayer())
+        return;
+    m_bColourRelief = !m_bColourRelief;
+    ApplyDisplayModes();
+}
+
+bool CVelmoraView::ShowsHeightLayer() const
+{
+    return HasData() && GetDocument()->m_nLayer >= 0;
+}
+
+bool CVelmoraView::ShowsColourRelief() const
+{
+    return m_bColourRelief && ShowsHeightLayer();
+}
+
+void CVelmoraView::BuildShade()
+{
+    if (!m_bReliefShading || !ShowsHeightLayer())
+    {
+        m_shade.Destroy();
+        return;
+    }
+    // As with the layer picture, an enhanced shade keeps its stretched table across a zoom.
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    const bool bCarryTable = m_bEnhanced && !m_shade.IsNull();
+    if (bCarryTable)
+        m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    const CVelmoraDoc* pDoc = GetDocument();
+    if (CHillshade(HillshadeLight{}).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
+        bCarryTable)
+        m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+}
+
+// The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
+CDibImage& CVelmoraView::StretchedPicture()
+{
+    return m_shade.IsNull() || ShowsColourRelief() ? m_image : m_shade;
+}
+
+MakeColorTable CVelmoraView::StretchedScale() const
+{
+    return ShowsColourRelief() ? &MakeReliefTint : &MakeGreyRamp;
+}
+
+void CVelmoraView::ApplyDisplayModes()
+{
+    InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
     RefreshScreenImage();
     Invalidate(FALSE);
 }

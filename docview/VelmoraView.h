@@ -2,6 +2,7 @@
 
 #include "docview/LayerView.h"
 #include "imaging/DibImage.h"
+#include "imaging/PictureAnalysis.h"
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
@@ -68,13 +69,25 @@ public:
     // restores the plain one.
     void OnUpdateEnhancedView(CCmdUI* pCmdUI);
     void OnEnhancedView();
+    // Display › Relief shading and Display › Colour relief: the shown height layer lit by the
+    // sun, coloured by its heights, or both. Each stays on across layers, zooms and files; the
+    // block-kind map shows as it always does.
+    void OnUpdateReliefShading(CCmdUI* pCmdUI);
+    void OnReliefShading();
+    void OnUpdateColourRelief(CCmdUI* pCmdUI);
+    void OnColourRelief();
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
     CDibImage m_image;
-    // m_image in screen colours, made again whenever its pixels or its colour table change:
-    // a paint copies the visible part of it.
+    // The shown picture in screen colours: m_image, its relief shading, or the tinted m_image
+    // lit by the shading. Made again whenever their pixels or colour tables change: a paint
+    // copies the visible part of it.
     QImage m_screenImage;
+    bool m_bReliefShading = false;
+    bool m_bColourRelief = false;
+    // The relief shading of the shown layer while it is on screen, null otherwise.
+    CDibImage m_shade;
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;
@@ -89,6 +102,15 @@ private:
     bool CanZoomIn() const;
     bool CanZoomOut() const;
     void RefreshScreenImage();
+    bool ShowsHeightLayer() const;
+    bool ShowsColourRelief() const;
+    // Builds the relief shading while it is on for a height layer, drops it otherwise.
+    void BuildShade();
+    // The picture whose colour table the enhanced view stretches, and in which scale.
+    CDibImage& StretchedPicture();
+    MakeColorTable StretchedScale() const;
+    // Installs the colour table that the modes ask for and shows the result.
+    void ApplyDisplayModes();
     // Rebuilds the picture at a new divisor; the bars keep their positions.
     void ApplyZoom(int nZoom);
     // Rebuilds the picture at a new divisor with the cell under client point pt kept there.

@@ -44,6 +44,9 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     SEPARATOR,
     Item("&Enhanced view", ID_DISPLAY_ENHANCED),
     SEPARATOR,
+    Item("&Relief shading", ID_DISPLAY_RELIEF_SHADING),
+    Item("&Colour relief", ID_DISPLAY_COLOUR_RELIEF),
+    SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
 };
 

@@ -39,4 +39,8 @@ enum : UINT
     ID_INDICATOR_SIZE = 32787,
     ID_INDICATOR_BLOCK = 32788,
     ID_FILE_EXPORT_RAW = 32789,
+
+    // Commands beyond the original's.
+    ID_DISPLAY_RELIEF_SHADING = 32790,
+    ID_DISPLAY_COLOUR_RELIEF = 32791,
 };

@@ -61,6 +61,8 @@ constexpr ResourceString STRINGS[] = {
     {ID_APP_ABOUT, "Display program information, version number and copyright\nAbout"},
     {ID_APP_EXIT, "Quit the application\nQuit"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle status bar"},
+    {ID_DISPLAY_RELIEF_SHADING, "Shade the layer's relief as the sun lights it\nRelief shading"},
+    {ID_DISPLAY_COLOUR_RELIEF, "Colour the layer by its heights\nColour relief"},
     {AFX_IDS_SCSIZE, "Change the window size"},
     {AFX_IDS_SCMOVE, "Change the window position"},
     {AFX_IDS_SCMINIMIZE, "Reduce the window to an icon"},

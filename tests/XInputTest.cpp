@@ -296,6 +296,45 @@ TEST_F(XInput, MenusByTheirMnemonics)
     EXPECT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
 }
 
+// The relief items by their mnemonics and by a click, as their check marks show; the status bar
+// still reports the layer's heights.
+TEST_F(XInput, ReliefItemsToggleByMnemonicAndByPointer)
+{
+    Reset();
+    Type({{XK_KP_0, {}}, {XK_d, {XK_Alt_L}}, {XK_r, {}}});
+    EXPECT_TRUE(View()->m_bReliefShading);
+    Type({{XK_d, {XK_Alt_L}}, {XK_c, {}}});
+    EXPECT_TRUE(View()->m_bColourRelief);
+    EXPECT_TRUE(Item(ID_DISPLAY_RELIEF_SHADING)->isChecked());
+    EXPECT_TRUE(Item(ID_DISPLAY_COLOUR_RELIEF)->isChecked());
+    // Cell (2, 4) of layer 0 holds 0 + 2 + 4.
+    m_input.MoveTo(Global(QPoint(1, 2)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CellPanes()[1] == " 6 [0x0006]"; }))
+        << CellPanes()[1];
+
+    for (const UINT nID : {UINT(ID_DISPLAY_RELIEF_SHADING), UINT(ID_DISPLAY_COLOUR_RELIEF)})
+    {
+        Type({{XK_d, {XK_Alt_L}}});
+        auto* display = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(display, nullptr);
+        QAction* item = nullptr;
+        for (QAction* action : display->actions())
+        {
+            if (!action->isSeparator() && action->data().toUInt() == nID)
+                item = action;
+        }
+        ASSERT_NE(item, nullptr) << nID;
+        m_input.Click(1, display->mapToGlobal(display->actionGeometry(item).center()));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+            << nID;
+        Settle();
+    }
+    EXPECT_FALSE(View()->m_bReliefShading);
+    EXPECT_FALSE(View()->m_bColourRelief);
+    EXPECT_FALSE(Item(ID_DISPLAY_RELIEF_SHADING)->isChecked());
+    EXPECT_FALSE(Item(ID_DISPLAY_COLOUR_RELIEF)->isChecked());
+}
+
 TEST_F(XInput, MenuPromptsFollowThePointerOverItemsAndSeparators)
 {
     Reset();
