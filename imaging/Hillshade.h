@@ -4,6 +4,7 @@
 
 class CDibImage;
 class CGeoGrid;
+class CProgressScope;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
 // -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
@@ -34,7 +35,10 @@ public:
     bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
 
 private:
-    void ShadeRow(const short* heights, int y, int zoom, BYTE* out) const;
+    template <int Zoom>
+    void ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const;
+    template <int Zoom> void ShadeRow(const short* heights, int y, BYTE* out) const;
+    template <int Zoom> void ShadeInnerCells(const short* mid, BYTE* out, int count) const;
     BYTE ShadeAtBorder(const short* heights, int x, int y) const;
     // The grey of a cell from Horn's two weighted sums of height differences, along the row and
     // down the column.
