@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -54,6 +56,19 @@ int HeightBesideSide(const short* heights, int x, int y)
     if (x >= GRID)
         return 2 * HeightAt(heights, GRID - 1, y) - HeightAt(heights, GRID - 2, y);
     return HeightAt(heights, x, y);
+}
+
+// A thread is worth starting for a band of at least this many pixels (0.3 ms of shading or so).
+constexpr int PIXELS_PER_BAND = 1 << 18;
+
+// The rows of one band: the picture's rows spread evenly over the cores, in bands no smaller
+// than PIXELS_PER_BAND.
+int BandRows(int size)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int minRows = std::max(1, PIXELS_PER_BAND / size);
+    const int bands = std::clamp(size / minRows, 1, cores);
+    return (size + bands - 1) / bands;
 }
 
 bool IsBorder(int cell)
@@ -106,13 +121,29 @@ bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer,
     return true;
 }
 
+// The rows in bands of equal height, one band on each core: the calling thread shades the first
+// and reports its progress, which the others keep pace with; they are joined as this returns.
 template <int Zoom>
 void CHillshade::ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const
 {
     constexpr int size = GRID / Zoom;
-    for (int r = 0; r < size; ++r)
+    const int bandRows = BandRows(size);
+    std::vector<std::jthread> helpers;
+    for (int first = bandRows; first < size; first += bandRows)
+        helpers.emplace_back(
+            [=, this, &image]
+            { ShadeBand<Zoom>(heights, image, first, std::min(first + bandRows, size), nullptr); });
+    ShadeBand<Zoom>(heights, image, 0, bandRows, &progress);
+}
+
+template <int Zoom>
+void CHillshade::ShadeBand(const short* heights, CDibImage& image, int first, int end,
+                           CProgressScope* progress) const
+{
+    for (int r = first; r < end; ++r)
     {
-        progress.SetPercent(static_cast<double>(r) / size * 100.0);
+        if (progress)
+            progress->SetPercent(static_cast<double>(r - first) / (end - first) * 100.0);
         ShadeRow<Zoom>(heights, r * Zoom,
                        image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch());
     }

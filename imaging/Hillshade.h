@@ -37,6 +37,9 @@ public:
 private:
     template <int Zoom>
     void ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const;
+    template <int Zoom>
+    void ShadeBand(const short* heights, CDibImage& image, int first, int end,
+                   CProgressScope* progress) const;
     template <int Zoom> void ShadeRow(const short* heights, int y, BYTE* out) const;
     template <int Zoom> void ShadeInnerCells(const short* mid, BYTE* out, int count) const;
     BYTE ShadeAtBorder(const short* heights, int x, int y) const;
