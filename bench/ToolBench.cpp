@@ -7,16 +7,21 @@
 // - hillshade: `geodata render --hillshade` of layer 0, against `gdaldem hillshade
 //   -compute_edges` of that layer's raw export with the same light, to its default GeoTIFF;
 // - batch: `geodata render` of 16 files into a folder, against one render of one file times
-//   16 over the cores.
+//   16 over the cores; again over the cores that a computation finds free in this run (the
+//   machine may be shared), and, for the part of the work that the kernel does, 16 threads each
+//   faulting in the memory that one load fills against one thread doing it, by the same goal.
 //
 //   tool_bench [translate|hillshade|batch ...] [--runs N]      (all three by default; N = 10)
 //
 // The region is the demo terrain (the file `geogen terrain` writes). GDAL's tools are taken
 // from PATH.
+#include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+
+#include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -47,6 +53,7 @@ using Clock = std::chrono::steady_clock;
 using Command = std::vector<std::string>;
 
 constexpr int BATCH_FILES = 16;
+constexpr double BATCH_GOAL = 1.3;
 constexpr const char* LIGHT[] = {"-az", "315", "-alt", "45", "-z", "1", "-s", "32"};
 
 // The environment of this process with the variables given. GDAL_DRIVER_PATH is given to the
@@ -112,6 +119,29 @@ int LayerCountOf(const std::vector<BYTE>& bytes)
     return grid.GetLayerCount();
 }
 
+// A fixed computation that touches no memory, to count the cores free for work.
+void Compute()
+{
+    double x = 1.0;
+    for (int i = 0; i < 20'000'000; ++i)
+        x = x * 1.0000001 + 1e-9;
+    benchmark::DoNotOptimize(x);
+}
+
+// Fresh memory written once, in a mapping like the grid's, as a load of a file fills it.
+void FaultIn(std::size_t bytes)
+{
+    CAnonymousMemory memory(bytes);
+    std::memset(memory.Data(), 1, bytes);
+}
+
+std::string FixedText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
 // What GDAL's ENVI driver needs beside a raw file of 2048 x 2048 little-endian Int16 bands.
 void WriteEnviHeader(const fs::path& raw, int bands)
 {
@@ -130,14 +160,17 @@ void Append(const fs::path& from, std::ofstream& to)
 struct Region
 {
     fs::path dat, layer0, layers;
+    // What a load of the file writes: its layers and the block kinds.
+    std::size_t filledBytes;
 };
 
 Region WriteRegion(const fs::path& dir)
 {
     const std::vector<BYTE> bytes = MakeSyntheticTerrain().Bytes();
-    Region region{dir / "region.dat", dir / "layer0.raw", dir / "layers.raw"};
-    CGeoFileBuilder::WriteFile(region.dat.string(), bytes);
     const int layers = LayerCountOf(bytes);
+    const Region region{dir / "region.dat", dir / "layer0.raw", dir / "layers.raw",
+                        layers * std::size_t{CGeoGrid::LAYER_BYTES} + CGeoGrid::CELL_COUNT};
+    CGeoFileBuilder::WriteFile(region.dat.string(), bytes);
     std::ofstream all(region.layers, std::ios::binary);
     for (int layer = 0; layer < layers; ++layer)
     {
@@ -169,29 +202,58 @@ public:
     {
     }
 
-    Comparison Translate() const
+    std::vector<Comparison> Translate() const
     {
         const Command translate = {"gdal_translate", "-q", "-of", "GTiff", "-co", "COMPRESS=NONE"};
-        return {"gdal_translate, region file",
-                Fastest(translate, {m_region.dat.string(), Out("region.tif")}, m_withDriver),
-                "gdal_translate, ENVI raw",
-                Fastest(translate, {m_region.layers.string(), Out("raw.tif")}, m_plain), 1.5};
+        return {{"gdal_translate, region file",
+                 Fastest(translate, {m_region.dat.string(), Out("region.tif")}, m_withDriver),
+                 "gdal_translate, ENVI raw",
+                 Fastest(translate, {m_region.layers.string(), Out("raw.tif")}, m_plain), 1.5}};
     }
 
-    Comparison Hillshade() const
+    std::vector<Comparison> Hillshade() const
     {
         Command gdaldem = {"gdaldem", "hillshade", "-q", "-compute_edges"};
         gdaldem.insert(gdaldem.end(), std::begin(LIGHT), std::end(LIGHT));
-        return {"geodata render --hillshade",
-                Fastest({GEODATA_TOOL, "render", m_region.dat.string(), "--layer", "0",
-                         "--hillshade", "-o", Out("shade.png")},
-                        {}, m_plain),
-                "gdaldem hillshade",
-                Fastest(gdaldem, {m_region.layer0.string(), Out("shade.tif")}, m_plain), 0.5};
+        return {{"geodata render --hillshade",
+                 Fastest({GEODATA_TOOL, "render", m_region.dat.string(), "--layer", "0",
+                          "--hillshade", "-o", Out("shade.png")},
+                         {}, m_plain),
+                 "gdaldem hillshade",
+                 Fastest(gdaldem, {m_region.layer0.string(), Out("shade.tif")}, m_plain), 0.5}};
     }
 
-    // The goal's reference is one render of one file times the files over the cores.
-    Comparison Batch() const
+    // The goal's reference is one render of one file times the files over the cores. Beside it,
+    // the same over the cores that a computation with no memory traffic finds free in this run,
+    // and the same goal for faulting in the memory that each file's load fills, all at once.
+    std::vector<Comparison> Batch() const
+    {
+        const double one = Fastest(
+            {GEODATA_TOOL, "render", m_region.dat.string(), "--layer", "0", "-o", Out("one.png")},
+            {}, m_plain);
+        const double batch = Fastest(BatchCommand(), {}, m_plain);
+        const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        const double freeCores =
+            cores * FastestOnThreads(1, Compute) / FastestOnThreads(cores, Compute);
+        const auto faultIn = [bytes = m_region.filledBytes] { FaultIn(bytes); };
+        const std::string files = std::to_string(BATCH_FILES);
+        return {
+            {"geodata render of " + files + " files", batch,
+             "one render x " + files + " / " + std::to_string(cores) + " cores",
+             one * BATCH_FILES / cores, BATCH_GOAL},
+            {"geodata render of " + files + " files", batch,
+             "one render x " + files + " / " + FixedText(freeCores) + " cores free",
+             one * BATCH_FILES / freeCores, BATCH_GOAL},
+            {"fault-in of " + files + " loads' memory", FastestOnThreads(BATCH_FILES, faultIn),
+             "one fault-in x " + files + " / " + std::to_string(cores) + " cores",
+             FastestOnThreads(1, faultIn) * BATCH_FILES / cores, BATCH_GOAL},
+        };
+    }
+
+private:
+    std::string Out(const char* name) const { return (m_dir / name).string(); }
+
+    Command BatchCommand() const
     {
         const fs::path inputs = m_dir / "batch", outputs = m_dir / "batch-out";
         fs::create_directories(inputs);
@@ -203,19 +265,26 @@ public:
             fs::copy_file(m_region.dat, copy, fs::copy_options::overwrite_existing);
             batch.push_back(copy.string());
         }
-        const double one = Fastest(
-            {GEODATA_TOOL, "render", m_region.dat.string(), "--layer", "0", "-o", Out("one.png")},
-            {}, m_plain);
-        const double cores = std::max(1u, std::thread::hardware_concurrency());
-        return {"geodata render of " + std::to_string(BATCH_FILES) + " files",
-                Fastest(batch, {}, m_plain),
-                "one render x " + std::to_string(BATCH_FILES) + " / " +
-                    std::to_string(static_cast<int>(cores)) + " cores",
-                one * BATCH_FILES / cores, 1.3};
+        return batch;
     }
 
-private:
-    std::string Out(const char* name) const { return (m_dir / name).string(); }
+    // Milliseconds of that many threads, started together, each doing the work once.
+    double FastestOnThreads(int threads, const std::function<void()>& work) const
+    {
+        double fastest = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < m_runs; ++run)
+        {
+            const Clock::time_point start = Clock::now();
+            {
+                std::vector<std::jthread> running;
+                for (int t = 0; t < threads; ++t)
+                    running.emplace_back(work);
+            }
+            fastest = std::min(
+                fastest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        return fastest;
+    }
 
     double Fastest(Command command, const Command& files,
                    const std::vector<std::string>& environment) const
@@ -244,7 +313,7 @@ void Print(const Comparison& c)
 
 int main(int argc, char* argv[])
 {
-    using Measure = std::function<Comparison(const CBench&)>;
+    using Measure = std::function<std::vector<Comparison>(const CBench&)>;
     const std::map<std::string, Measure> measures = {
         {"translate", &CBench::Translate},
         {"hillshade", &CBench::Hillshade},
@@ -275,7 +344,8 @@ int main(int argc, char* argv[])
     {
         const CBench bench(dir, runs);
         for (const std::string& name : chosen)
-            Print(measures.at(name)(bench));
+            for (const Comparison& comparison : measures.at(name)(bench))
+                Print(comparison);
     }
     catch (const std::exception& e)
     {
