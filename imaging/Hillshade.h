@@ -31,7 +31,9 @@ public:
     // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
     // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
     // full-resolution neighbours. False, and the picture null, when no picture could be made.
-    // Throws std::invalid_argument for another zoom or layer.
+    // Shades on all cores, reporting the progress on the calling thread. Throws
+    // std::invalid_argument for another zoom or layer, std::system_error when a thread cannot
+    // be started.
     bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
 
 private:
