@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -56,6 +58,19 @@ int HeightBesideSide(const short* heights, int x, int y)
     return HeightAt(heights, x, y);
 }
 
+// A thread is worth starting for a band of at least this many pixels (0.3 ms of shading or so).
+constexpr int PIXELS_PER_BAND = 1 << 18;
+
+// The rows of one band: the picture's rows spread evenly over the cores, in bands no smaller
+// than PIXELS_PER_BAND.
+int BandRows(int size)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int minRows = std::max(1, PIXELS_PER_BAND / size);
+    const int bands = std::clamp(size / minRows, 1, cores);
+    return (size + bands - 1) / bands;
+}
+
 bool IsBorder(int cell)
 {
     return cell == 0 || cell == GRID - 1;
@@ -88,40 +103,89 @@ bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer,
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create relief bitmap ...");
     const short* const heights = grid.m_height[layer];
-    for (int r = 0; r < size; ++r)
+    switch (zoom)
     {
-        progress.SetPercent(static_cast<double>(r) / size * 100.0);
-        ShadeRow(heights, r * zoom, zoom,
-                 image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch());
+    case 1:
+        ShadeRows<1>(heights, image, progress);
+        break;
+    case 2:
+        ShadeRows<2>(heights, image, progress);
+        break;
+    case 4:
+        ShadeRows<4>(heights, image, progress);
+        break;
+    case 8:
+        ShadeRows<8>(heights, image, progress);
+        break;
     }
     return true;
 }
 
+// The rows in bands of equal height, one band on each core: the calling thread shades the first
+// and reports its progress, which the others keep pace with; they are joined as this returns.
+template <int Zoom>
+void CHillshade::ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const
+{
+    constexpr int size = GRID / Zoom;
+    const int bandRows = BandRows(size);
+    std::vector<std::jthread> helpers;
+    for (int first = bandRows; first < size; first += bandRows)
+        helpers.emplace_back(
+            [=, this, &image]
+            { ShadeBand<Zoom>(heights, image, first, std::min(first + bandRows, size), nullptr); });
+    ShadeBand<Zoom>(heights, image, 0, bandRows, &progress);
+}
+
+template <int Zoom>
+void CHillshade::ShadeBand(const short* heights, CDibImage& image, int first, int end,
+                           CProgressScope* progress) const
+{
+    for (int r = first; r < end; ++r)
+    {
+        if (progress)
+            progress->SetPercent(static_cast<double>(r - first) / (end - first) * 100.0);
+        ShadeRow<Zoom>(heights, r * Zoom,
+                       image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch());
+    }
+}
+
 // The first cell of a row, the last one at zoom 1 and every cell of the first and last rows have
 // neighbours beyond the border; the others are read straight from the three rows around them.
-void CHillshade::ShadeRow(const short* heights, int y, int zoom, BYTE* out) const
+template <int Zoom> void CHillshade::ShadeRow(const short* heights, int y, BYTE* out) const
 {
-    const int width = GRID / zoom;
+    constexpr int width = GRID / Zoom;
     if (IsBorder(y))
     {
         for (int c = 0; c < width; ++c)
-            out[c] = ShadeAtBorder(heights, c * zoom, y);
+            out[c] = ShadeAtBorder(heights, c * Zoom, y);
         return;
     }
-    const int lastInner = IsBorder((width - 1) * zoom) ? width - 1 : width;
+    constexpr int lastInner = (width - 1) * Zoom == GRID - 1 ? width - 1 : width;
     out[0] = ShadeAtBorder(heights, 0, y);
-    const short* up = heights + static_cast<std::ptrdiff_t>(y - 1) * GRID + zoom;
-    const short* mid = up + GRID;
-    const short* down = mid + GRID;
-    for (BYTE *p = out + 1, *const end = out + lastInner; p != end;
-         ++p, up += zoom, mid += zoom, down += zoom)
-    {
-        const int rowSum = (up[1] + 2 * mid[1] + down[1]) - (up[-1] + 2 * mid[-1] + down[-1]);
-        const int columnSum = (down[-1] + 2 * down[0] + down[1]) - (up[-1] + 2 * up[0] + up[1]);
-        *p = Shade(rowSum, columnSum);
-    }
+    ShadeInnerCells<Zoom>(heights + static_cast<std::ptrdiff_t>(y) * GRID + Zoom, out + 1,
+                          lastInner - 1);
     if (lastInner != width)
         out[width - 1] = ShadeAtBorder(heights, GRID - 1, y);
+}
+
+// A straight walk over the three rows around the cells, with the zoom a constant, which the
+// compiler turns into vector instructions.
+template <int Zoom> void CHillshade::ShadeInnerCells(const short* mid, BYTE* out, int count) const
+{
+    // A local copy of the light, which the stores of the greys (bytes, which may alias anything)
+    // cannot change, so that it stays in registers.
+    const CHillshade light = *this;
+    const short* up = mid - GRID;
+    const short* down = mid + GRID;
+    for (int i = 0; i < count; ++i)
+    {
+        const int c = i * Zoom;
+        const int rowSum =
+            (up[c + 1] + 2 * mid[c + 1] + down[c + 1]) - (up[c - 1] + 2 * mid[c - 1] + down[c - 1]);
+        const int columnSum =
+            (down[c - 1] + 2 * down[c] + down[c + 1]) - (up[c - 1] + 2 * up[c] + up[c + 1]);
+        out[i] = light.Shade(rowSum, columnSum);
+    }
 }
 
 BYTE CHillshade::ShadeAtBorder(const short* heights, int x, int y) const

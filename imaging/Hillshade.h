@@ -4,6 +4,7 @@
 
 class CDibImage;
 class CGeoGrid;
+class CProgressScope;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
 // -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
@@ -30,11 +31,19 @@ public:
     // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
     // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
     // full-resolution neighbours. False, and the picture null, when no picture could be made.
-    // Throws std::invalid_argument for another zoom or layer.
+    // Shades on all cores, reporting the progress on the calling thread. Throws
+    // std::invalid_argument for another zoom or layer, std::system_error when a thread cannot
+    // be started.
     bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
 
 private:
-    void ShadeRow(const short* heights, int y, int zoom, BYTE* out) const;
+    template <int Zoom>
+    void ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const;
+    template <int Zoom>
+    void ShadeBand(const short* heights, CDibImage& image, int first, int end,
+                   CProgressScope* progress) const;
+    template <int Zoom> void ShadeRow(const short* heights, int y, BYTE* out) const;
+    template <int Zoom> void ShadeInnerCells(const short* mid, BYTE* out, int count) const;
     BYTE ShadeAtBorder(const short* heights, int x, int y) const;
     // The grey of a cell from Horn's two weighted sums of height differences, along the row and
     // down the column.
