@@ -45,6 +45,7 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("&Enhanced view", ID_DISPLAY_ENHANCED),
     SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
+    Item("Ce&ll inspector", ID_VIEW_CELL_INSPECTOR),
 };
 
 constexpr MenuItem HELP_ITEMS[] = {

@@ -15,6 +15,8 @@ enum : UINT
     IDR_MAINFRAME = 128,
     IDD_PROGRESS = 130,
     IDB_ABOUT = 132,
+    // The cell inspector's keys, beside the main frame's table.
+    IDR_CELL_INSPECTOR = 133,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -39,4 +41,8 @@ enum : UINT
     ID_INDICATOR_SIZE = 32787,
     ID_INDICATOR_BLOCK = 32788,
     ID_FILE_EXPORT_RAW = 32789,
+
+    // Commands beyond the original ones.
+    ID_VIEW_CELL_INSPECTOR = 32792,
+    ID_EDIT_COPY_CELL = 32793,
 };

@@ -132,6 +132,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "&Enhanced view 32772",
                                      "-",
                                      "&Status bar 59393",
+                                     "Ce&ll inspector 32792",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");
