@@ -11,7 +11,9 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTableWidget>
@@ -193,6 +195,22 @@ TEST_F(CellInspector, AClickPinsTheCellWithAMarkerThatFollowsZoomAndScroll)
     EXPECT_FALSE(View()->GetPinnedCell());
     Repaint();
     EXPECT_EQ(Field("cell"), "60, 60");
+}
+
+TEST_F(CellInspector, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
+{
+    ASSERT_TRUE(Start({MakeRegion()}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("before");
+    QTest::keyClick(Window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text().toStdString(), "before");
+
+    Click(QPoint(9, 5));
+    QTest::keyClick(Window(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text().toStdString(),
+              "Cell 18, 10; block 2, 1, multi-layer; 2 values; layer 0 (shown): 5 [0x0005]; "
+              "layer 1: -2 [0xFFFE]; layer 2: 0 [0x0000]");
 }
 
 TEST_F(CellInspector, APinEndsBeyondThePictureAndWithANewDocument)
