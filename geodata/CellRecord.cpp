@@ -37,6 +37,15 @@ int ValuesOf(const CellRecord& record)
     }
 }
 
+// A height as the status bar shows it: decimal, then the 16-bit word in hex, "-5 [0xFFFB]".
+std::string FormatHeight(short height)
+{
+    char szText[24];
+    std::snprintf(szText, sizeof szText, "%i [0x%04X]", height,
+                  static_cast<unsigned>(static_cast<WORD>(height)));
+    return szText;
+}
+
 } // namespace
 
 std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y)
@@ -60,14 +69,6 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y)
 const char* BlockKindName(BYTE kind)
 {
     return kind < std::size(KIND_NAMES) ? KIND_NAMES[kind] : KIND_NAMES[BLOCK_MULTILAYER];
-}
-
-std::string FormatHeight(short height)
-{
-    char szText[24];
-    std::snprintf(szText, sizeof szText, "%i [0x%04X]", height,
-                  static_cast<unsigned>(static_cast<WORD>(height)));
-    return szText;
 }
 
 std::string FormatCellLine(const CellRecord& record, int nShownLayer)

@@ -32,9 +32,6 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y);
 // "flat", "complex" or "multi-layer".
 const char* BlockKindName(BYTE kind);
 
-// A height as the status bar shows it: decimal, then the 16-bit word in hex, "-5 [0xFFFB]".
-std::string FormatHeight(short height);
-
 // The record as one line of text, layer nShownLayer marked (none when it is not a layer):
 // "Cell 12, 34; block 1, 4, complex; 1 value; layer 0 (shown): 7 [0x0007]".
 std::string FormatCellLine(const CellRecord& record, int nShownLayer);
