@@ -99,8 +99,8 @@ void CMainFrame::CreateCellDock()
     m_pCellDock->setWidget(m_pCellInspector);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
     m_pCellDock->setVisible(IsCellInspectorRemembered());
-    // Also the dock's own close button. Only the dock's own showing and hiding report here, not
-    // the main window's, so closing the program keeps what was chosen.
+    // The dock's own showing and hiding, by its item or by its close button; the main window's
+    // hiding does not report here, so closing the program keeps what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
                      [](bool bVisible) { RememberCellInspector(bVisible); });
 }
