@@ -38,6 +38,7 @@ QTableWidget* MakeLayerTable()
         pTable->setHorizontalHeaderItem(nColumn, new QTableWidgetItem(COLUMN_TITLES[nColumn]));
     pTable->verticalHeader()->hide();
     pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pTable->horizontalHeader()->setStretchLastSection(true);
     pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pTable->setSelectionMode(QAbstractItemView::NoSelection);
     pTable->setFocusPolicy(Qt::NoFocus);
