@@ -1,9 +1,20 @@
 #include "app/MainFrame.h"
 
+#include "app/CellInspector.h"
+#include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/AccelTable.h"
+#include "platform/CmdUI.h"
+#include "platform/MessageMap.h"
+#include "platform/QtProfile.h"
+#include "platform/ResourceModule.h"
 #include "platform/WindowStyles.h"
 #include "res/Resource.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMainWindow>
 
 #include <cstdio>
 #include <iterator>
@@ -34,6 +45,27 @@ const char* BlockKindWord(BYTE kind)
     }
 }
 
+// Where the settings keep whether the cell dock shows.
+constexpr const char* SETTINGS_SECTION = "Settings";
+constexpr const char* CELL_INSPECTOR_ENTRY = "CellInspector";
+constexpr const char* SHOWN = "1";
+constexpr const char* HIDDEN = "0";
+
+bool IsCellInspectorRemembered()
+{
+    const CWinApp* pApp = AfxGetApp();
+    return pApp &&
+           CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+                   .GetProfileString(SETTINGS_SECTION, CELL_INSPECTOR_ENTRY, HIDDEN) == SHOWN;
+}
+
+void RememberCellInspector(bool bShown)
+{
+    if (const CWinApp* pApp = AfxGetApp())
+        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+            .WriteProfileString(SETTINGS_SECTION, CELL_INSPECTOR_ENTRY, bShown ? SHOWN : HIDDEN);
+}
+
 } // namespace
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
@@ -52,11 +84,33 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     if (!m_wndStatusBar.SetIndicators(indicators, static_cast<int>(std::size(indicators))))
         return -1;
     SetStatusRefresh(this);
+    CreateCellDock();
+    new CAccelTable(AfxLoadAccelerators(IDR_CELL_INSPECTOR), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
+}
+
+void CMainFrame::CreateCellDock()
+{
+    auto* pWindow = static_cast<QMainWindow*>(GetSafeHwnd());
+    m_pCellDock = new QDockWidget("Cell", pWindow);
+    m_pCellDock->setObjectName("CellInspector");
+    m_pCellInspector = new CCellInspector(m_pCellDock);
+    m_pCellDock->setWidget(m_pCellInspector);
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
+    m_pCellDock->setVisible(IsCellInspectorRemembered());
+    // The dock's own showing and hiding, by its item or by its close button; the main window's
+    // hiding does not report here, so closing the program keeps what was chosen.
+    QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
+                     [](bool bVisible) { RememberCellInspector(bVisible); });
 }
 
 CMainFrame::~CMainFrame()
 {
+    // A window still shown when the frame ends hides its dock on the way out: that is no choice
+    // to remember.
+    if (m_pCellDock)
+        QObject::disconnect(m_pCellDock, &QDockWidget::visibilityChanged, nullptr, nullptr);
     if (GetStatusRefresh() == this)
         SetStatusRefresh(nullptr);
 }
@@ -86,10 +140,15 @@ void CMainFrame::UpdateViewPanes()
     else
         std::snprintf(szText, sizeof szText, " %i x %i ", CGeoGrid::GRID_SIZE, CGeoGrid::GRID_SIZE);
     SetPane(ID_INDICATOR_SIZE, szText);
+    // Every repaint passes here: after a pin, a new layer or a new document.
+    RefreshCellInspector();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
 {
+    m_ptPointerCell = {x, y};
+    RefreshCellInspector();
+
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const bool bInside = pDoc && !pDoc->m_grid.IsEmpty() && x >= 0 && x < CGeoGrid::GRID_SIZE &&
                          y >= 0 && y < CGeoGrid::GRID_SIZE;
@@ -113,4 +172,69 @@ void CMainFrame::UpdateCellPanes(int x, int y)
     if (bInside)
         std::snprintf(szText, sizeof szText, " 0x%s ", BlockKindWord(pDoc->m_grid.m_kind[nCell]));
     SetPane(ID_INDICATOR_BLOCK, szText);
+}
+
+void CMainFrame::RefreshCellInspector()
+{
+    if (!m_pCellDock || m_pCellDock->isHidden())
+        return;
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    if (!pDoc || !pView)
+    {
+        m_pCellInspector->ShowCell(std::nullopt, CVelmoraDoc::LAYER_NONE, false);
+        return;
+    }
+    const std::optional<CPoint> pinned = pView->GetPinnedCell();
+    const CPoint cell = pinned.value_or(m_ptPointerCell);
+    m_pCellInspector->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y), pDoc->m_nLayer,
+                               pinned.has_value());
+}
+
+std::optional<CellRecord> CMainFrame::PinnedCellRecord() const
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    const std::optional<CPoint> pinned = pView ? pView->GetPinnedCell() : std::nullopt;
+    if (!pDoc || !pinned)
+        return std::nullopt;
+    return ReadCellRecord(pDoc->m_grid, pinned->x, pinned->y);
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
+{
+    using Entry = CommandEntry<CMainFrame>;
+    static constexpr Entry messageMap[] = {
+        Entry::Command(ID_VIEW_CELL_INSPECTOR, &CMainFrame::OnViewCellInspector),
+        Entry::UpdateUI(ID_VIEW_CELL_INSPECTOR, &CMainFrame::OnUpdateViewCellInspector),
+        Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
+        Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+    };
+    return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
+}
+
+void CMainFrame::OnUpdateViewCellInspector(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_pCellDock->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::OnViewCellInspector()
+{
+    m_pCellDock->setVisible(m_pCellDock->isHidden());
+    RefreshCellInspector();
+}
+
+void CMainFrame::OnUpdateEditCopyCell(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(PinnedCellRecord().has_value());
+}
+
+void CMainFrame::OnEditCopyCell()
+{
+    const std::optional<CellRecord> record = PinnedCellRecord();
+    if (!record)
+        return;
+    const int nShownLayer = static_cast<const CVelmoraDoc*>(GetActiveDocument())->m_nLayer;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(FormatCellLine(*record, nShownLayer)));
 }

@@ -20,7 +20,7 @@ CVelmoraApp theApp;
 BOOL CVelmoraApp::InitInstance()
 {
     CWinApp::InitInstance();
-    SetRegistryKey("Harrowen");
+    SetRegistryKey(REGISTRY_KEY);
     LoadStdProfileSettings(8);
 
     const char* docStrings = AfxLoadString(IDR_MAINFRAME);

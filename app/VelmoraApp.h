@@ -2,6 +2,9 @@
 
 #include "platform/WinApp.h"
 
+// The organisation under which the program keeps its settings.
+inline constexpr const char* REGISTRY_KEY = "Harrowen";
+
 // The viewer application: one document template of the geodata document, the main frame and
 // the map view; the command line opens a file or starts with an empty document.
 class CVelmoraApp : public CWinApp

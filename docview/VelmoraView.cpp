@@ -13,9 +13,11 @@
 #include "platform/MessageMap.h"
 #include "res/Resource.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
 
@@ -27,6 +29,10 @@ constexpr int MAX_ZOOM = 8;
 // Pixels per line step of each bar.
 constexpr int H_LINE_STEP = 4;
 constexpr int V_LINE_STEP = 5;
+// The pinned cell's marker: a ring this many pixels around the cell's pixel, in a colour that no
+// grey picture has.
+constexpr int PIN_MARKER_RADIUS = 4;
+constexpr QRgb PIN_MARKER_COLOUR = qRgb(255, 0, 0);
 
 // Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
 // scroll stay where they are.
@@ -76,6 +82,7 @@ BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
 void CVelmoraView::OnUpdate(CDocView*, long, void*)
 {
     m_bEnhanced = false;
+    m_pinnedCell.reset();
     if (HasData())
         CreateLayerBitmap();
     else
@@ -116,6 +123,21 @@ void CVelmoraView::OnDraw(CDC* pDC)
     if (h < cy)
         pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
     pDC->SelectObject(pOldBrush);
+    if (m_pinnedCell)
+        DrawPinMarker(pDC->GetPainter(), scroll);
+}
+
+void CVelmoraView::DrawPinMarker(QPainter& painter, CPoint scroll) const
+{
+    const int x = m_pinnedCell->x / m_nZoom - scroll.x;
+    const int y = m_pinnedCell->y / m_nZoom - scroll.y;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(PIN_MARKER_COLOUR), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(x - PIN_MARKER_RADIUS, y - PIN_MARKER_RADIUS, 2 * PIN_MARKER_RADIUS,
+                           2 * PIN_MARKER_RADIUS));
+    painter.restore();
 }
 
 CVelmoraDoc* CVelmoraView::GetDocument() const
@@ -190,30 +212,62 @@ void CVelmoraView::OnVScroll(UINT nSBCode, UINT, void*)
 void CVelmoraView::OnLButtonDown(UINT, CPoint point)
 {
     m_bDragging = true;
+    m_bClickPending = true;
     SetCapture();
     m_ptDragStart = point;
     m_ptScrollStart = GetScrollOffset();
 }
 
-void CVelmoraView::OnLButtonUp(UINT, CPoint)
+void CVelmoraView::OnLButtonUp(UINT, CPoint point)
 {
     if (!m_bDragging)
         return;
     m_bDragging = false;
     ReleaseCapture();
+    EndClickPastThreshold(point);
+    if (m_bClickPending)
+        PinCellAt(point);
+}
+
+void CVelmoraView::EndClickPastThreshold(CPoint point)
+{
+    const int nDistance = std::abs(point.x - m_ptDragStart.x) + std::abs(point.y - m_ptDragStart.y);
+    if (nDistance >= QApplication::startDragDistance())
+        m_bClickPending = false;
+}
+
+void CVelmoraView::PinCellAt(CPoint point)
+{
+    const CPoint cell = CellAt(point);
+    const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
+                            cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;
+    const bool bPinnedAlready =
+        m_pinnedCell && m_pinnedCell->x == cell.x && m_pinnedCell->y == cell.y;
+    if (bOnPicture && !bPinnedAlready)
+        m_pinnedCell = cell;
+    else
+        m_pinnedCell.reset();
+    Invalidate(FALSE);
 }
 
 void CVelmoraView::OnMouseMove(UINT, CPoint point)
 {
     if (m_bDragging)
     {
+        EndClickPastThreshold(point);
         // From the state at the press, never accumulated: dragging back restores the start.
         SetBarPosition(SB_HORZ, m_ptScrollStart.x + m_ptDragStart.x - point.x);
         SetBarPosition(SB_VERT, m_ptScrollStart.y + m_ptDragStart.y - point.y);
         Invalidate(FALSE);
     }
+    const CPoint cell = CellAt(point);
+    RefreshCellStatus(cell.x, cell.y);
+}
+
+CPoint CVelmoraView::CellAt(CPoint pt) const
+{
     const CPoint scroll = GetScrollOffset();
-    RefreshCellStatus((point.x + scroll.x) * m_nZoom, (point.y + scroll.y) * m_nZoom);
+    return {(pt.x + scroll.x) * m_nZoom, (pt.y + scroll.y) * m_nZoom};
 }
 
 void CVelmoraView::OnCancelMode()
@@ -392,8 +446,7 @@ BOOL CVelmoraView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
 
 void CVelmoraView::ApplyZoomAt(int nZoom, CPoint pt)
 {
-    const CPoint scroll = GetScrollOffset();
-    const CPoint cell((pt.x + scroll.x) * m_nZoom, (pt.y + scroll.y) * m_nZoom);
+    const CPoint cell = CellAt(pt);
     ApplyZoom(nZoom);
     SetBarPosition(SB_HORZ, cell.x / nZoom - pt.x);
     SetBarPosition(SB_VERT, cell.y / nZoom - pt.y);

@@ -9,13 +9,15 @@
 
 #include <QImage>
 
+#include <optional>
+
 class CCmdUI;
 class CVelmoraDoc;
 
 // The one view of the geodata document: shows the picture of the selected layer, or of the
 // block-kind map, pixel for pixel at the view's zoom divisor, scrolled with the two window
 // scroll bars or by dragging with the left button. The cell under the pointer goes to the
-// status bar.
+// status bar; a left click without a drag pins a cell, marked on the map.
 class CVelmoraView : public CView, public CLayerView
 {
 public:
@@ -49,7 +51,9 @@ public:
     void OnSize(UINT nType, int cx, int cy) override;
     void OnHScroll(UINT nSBCode, UINT nPos, void* pScrollBar) override;
     void OnVScroll(UINT nSBCode, UINT nPos, void* pScrollBar) override;
-    // Dragging with the left button pans the picture along with the pointer.
+    // Dragging with the left button pans the picture along with the pointer. A press and release
+    // within the drag threshold is a click: it pins the cell under it, or lets go of the pinned
+    // cell when it is that cell or lies beyond the picture.
     void OnLButtonDown(UINT nFlags, CPoint point) override;
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
@@ -59,6 +63,9 @@ public:
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // The pinned cell; none before the first click, after a new document and once let go.
+    std::optional<CPoint> GetPinnedCell() const { return m_pinnedCell; }
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
     // rebuilt and the scroll positions are kept.
@@ -98,6 +105,9 @@ public:
     // Pointer and scroll positions at the press that began the drag.
     CPoint m_ptDragStart;
     CPoint m_ptScrollStart;
+    // Whether the press that began the drag is still a click: no move beyond the threshold.
+    bool m_bClickPending = false;
+    std::optional<CPoint> m_pinnedCell;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
 
@@ -115,6 +125,12 @@ private:
     MakeColorTable StretchedScale() const;
     // Installs the colour table that the modes ask for and shows the result.
     void ApplyDisplayModes();
+    // The cell that client point pt shows at the zoom and scroll positions; may lie beyond the
+    // grid.
+    CPoint CellAt(CPoint pt) const;
+    void EndClickPastThreshold(CPoint point);
+    void PinCellAt(CPoint point);
+    void DrawPinMarker(QPainter& painter, CPoint scroll) const;
     // Rebuilds the picture at a new divisor; the bars keep their positions.
     void ApplyZoom(int nZoom);
     // Rebuilds the picture at a new divisor with the cell under client point pt kept there.

@@ -24,11 +24,18 @@ constexpr ACCEL MAIN_FRAME[] = {
     {PLAIN, VK_NUMPAD7, ID_LAYER_7},
 };
 
+// Keys of our own, kept apart from the main frame's original table.
+constexpr ACCEL CELL_INSPECTOR[] = {
+    {CTRL, 'C', ID_EDIT_COPY_CELL},
+};
+
 } // namespace
 
 std::span<const ACCEL> LoadResourceAccelerators(UINT id)
 {
     if (id == IDR_MAINFRAME)
         return MAIN_FRAME;
+    if (id == IDR_CELL_INSPECTOR)
+        return CELL_INSPECTOR;
     return {};
 }

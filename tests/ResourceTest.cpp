@@ -138,6 +138,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "&Colour relief 32791",
                                      "-",
                                      "&Status bar 59393",
+                                     "Ce&ll inspector 32792",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");

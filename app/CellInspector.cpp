@@ -1,0 +1,118 @@
+#include "app/CellInspector.h"
+
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace
+{
+
+// The text of a field with nothing to show, as in the status bar.
+constexpr const char* DASH = "-";
+
+enum LayerColumn
+{
+    COLUMN_LAYER,
+    COLUMN_HEIGHT,
+    COLUMN_HEX,
+    COLUMN_COUNT,
+};
+
+constexpr const char* COLUMN_TITLES[COLUMN_COUNT] = {"Layer", "Height", "Hex"};
+
+QLabel* AddField(QFormLayout* pForm, const char* lpszName, const char* lpszLabel)
+{
+    auto* pField = new QLabel(DASH);
+    pField->setObjectName(lpszName);
+    pField->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pForm->addRow(lpszLabel, pField);
+    return pField;
+}
+
+QTableWidget* MakeLayerTable()
+{
+    auto* pTable = new QTableWidget(0, COLUMN_COUNT);
+    pTable->setObjectName("layers");
+    for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
+        pTable->setHorizontalHeaderItem(nColumn, new QTableWidgetItem(COLUMN_TITLES[nColumn]));
+    pTable->verticalHeader()->hide();
+    pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pTable->horizontalHeader()->setStretchLastSection(true);
+    pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pTable->setSelectionMode(QAbstractItemView::NoSelection);
+    pTable->setFocusPolicy(Qt::NoFocus);
+    return pTable;
+}
+
+} // namespace
+
+CCellInspector::CCellInspector(QWidget* pParent) : QWidget(pParent)
+{
+    auto* pForm = new QFormLayout;
+    m_pCell = AddField(pForm, "cell", "Cell");
+    m_pBlock = AddField(pForm, "block", "Block");
+    m_pValues = AddField(pForm, "values", "Values");
+    m_pLayers = MakeLayerTable();
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pForm);
+    pLayout->addWidget(m_pLayers);
+}
+
+void CCellInspector::ShowCell(const std::optional<CellRecord>& record, int nShownLayer,
+                              bool bPinned)
+{
+    const Shown now{record, nShownLayer, bPinned};
+    if (m_shown == now)
+        return;
+    m_shown = now;
+    if (record)
+        ShowRecord(*record, nShownLayer, bPinned);
+    else
+        ShowNothing();
+}
+
+void CCellInspector::ShowNothing()
+{
+    m_pCell->setText(DASH);
+    m_pBlock->setText(DASH);
+    m_pValues->setText(DASH);
+    m_pLayers->setRowCount(0);
+}
+
+void CCellInspector::ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned)
+{
+    m_pCell->setText(
+        QString("%1, %2%3").arg(record.x).arg(record.y).arg(bPinned ? " (pinned)" : ""));
+    m_pBlock->setText(QString("%1, %2, %3")
+                          .arg(record.blockX)
+                          .arg(record.blockY)
+                          .arg(BlockKindName(record.kind)));
+    m_pValues->setText(QString::number(record.values));
+    m_pLayers->setRowCount(record.layers);
+    for (int k = 0; k < record.layers; ++k)
+        FillLayerRow(k, record, nShownLayer);
+}
+
+// The shown layer in bold; the layers past the cell's values greyed, as heights it does not have.
+void CCellInspector::FillLayerRow(int nRow, const CellRecord& record, int nShownLayer)
+{
+    const short height = record.heights[nRow];
+    const QString texts[COLUMN_COUNT] = {
+        QString::number(nRow) + (nRow == nShownLayer ? " (shown)" : ""),
+        QString::number(height),
+        QString::asprintf("0x%04X", static_cast<unsigned>(static_cast<WORD>(height))),
+    };
+    QFont font = m_pLayers->font();
+    font.setBold(nRow == nShownLayer);
+    const QPalette::ColorGroup group = nRow < record.values ? QPalette::Active : QPalette::Disabled;
+    const QBrush foreground = m_pLayers->palette().brush(group, QPalette::Text);
+    for (int nColumn = 0; nColumn < COLUMN_COUNT; ++nColumn)
+    {
+        auto* pItem = new QTableWidgetItem(texts[nColumn]);
+        pItem->setFont(font);
+        pItem->setForeground(foreground);
+        m_pLayers->setItem(nRow, nColumn, pItem);
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "geodata/CellRecord.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QTableWidget;
+
+// The contents of the "Cell" dock: one cell's coordinates, its block's position and kind, how
+// many values it holds and a table of its height in every layer, decimal and hex, with the shown
+// layer marked. It only shows what it is given.
+class CCellInspector : public QWidget
+{
+public:
+    explicit CCellInspector(QWidget* pParent = nullptr);
+
+    // The cell of record, or dashes without one; bPinned marks a cell held by a click.
+    void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned);
+
+private:
+    void ShowNothing();
+    void ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned);
+    void FillLayerRow(int nRow, const CellRecord& record, int nShownLayer);
+
+    QLabel* m_pCell;
+    QLabel* m_pBlock;
+    QLabel* m_pValues;
+    QTableWidget* m_pLayers;
+
+    // What the widgets show now, so that an unchanged cell costs no repaint.
+    struct Shown
+    {
+        std::optional<CellRecord> record;
+        int nShownLayer = 0;
+        bool bPinned = false;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "geodata/GeoGrid.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+// Everything the grid knows of one cell, for the cell inspector: where it lies, the block it
+// came from, and its height in every layer of the grid.
+struct CellRecord
+{
+    int x = 0;
+    int y = 0;
+    int blockX = 0;
+    int blockY = 0;
+    BYTE kind = BLOCK_FLAT;
+    // How many heights the cell holds: 2 in a flat block, 1 in a complex one. The grid keeps no
+    // count for a multi-layer cell, so there it is the layers up to its last non-zero height: a
+    // trailing height 0 reads as no value, as the grid reads a layer the cell does not have.
+    int values = 0;
+    // The grid's layer count; heights[0 .. layers - 1] are the cell's.
+    int layers = 0;
+    std::array<short, CGeoGrid::MAX_LAYERS> heights{};
+
+    bool operator==(const CellRecord&) const = default;
+};
+
+// The record of cell (x, y); none for an empty grid or a cell outside it.
+std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y);
+
+// "flat", "complex" or "multi-layer".
+const char* BlockKindName(BYTE kind);
+
+// The record as one line of text, layer nShownLayer marked (none when it is not a layer):
+// "Cell 12, 34; block 1, 4, complex; 1 value; layer 0 (shown): 7 [0x0007]".
+std::string FormatCellLine(const CellRecord& record, int nShownLayer);

@@ -1,0 +1,154 @@
+// The "Cell" dock on a real X server, driven by real pointer and key events sent through the
+// server (XTest): the dock opens by its mnemonic and follows the pointer, a drag pans without
+// pinning, a click pins its cell with a marker on the screen, and Ctrl+C copies the pinned cell.
+// Run by xvfb_run.sh on an X server of its own.
+#include "app/MainFrame.h"
+#include "docview/VelmoraDoc.h"
+#include "docview/VelmoraView.h"
+#include "geodata/CellRecord.h"
+#include "tests/AppHarness.h"
+#include "tests/XTestInput.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr QRgb MARKER = qRgb(255, 0, 0);
+
+class XCellInspector : public AppHarness
+{
+protected:
+    void SetUp() override
+    {
+        AppHarness::SetUp();
+        if (!m_input.IsReady())
+            GTEST_SKIP() << "no X display with XTest (run through xvfb_run.sh)";
+        ASSERT_TRUE(Start({MakeRegion()}));
+        Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window(); }));
+        // Keys go where the X focus is; without a window manager the focus may follow the pointer.
+        m_input.MoveTo(Global(QPoint(20, 20)));
+    }
+
+    // Three values in every cell of the multi-layer block (0, 0), a complex block (3, 2).
+    std::string MakeRegion()
+    {
+        CGeoFileBuilder builder;
+        builder.SetMultiLayer(0, 0, 65,
+                              [](int dx, int dy) {
+                                  return std::vector<WORD>{WORD(100 + dx), WORD(200 + dy), 300};
+                              });
+        builder.SetComplex(3, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy); });
+        return Write("region.dat", builder);
+    }
+
+    QPoint Global(QPoint client) const
+    {
+        return static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())
+            ->viewport()
+            ->mapToGlobal(client);
+    }
+
+    std::string Field(const char* lpszName) const
+    {
+        return Frame()->GetCellDock()->findChild<QLabel*>(lpszName)->text().toStdString();
+    }
+
+    // Whether the screen shows the marker's ring four pixels around client point p.
+    bool ScreenMarksAt(QPoint p) const
+    {
+        const QPoint at = Global(p);
+        const QImage screen =
+            Window()->screen()->grabWindow(0, at.x() - 4, at.y() - 4, 9, 9).toImage();
+        for (const QPoint ring : {QPoint(0, 4), QPoint(8, 4), QPoint(4, 0), QPoint(4, 8)})
+        {
+            if (screen.pixel(ring) != MARKER)
+                return false;
+        }
+        return screen.pixel(4, 4) != MARKER;
+    }
+
+    CXTestInput m_input;
+};
+
+TEST_F(XCellInspector, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
+{
+    // Display › Cell inspector by its mnemonic.
+    QDockWidget* dock = Frame()->GetCellDock();
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_l);
+    ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+
+    // Zoom 2: every pixel stands for every second cell.
+    const struct
+    {
+        QPoint client;
+        const char* cell;
+        const char* block;
+    } points[] = {
+        {{5, 3}, "10, 6", "1, 0, flat"},
+        {{2, 1}, "4, 2", "0, 0, multi-layer"},
+        {{13, 9}, "26, 18", "3, 2, complex"},
+    };
+    for (const auto& p : points)
+    {
+        m_input.MoveTo(Global(p.client));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field("cell") == p.cell; })) << Field("cell");
+        EXPECT_EQ(Field("block"), p.block);
+    }
+
+    // A drag pans and pins nothing.
+    const CPoint before = View()->GetScrollOffset();
+    m_input.MoveTo(Global(QPoint(200, 200)));
+    m_input.Button(1, true);
+    m_input.MoveTo(Global(QPoint(170, 190)));
+    m_input.MoveTo(Global(QPoint(150, 180)));
+    m_input.Button(1, false);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const CPoint now = View()->GetScrollOffset();
+            return now.x == before.x + 50 && now.y == before.y + 20;
+        }));
+    EXPECT_FALSE(View()->GetPinnedCell());
+
+    // A click pins the cell under it, marked on the screen; the dock keeps it.
+    const QPoint client(40, 30);
+    m_input.Click(1, Global(client));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    const CPoint pinned = *View()->GetPinnedCell();
+    EXPECT_EQ(pinned.x, (client.x() + before.x + 50) * 2);
+    EXPECT_EQ(pinned.y, (client.y() + before.y + 20) * 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenMarksAt(client); }));
+    m_input.MoveTo(Global(QPoint(60, 60)));
+    const std::string cell = std::to_string(pinned.x) + ", " + std::to_string(pinned.y);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Field("cell") == cell + " (pinned)"; }))
+        << Field("cell");
+
+    QGuiApplication::clipboard()->clear();
+    m_input.Key(XK_c, {XK_Control_L});
+    const std::string line =
+        FormatCellLine(*ReadCellRecord(Doc()->m_grid, pinned.x, pinned.y), Doc()->m_nLayer);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().toStdString() == line; }))
+        << QGuiApplication::clipboard()->text().toStdString();
+}
+
+} // namespace
