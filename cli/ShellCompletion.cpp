@@ -39,28 +39,30 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-bool IsWord(const std::string& text)
+// True when text is not empty and every character of it passes the test.
+bool ConsistsOf(const std::string& text, bool (*passes)(unsigned char c))
 {
     for (const char c : text)
-        if (!std::islower(static_cast<unsigned char>(c)) &&
-            !std::isdigit(static_cast<unsigned char>(c)))
+        if (!passes(static_cast<unsigned char>(c)))
             return false;
     return !text.empty();
 }
 
-bool IsNumber(const std::string& text)
+bool IsDigit(unsigned char c)
 {
-    for (const char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return !text.empty();
+    return std::isdigit(c);
+}
+
+bool IsLowerOrDigit(unsigned char c)
+{
+    return std::islower(c) || std::isdigit(c);
 }
 
 // "0-9" as the words 0 to 9, or nothing when the value is not such a range.
 std::vector<std::string> RangeWords(const std::string& value)
 {
     const std::vector<std::string> ends = Split(value, '-');
-    if (ends.size() != 2 || !IsNumber(ends[0]) || !IsNumber(ends[1]))
+    if (ends.size() != 2 || !ConsistsOf(ends[0], IsDigit) || !ConsistsOf(ends[1], IsDigit))
         return {};
     std::vector<std::string> words;
     for (int n = std::stoi(ends[0]); n <= std::stoi(ends[1]); ++n)
@@ -80,7 +82,7 @@ ValueHint HintOf(const VerbOption& option)
         return {ValueKind::WORDS, words};
     words = Split(value, '|');
     for (const std::string& word : words)
-        if (!IsWord(word))
+        if (!ConsistsOf(word, IsLowerOrDigit))
             return {ValueKind::TYPED, {}};
     return {ValueKind::WORDS, words};
 }
