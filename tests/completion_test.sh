@@ -52,6 +52,7 @@ bash_completions() {
 }
 
 fish_completions() {
+    # shellcheck disable=SC2016 # fish expands them
     fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$fish_script" "$1" | cut -f1
 }
 

@@ -13,6 +13,7 @@ build=$1
 for tool in gdalinfo update-mime-database; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
+# shellcheck source=tests/installed_files.sh
 source "$(dirname "$0")/installed_files.sh"
 
 prefix=$(mktemp -d)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the install and package tests: missing_files LISTED_FILE... prints each line of
 # installed_files.txt that no listed path matches, and fails when there is one.
 missing_files() {

@@ -11,6 +11,7 @@ build=$1
 for tool in dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
+# shellcheck source=tests/installed_files.sh
 source "$(dirname "$0")/installed_files.sh"
 
 out=$(mktemp -d)
