@@ -1,6 +1,7 @@
 #include "app/VelmoraApp.h"
 
 #include "app/MainFrame.h"
+#include "app/VersionInfo.h"
 #include "app/WndAbout.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
@@ -10,6 +11,9 @@
 #include "platform/SingleDocTemplate.h"
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
+#include "res/VersionBlock.h"
+
+#include <QGuiApplication>
 
 // The program's resources are there before the application object takes its name from them,
 // as a program file carries its resources: definitions in one file are made in their order.
@@ -17,10 +21,17 @@ static const CProgramResourcesScope s_resources;
 
 CVelmoraApp theApp;
 
+namespace
+{
+// The name of the installed desktop entry, geoview.desktop, which the window manager matches.
+constexpr char DESKTOP_FILE_NAME[] = "geoview";
+} // namespace
+
 BOOL CVelmoraApp::InitInstance()
 {
     CWinApp::InitInstance();
     SetRegistryKey(REGISTRY_KEY);
+    NameApplication();
     LoadStdProfileSettings(8);
 
     const char* docStrings = AfxLoadString(IDR_MAINFRAME);
@@ -52,6 +63,21 @@ BOOL CVelmoraApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::Command(ID_FILE_OPEN, &CVelmoraApp::OnFileOpen),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CWinApp::OnCmdMsg(nID, pCmdUI);
+}
+
+std::string CVelmoraApp::GetVersionString()
+{
+    // Naming the block links it into every program that asks for the version.
+    static_cast<void>(EmbeddedVersionBlock());
+    return CVersionInfo(nullptr).GetFileVersionString();
+}
+
+void CVelmoraApp::NameApplication() const
+{
+    QCoreApplication::setOrganizationName(REGISTRY_KEY);
+    QCoreApplication::setApplicationName(m_pszAppName);
+    QCoreApplication::setApplicationVersion(QString::fromStdString(GetVersionString()));
+    QGuiApplication::setDesktopFileName(DESKTOP_FILE_NAME);
 }
 
 void CVelmoraApp::OnAppAbout()

@@ -2,6 +2,8 @@
 
 #include "platform/WinApp.h"
 
+#include <string>
+
 // The organisation under which the program keeps its settings.
 inline constexpr const char* REGISTRY_KEY = "Harrowen";
 
@@ -21,6 +23,14 @@ public:
 
     // Help › About: the About window, which lives on by itself until it closes.
     void OnAppAbout();
+
+    // "0.8", from the version block of the program file, as the About window shows it.
+    static std::string GetVersionString();
+
+private:
+    // Gives Qt the names of the settings and the desktop entry and the version, so that the
+    // window manager, the settings file and --version tell the same program.
+    void NameApplication() const;
 };
 
 extern CVelmoraApp theApp;

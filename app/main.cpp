@@ -57,7 +57,7 @@ bool AnswerInformationOption(int nOptionsEnd, char** argv)
         }
         if (std::strcmp(argv[i], "--version") == 0)
         {
-            std::puts("geoview " GEOVIEW_VERSION);
+            std::printf("geoview %s\n", CVelmoraApp::GetVersionString().c_str());
             return true;
         }
     }

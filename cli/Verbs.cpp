@@ -6,6 +6,7 @@
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/PngWriter.h"
+#include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/ColourRelief.h"
@@ -238,6 +239,9 @@ const std::vector<Verb>& AllVerbs()
          {"one layer as 2048 x 2048 signed 16-bit little-endian values, no header"}},
         {"--help", VerbFiles::NONE, {}, RunHelp, {}},
         {"--version", VerbFiles::NONE, {}, RunVersion, {}},
+        {"--bash-completion", VerbFiles::NONE, {}, RunBashCompletion, {}, true},
+        {"--zsh-completion", VerbFiles::NONE, {}, RunZshCompletion, {}, true},
+        {"--fish-completion", VerbFiles::NONE, {}, RunFishCompletion, {}, true},
     };
     return verbs;
 }
@@ -261,6 +265,8 @@ std::string UsageLines()
     std::string alone;
     for (const Verb& verb : AllVerbs())
     {
+        if (verb.hidden)
+            continue;
         if (!TakesNothing(verb))
             lines += UsageOf(verb) + "\n";
         else

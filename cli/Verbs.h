@@ -34,6 +34,8 @@ struct Verb
     int (*run)(const CCommandLine& commandLine);
     // What --help says of the verb, one entry a line; none for the tool's own options.
     std::vector<const char*> help;
+    // Left out of the usage and of the completion: the verbs that write the completion scripts.
+    bool hidden = false;
 };
 
 const std::vector<Verb>& AllVerbs();

@@ -11,6 +11,8 @@ packages=(
     nlohmann-json3-dev libcli11-dev libdeflate-dev
     clang libclang-rt-14-dev
     libgdal-dev gdal-bin python3-gdal
+    scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev fakeroot file
+    bash-completion zsh fish
 )
 
 missing=()

@@ -334,6 +334,19 @@ TEST_F(App, TheRecentFileListSurvivesARestart)
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - region.dat");
 }
 
+// The window manager, the settings file and --version tell the same program: Qt gets the
+// settings' organisation and name, the version block's version and the desktop entry's name.
+TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
+{
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(QCoreApplication::organizationName(), "Harrowen");
+    EXPECT_EQ(QCoreApplication::applicationName(), "Kaldris ][ GeoData viewer");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "0.8");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "geoview");
+    EXPECT_EQ(QSettings().fileName(),
+              QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
+}
+
 TEST_F(App, AWindowCloseDuringALongStepIsRefused)
 {
     ASSERT_TRUE(Start({}));

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The desktop entry and the AppStream metainfo pass their validators.
+#
+#   desktop_files_test.sh DESKTOP_FILE METAINFO_FILE
+#
+# Exit status 0 passed, 1 failed, 77 skipped (no desktop-file-validate or appstreamcli).
+set -euo pipefail
+for tool in desktop-file-validate appstreamcli; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+desktop-file-validate "$1"
+# The id is the desktop entry's name, geoview, as the window manager knows the viewer; the
+# project has no domain of its own to make a reverse-domain id of.
+appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$2"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# An install into a temporary prefix: every file is there, both programs answer --version from
+# the prefix, gdalinfo finds the driver there, and the MIME database takes the region type with
+# its low-weight glob.
+#
+#   install_test.sh BUILD_DIR
+#
+# GDAL_TOOL_PRELOAD, when set, is preloaded into gdalinfo (the sanitizers' runtime for a plugin
+# built with them). Exit status 0 passed, 1 failed, 77 skipped (no gdalinfo or
+# update-mime-database).
+set -euo pipefail
+build=$1
+for tool in gdalinfo update-mime-database; do
+    command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
+done
+# shellcheck source=tests/installed_files.sh
+source "$(dirname "$0")/installed_files.sh"
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+mapfile -t installed < <(cd "$prefix" && find . -type f -printf '%P\n')
+missing_files "${installed[@]}"
+
+[[ $("$prefix/bin/geodata" --version) == "geodata 0.8" ]]
+[[ $("$prefix/bin/geoview" --version) == "geoview 0.8" ]]
+
+plugin_dir=$(dirname "$prefix"/lib/*/gdalplugins/gdal_Velmora.so)
+formats=$(GDAL_DRIVER_PATH=$plugin_dir LD_PRELOAD=${GDAL_TOOL_PRELOAD:-} gdalinfo --formats)
+grep -q '^ *Velmora -raster-' <<<"$formats" || { echo "gdalinfo --formats has no Velmora"; exit 1; }
+
+update-mime-database "$prefix/share/mime"
+grep -qx '10:application/x-velmora-geodata:\*\.dat' "$prefix/share/mime/globs2" ||
+    { echo "the MIME database has no *.dat glob of weight 10"; exit 1; }
+echo "install into $prefix: all there"
