@@ -23,7 +23,6 @@ readonly START_ZOOM=2 POINTER_CELL_X=1100 POINTER_CELL_Y=388
 readonly VIEWS=(
     "layer-0|"
     "layer-1|KP_1"
-    "layer-1-enhanced|KP_1 alt+d e"
     "layer-3|KP_3"
     "block-kinds|alt+l b"
     "enhanced|alt+d e"
