@@ -6,8 +6,9 @@
 # Starts an X server of its own (Xvfb -displayfd, its screen the size of the window, so that a
 # grab of the screen is a grab of the window), makes the demo region with geogen, and for each
 # view starts build/app/geoview afresh on it (layer 0 at 50 %), types the view's keys through
-# the server and saves OUTDIR/NAME.png once the screen has settled. A view whose keys change
-# nothing (its menu item is not in this build) is skipped with a note. Without --views every
+# the server and saves OUTDIR/NAME.png once the screen has settled. A view that shows the same
+# as the start or a view before it (one of its menu items is not in this build) is skipped with
+# a note. Without --views every
 # view of the table is taken. BUILD_DIR names another build folder than build/.
 #
 # Exit status 0 done, 1 a failure, 2 a usage error.
@@ -32,9 +33,14 @@ readonly VIEWS=(
     "cell-inspector|alt+d l"
 )
 
+# The views' names, joined by $1.
+view_names() {
+    printf '%s\n' "${VIEWS[@]}" | cut -d'|' -f1 | paste -sd"$1"
+}
+
 usage() {
     echo "usage: $0 [--views NAME,NAME...] OUTDIR" >&2
-    echo "views: $(printf '%s\n' "${VIEWS[@]}" | cut -d'|' -f1 | paste -sd' ')" >&2
+    echo "views: $(view_names ' ')" >&2
     exit 2
 }
 
@@ -46,6 +52,13 @@ if [ "${1:-}" = --views ]; then
 fi
 [ $# -eq 1 ] || usage
 outdir=$1
+names=",$(view_names ,),"
+for name in ${wanted//,/ }; do
+    if [[ $names != *",$name,"* ]]; then
+        echo "no view is called $name" >&2
+        usage
+    fi
+done
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -66,7 +79,7 @@ done
 mkdir -p "$outdir"
 
 work=$(mktemp -d)
-server= viewer=
+server='' viewer=''
 cleanup() {
     for pid in $viewer $server; do
         kill "$pid" 2>/dev/null || true
@@ -156,8 +169,23 @@ grab_view() {
     stop_viewer
 }
 
-# The plain start is the reference that tells a view that changed nothing.
+# The view taken before that NAME's grab equals, if any: then one of NAME's keys did nothing.
+same_as_before() {
+    local other
+    for other in "$work"/taken/*.png; do
+        if cmp -s "$work/$1.png" "$other"; then
+            basename "$other" .png
+            return 0
+        fi
+    done
+    cp "$work/$1.png" "$work/taken/"
+    return 1
+}
+
+# The plain start is the reference for views that change nothing.
+mkdir "$work/taken"
 grab_view start ""
+cp "$work/start.png" "$work/taken/start.png"
 for view in "${VIEWS[@]}"; do
     name=${view%%|*} keys=${view#*|}
     if [ -n "$wanted" ] && [[ $wanted != *",$name,"* ]]; then
@@ -167,8 +195,8 @@ for view in "${VIEWS[@]}"; do
         cp "$work/start.png" "$work/$name.png"
     else
         grab_view "$name" "$keys"
-        if cmp -s "$work/$name.png" "$work/start.png"; then
-            echo "skipped $name: its keys change nothing in this build"
+        if same=$(same_as_before "$name"); then
+            echo "skipped $name: it shows what $same shows (a menu item not in this build?)"
             continue
         fi
     fi
