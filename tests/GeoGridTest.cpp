@@ -573,17 +573,46 @@ TEST(GeoGridLoad, BytesAfterTheLastBlockChangeNothing)
     EXPECT_EQ(std::memcmp(trailing->m_header, plain->m_header, sizeof(plain->m_header)), 0);
 }
 
-TEST(GeoGridLoad, DemoTerrainHasEveryBlockKindAndFourLayers)
+// The demo region: flat sea at its lowest height and flat table-land tops well above it;
+// multi-layer cells hold their values from the top down, some fewer than the layer count; and
+// the same bytes come out every time, whichever threads made them.
+TEST(GeoGridLoad, DemoTerrainHasFlatSeaAndPlateausAndStacksFromTheTopDown)
 {
-    const auto grid = Load(MakeSyntheticTerrain().Bytes());
-    EXPECT_EQ(grid->GetLayerCount(), 4);
-    for (const BYTE kind : {BLOCK_FLAT, BLOCK_COMPLEX, BLOCK_MULTILAYER})
-        EXPECT_NE(std::count(grid->m_kind, std::end(grid->m_kind), kind), 0) << int(kind);
-    const auto [lowest, highest] =
-        std::minmax_element(grid->m_height[0], std::end(grid->m_height[0]));
-    EXPECT_LT(*lowest, -1500);
-    EXPECT_GT(*highest, 5000);
-    EXPECT_LT(*highest, 7000);
+    const std::vector<BYTE> bytes = MakeSyntheticTerrain().Bytes();
+    EXPECT_EQ(bytes, MakeSyntheticTerrain().Bytes());
+    const auto grid = Load(bytes);
+    ASSERT_EQ(grid->GetLayerCount(), 4);
+
+    const short* ground = grid->m_height[0];
+    const short* groundEnd = ground + 2048 * 2048;
+    const short sea = *std::min_element(ground, groundEnd);
+    int seaFlat = 0, plateauFlat = 0, complex = 0;
+    std::array<int, 5> stackedByCount{};
+    for (int i = 0; i < 2048 * 2048; ++i)
+    {
+        const bool flat = grid->m_kind[i] == BLOCK_FLAT;
+        seaFlat += flat && ground[i] == sea;
+        plateauFlat += flat && ground[i] > 1500;
+        complex += grid->m_kind[i] == BLOCK_COMPLEX;
+        if (grid->m_kind[i] != BLOCK_MULTILAYER)
+            continue;
+        int count = 1;
+        while (count < 4 && grid->m_height[count][i] != 0)
+        {
+            ASSERT_LT(grid->m_height[count][i], grid->m_height[count - 1][i]) << "cell " << i;
+            ++count;
+        }
+        ++stackedByCount[count];
+    }
+    EXPECT_LT(sea, -2000);
+    EXPECT_GT(seaFlat, 64 * 10000);
+    EXPECT_GT(plateauFlat, 64 * 1000);
+    EXPECT_GT(complex, 64 * 30000);
+    for (int count = 1; count <= 4; ++count)
+        EXPECT_GT(stackedByCount[count], 0) << count << " values";
+    const auto highest = *std::max_element(ground, groundEnd);
+    EXPECT_GT(highest, 5000);
+    EXPECT_LT(highest, 8000);
 }
 
 // Serves a file from memory until its third read, which fails as a disk would.
