@@ -11,6 +11,7 @@ cmake --build build -j "$(nproc)" --target geoview geogen
 
 if [ -z "$file" ]; then
     file=build/demo.dat
-    [ -f "$file" ] || build/tests/geogen terrain "$file"
+    # Made again whenever the generator is newer, so a rebuilt demo is the one shown.
+    [ "$file" -nt build/tests/geogen ] || build/tests/geogen terrain "$file"
 fi
 exec build/app/geoview "$file"
