@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry and the AppStream metainfo pass their validators.
 #
-#   desktop_files_test.sh DESKTOP_FILE METAINFO_FILE
+#   desktop_files_test.sh DESKTOP_FILE METAINFO_FILE SOURCE_DIR
 #
 # Exit status 0 passed, 1 failed, 77 skipped (no desktop-file-validate or appstreamcli).
 set -euo pipefail
@@ -12,3 +12,7 @@ desktop-file-validate "$1"
 # The id is the desktop entry's name, geoview, as the window manager knows the viewer; the
 # project has no domain of its own to make a reverse-domain id of.
 appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$2"
+# Every screenshot the metainfo shows is one the project keeps.
+grep -o '/docs/screenshots/[^<]*' "$2" | while read -r shot; do
+    [ -f "$3$shot" ] || { echo "the metainfo names $shot, which is not in the sources"; exit 1; }
+done
