@@ -28,8 +28,8 @@ readonly VIEWS=(
     "block-kinds|alt+l b"
     "enhanced|alt+d e"
     "relief-shading|alt+d r"
-    "colour-relief|alt+d c"
-    "colour-relief-shaded|alt+d c alt+d r"
+    "colour-relief|alt+d c alt+d e"
+    "colour-relief-shaded|alt+d c alt+d r alt+d e"
     "cell-inspector|alt+d l"
 )
 
