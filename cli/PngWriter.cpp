@@ -222,7 +222,7 @@ PackedBand PackBand(const CDibImage& image, const Packing& packing, int first, i
     return band;
 }
 
-// The bands on all cores: the calling thread packs the first, the others are joined before
+// The bands on the free cores: the calling thread packs the first, the others are joined before
 // this returns. An error on any thread comes out here.
 std::vector<PackedBand> PackBands(const CDibImage& image, const Packing& packing)
 {
