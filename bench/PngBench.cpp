@@ -1,8 +1,8 @@
 // The tool's PNG packing of two layer pictures, the demo terrain and random heights, beside
 // libpng's default packing of the same picture and several deflates of its rows (the bytes that a
-// PNG packs: each row after a filter byte of 0). At the end it prints, from the fastest
-// repetition of each, the time of the tool's packing over the fastest deflate and its file size
-// over libpng's default, each against its goal.
+// PNG packs: each row after a filter byte of 0), each on one thread. At the end it prints, from
+// the fastest repetition of each, the time of the tool's packing over the fastest deflate and its
+// file size over libpng's default, each against its goal.
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
@@ -14,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -34,8 +36,8 @@ namespace
 
 constexpr double TIME_GOAL = 2.0;
 constexpr double SIZE_GOAL = 1.5;
-// libpng's own level when none is set.
-constexpr int LIBPNG_DEFAULT_LEVEL = 6;
+// zlib's default level, libpng's own when none is set.
+constexpr int DEFAULT_LEVEL = 6;
 
 std::vector<BYTE> RandomHeightsFile()
 {
@@ -83,6 +85,55 @@ void PackPng(benchmark::State& state, const CDibImage& image, std::optional<int>
     for (auto _ : state)
         size = CPngWriter(image, level).GetSize();
     SetSize(state, size);
+}
+
+void AppendPngBytes(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* bytes = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
+    bytes->insert(bytes->end(), data, data + length);
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng's own packing with nothing set (for a palette picture no filter, zlib's level 6 and
+// default matching); a libpng error comes back here by a jump, so this frame holds nothing to
+// destroy.
+bool EncodeWithLibpng(png_structp png, png_infop info, const CDibImage& image,
+                      std::vector<BYTE>& bytes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, &bytes, AppendPngBytes, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
+                 static_cast<png_uint_32>(image.GetHeight()), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<RGBQUAD, 256> table{};
+    image.GetColorTable(0, 256, table.data());
+    std::array<png_color, 256> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
+    png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    png_write_info(png, info);
+    const BYTE* row = image.GetBits();
+    for (int r = 0; r < image.GetHeight(); ++r, row += image.GetPitch())
+        png_write_row(png, row);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+void PackWithLibpng(benchmark::State& state, const CDibImage& image)
+{
+    std::vector<BYTE> bytes;
+    for (auto _ : state)
+    {
+        bytes.clear();
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (!EncodeWithLibpng(png, info, image, bytes))
+            state.SkipWithError("libpng failed");
+        png_destroy_write_struct(&png, &info);
+    }
+    SetSize(state, bytes.size());
 }
 
 // zlib level 1 with a strategy, into a buffer large enough for any outcome.
@@ -239,9 +290,11 @@ int main(int argc, char** argv)
         Comparison comparison{name,
                               add("Png/fast/" + name, [&](benchmark::State& state)
                                   { PackPng(state, image, std::nullopt); }),
-                              add("Png/libpng-default/" + name, [&](benchmark::State& state)
-                                  { PackPng(state, image, LIBPNG_DEFAULT_LEVEL); }),
+                              add("libpng-default/" + name,
+                                  [&](benchmark::State& state) { PackWithLibpng(state, image); }),
                               {}};
+        add("Png/level-6/" + name,
+            [&](benchmark::State& state) { PackPng(state, image, DEFAULT_LEVEL); });
         add("Png/level-9/" + name, [&](benchmark::State& state) { PackPng(state, image, 9); });
         comparison.deflates = {
             add("zlib-1/" + name,

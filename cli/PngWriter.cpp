@@ -3,135 +3,372 @@
 #include "imaging/DibImage.h"
 #include "platform/File.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <new>
-#include <png.h>
+#include <span>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <zlib.h>
 
 namespace
 {
 constexpr int PALETTE_SIZE = 256;
 constexpr int BIT_DEPTH = 8;
+constexpr BYTE COLOUR_TYPE_PALETTE = 3;
+constexpr BYTE FILTER_NONE = 0;
+constexpr BYTE FILTER_UP = 2;
+constexpr std::array<BYTE, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The largest length that a chunk's length field may hold.
+constexpr std::size_t MAX_CHUNK_LENGTH = 0x7fffffff;
+// A chunk's length, type and CRC-32 around its data.
+constexpr std::size_t CHUNK_FRAME = 12;
+constexpr std::size_t HEADER_LENGTH = 13;
+// A thread is worth starting for a band of at least this many pixels.
+constexpr int PIXELS_PER_BAND = 1 << 18;
+// Rows are filtered this many bytes at a time, so that the deflate reads them from the cache.
+constexpr std::size_t STAGE_BYTES = 1 << 16;
+constexpr int MEMORY_LEVEL = 8;
 
-// libpng reports an error by a jump back to the encoder, never by printing it.
-void OnPngError(png_structp png, png_const_charp)
+struct Packing
 {
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-// Where the encoder's output goes, and whether memory for it ran out.
-struct PngSink
-{
-    std::vector<BYTE>* bytes;
-    bool outOfMemory = false;
+    int level;
+    int strategy;
 };
-
-void AppendToBytes(png_structp png, png_bytep data, std::size_t length)
-{
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    try
-    {
-        sink->bytes->insert(sink->bytes->end(), data, data + length);
-    }
-    catch (const std::bad_alloc&)
-    {
-        sink->outOfMemory = true;
-    }
-    // Outside the handler, since the error jumps away.
-    if (sink->outOfMemory)
-        png_error(png, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
-
-std::array<png_color, PALETTE_SIZE> PaletteOf(const CDibImage& image)
-{
-    std::array<RGBQUAD, PALETTE_SIZE> table{};
-    image.GetColorTable(0, PALETTE_SIZE, table.data());
-    std::array<png_color, PALETTE_SIZE> palette{};
-    for (int i = 0; i < PALETTE_SIZE; ++i)
-        palette[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
-    return palette;
-}
-
-void WriteRows(png_structp png, const CDibImage& image)
-{
-    const BYTE* row = image.GetBits();
-    for (int r = 0; r < image.GetHeight(); ++r, row += image.GetPitch())
-        png_write_row(png, row);
-}
 
 // The fast packing, chosen by measurement (bench/PngBench.cpp): after the up filter, run-length
 // matches take a quarter of the time of zlib's default matching on terrain, and less than half
 // on noise that no matching can pack, yet make terrain smaller than libpng's default does.
-void SetCompression(png_structp png, std::optional<int> level)
+Packing PackingFor(std::optional<int> level)
 {
     if (level)
-    {
-        png_set_compression_level(png, *level);
-        return;
-    }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_compression_level(png, 1);
+        return {*level, Z_DEFAULT_STRATEGY};
+    return {1, Z_RLE};
 }
 
-// A libpng error comes back here by a jump, so nothing in this frame may need destroying.
-bool Encode(png_structp png, png_infop info, const CDibImage& image, const png_color* palette,
-            std::optional<int> level)
+// The zlib stream's two header bytes as zlib itself writes them for this packing: a window of
+// 32 KiB, no dictionary, and the level's class as a hint for the reader.
+std::array<BYTE, 2> ZlibHeader(const Packing& packing)
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    SetCompression(png, level);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
-                 static_cast<png_uint_32>(image.GetHeight()), BIT_DEPTH, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, PALETTE_SIZE);
-    png_write_info(png, info);
-    WriteRows(png, image);
-    png_write_end(png, nullptr);
-    return true;
+    int levelClass = 3;
+    if (packing.strategy >= Z_HUFFMAN_ONLY || packing.level < 2)
+        levelClass = 0;
+    else if (packing.level < 6)
+        levelClass = 1;
+    else if (packing.level == 6)
+        levelClass = 2;
+    unsigned header = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | levelClass << 6;
+    header += 31 - header % 31;
+    return {static_cast<BYTE>(header >> 8), static_cast<BYTE>(header)};
 }
 
-// The encoder's state, released however the encoding ends.
-class PngWriteState
+std::array<BYTE, 4> BigEndian(std::uint32_t value)
+{
+    return {static_cast<BYTE>(value >> 24), static_cast<BYTE>(value >> 16),
+            static_cast<BYTE>(value >> 8), static_cast<BYTE>(value)};
+}
+
+// The threads of this process, the calling one among them; 1 where the system does not list
+// them.
+int ThreadsOfProcess()
+{
+    std::error_code error;
+    int threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ++threads;
+    return std::max(1, threads);
+}
+
+// The cores that the process does not keep busy already, counting the calling thread's own. In
+// a batch the workers fill every core, and a helper beyond them would only wait for one, while
+// its start and its memory slow the others down.
+int FreeCores()
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, cores - ThreadsOfProcess() + 1);
+}
+
+// The rows of one band: the picture's rows spread evenly over the free cores, in bands of at
+// least PIXELS_PER_BAND pixels.
+int BandRows(int width, int height)
+{
+    const int cores = FreeCores();
+    const int minRows = std::max(1, PIXELS_PER_BAND / width);
+    const int bands = std::clamp(height / minRows, 1, cores);
+    return (height + bands - 1) / bands;
+}
+
+// Rows first..end-1 as a PNG stores them, each behind its filter byte: the top row of the
+// picture as it is, every other row as its difference from the row above.
+void FilterRows(const CDibImage& image, int first, int end, BYTE* out)
+{
+    const int width = image.GetWidth();
+    for (int r = first; r < end; ++r, out += width + 1)
+    {
+        const BYTE* row = image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
+        if (r == 0)
+        {
+            out[0] = FILTER_NONE;
+            std::copy(row, row + width, out + 1);
+            continue;
+        }
+        const BYTE* above = row - image.GetPitch();
+        out[0] = FILTER_UP;
+        for (int c = 0; c < width; ++c)
+            out[c + 1] = static_cast<BYTE>(row[c] - above[c]);
+    }
+}
+
+// One band's part of the zlib stream: raw deflate blocks, and the Adler-32 of the filtered rows
+// that they pack, for the stream's trailer.
+struct PackedBand
+{
+    std::unique_ptr<BYTE[]> bytes;
+    std::size_t size = 0;
+    uLong crc = 0;
+    uLong adler = 0;
+    std::size_t rowBytes = 0;
+};
+
+// A raw deflate stream (no zlib header or trailer) whose output grows as needed.
+class RawDeflate
 {
 public:
-    PngWriteState()
-        : m_png(png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning)),
-          m_info(m_png ? png_create_info_struct(m_png) : nullptr)
+    RawDeflate(const Packing& packing, std::size_t input)
     {
+        const int result = deflateInit2(&m_stream, packing.level, Z_DEFLATED, -MAX_WBITS,
+                                        MEMORY_LEVEL, packing.strategy);
+        if (result == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        if (result != Z_OK)
+            throw std::runtime_error("the PNG encoder cannot be started");
+        Reserve(deflateBound(&m_stream, static_cast<uLong>(input)));
     }
-    PngWriteState(const PngWriteState&) = delete;
-    PngWriteState& operator=(const PngWriteState&) = delete;
-    ~PngWriteState() { png_destroy_write_struct(&m_png, &m_info); }
+    RawDeflate(const RawDeflate&) = delete;
+    RawDeflate& operator=(const RawDeflate&) = delete;
+    ~RawDeflate() { deflateEnd(&m_stream); }
 
-    png_structp Png() const { return m_png; }
-    png_infop Info() const { return m_info; }
+    // Deflates the bytes; with Z_SYNC_FLUSH or Z_FINISH, until every byte is out.
+    void Deflate(BYTE* data, std::size_t size, int flush)
+    {
+        m_stream.next_in = data;
+        m_stream.avail_in = static_cast<uInt>(size);
+        int result = Z_OK;
+        do
+        {
+            if (m_used == m_capacity)
+                Reserve(2 * m_capacity);
+            m_stream.next_out = m_out.get() + m_used;
+            m_stream.avail_out = static_cast<uInt>(m_capacity - m_used);
+            result = deflate(&m_stream, flush);
+            m_used = m_capacity - m_stream.avail_out;
+            if (result == Z_STREAM_ERROR)
+                throw std::runtime_error("the picture cannot be encoded as PNG");
+        } while (m_stream.avail_out == 0 && result != Z_STREAM_END);
+    }
+
+    std::size_t GetSize() const { return m_used; }
+    std::unique_ptr<BYTE[]> TakeBytes() { return std::move(m_out); }
 
 private:
-    png_structp m_png;
-    png_infop m_info;
+    // Left unwritten, so that only the pages that the deflate fills are touched.
+    void Reserve(std::size_t capacity)
+    {
+        std::unique_ptr<BYTE[]> out = std::make_unique_for_overwrite<BYTE[]>(capacity);
+        std::copy(m_out.get(), m_out.get() + m_used, out.get());
+        m_out = std::move(out);
+        m_capacity = capacity;
+    }
+
+    z_stream m_stream{};
+    std::unique_ptr<BYTE[]> m_out;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
 };
+
+// Rows first..end-1 deflated on their own. A band that is not the last ends with a sync flush,
+// which closes its last block without marking it final and leaves the stream on a byte
+// boundary, so that the next band's blocks follow it directly.
+PackedBand PackBand(const CDibImage& image, const Packing& packing, int first, int end, bool last)
+{
+    const std::size_t filteredRow = static_cast<std::size_t>(image.GetWidth()) + 1;
+    const int stageRows = static_cast<int>(std::max<std::size_t>(1, STAGE_BYTES / filteredRow));
+    std::vector<BYTE> stage(filteredRow *
+                            static_cast<std::size_t>(std::min(stageRows, end - first)));
+    PackedBand band;
+    band.adler = adler32(0, nullptr, 0);
+    band.rowBytes = filteredRow * static_cast<std::size_t>(end - first);
+    RawDeflate stream(packing, band.rowBytes);
+    for (int r = first; r < end; r += stageRows)
+    {
+        const int stageEnd = std::min(r + stageRows, end);
+        const std::size_t size = filteredRow * static_cast<std::size_t>(stageEnd - r);
+        FilterRows(image, r, stageEnd, stage.data());
+        band.adler = adler32_z(band.adler, stage.data(), size);
+        stream.Deflate(stage.data(), size, Z_NO_FLUSH);
+    }
+    stream.Deflate(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.size = stream.GetSize();
+    band.bytes = stream.TakeBytes();
+    band.crc = crc32_z(0, band.bytes.get(), band.size);
+    return band;
+}
+
+// The bands on the free cores: the calling thread packs the first, the others are joined before
+// this returns. An error on any thread comes out here.
+std::vector<PackedBand> PackBands(const CDibImage& image, const Packing& packing)
+{
+    const int height = image.GetHeight();
+    const int bandRows = BandRows(image.GetWidth(), height);
+    const int count = (height + bandRows - 1) / bandRows;
+    std::vector<PackedBand> bands(static_cast<std::size_t>(count));
+    std::vector<std::exception_ptr> errors(bands.size());
+    const auto pack = [&](int band)
+    {
+        const int first = band * bandRows;
+        try
+        {
+            bands[band] = PackBand(image, packing, first, std::min(first + bandRows, height),
+                                   band == count - 1);
+        }
+        catch (...)
+        {
+            errors[band] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int band = 1; band < count; ++band)
+            helpers.emplace_back(pack, band);
+        pack(0);
+    }
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return bands;
+}
+
+// A piece of a chunk's data with its CRC-32, which for a band was taken on the band's thread.
+struct ChunkPart
+{
+    std::span<const BYTE> bytes;
+    uLong crc;
+};
+
+ChunkPart PartOf(std::span<const BYTE> bytes)
+{
+    return {bytes, crc32_z(0, bytes.data(), bytes.size())};
+}
+
+template <std::size_t N> void Append(std::vector<BYTE>& out, const std::array<BYTE, N>& bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// A chunk: its length, type, data and the CRC-32 of type and data.
+void AppendChunk(std::vector<BYTE>& out, const char (&type)[5],
+                 std::initializer_list<ChunkPart> parts)
+{
+    std::size_t length = 0;
+    for (const ChunkPart& part : parts)
+        length += part.bytes.size();
+    if (length > MAX_CHUNK_LENGTH)
+        throw std::runtime_error("the picture cannot be encoded as PNG");
+    Append(out, BigEndian(static_cast<std::uint32_t>(length)));
+    const std::array<BYTE, 4> typeBytes = {static_cast<BYTE>(type[0]), static_cast<BYTE>(type[1]),
+                                           static_cast<BYTE>(type[2]), static_cast<BYTE>(type[3])};
+    Append(out, typeBytes);
+    uLong crc = crc32_z(0, typeBytes.data(), typeBytes.size());
+    for (const ChunkPart& part : parts)
+    {
+        out.insert(out.end(), part.bytes.begin(), part.bytes.end());
+        crc = crc32_combine(crc, part.crc, static_cast<z_off_t>(part.bytes.size()));
+    }
+    Append(out, BigEndian(static_cast<std::uint32_t>(crc)));
+}
+
+std::array<BYTE, HEADER_LENGTH> HeaderOf(const CDibImage& image)
+{
+    const std::array<BYTE, 4> width = BigEndian(static_cast<std::uint32_t>(image.GetWidth()));
+    const std::array<BYTE, 4> height = BigEndian(static_cast<std::uint32_t>(image.GetHeight()));
+    // Then the bit depth, the colour type, and deflate, adaptive filtering and no interlace.
+    return {width[0],  width[1],  width[2],  width[3],  height[0],
+            height[1], height[2], height[3], BIT_DEPTH, COLOUR_TYPE_PALETTE,
+            0,         0,         0};
+}
+
+std::array<BYTE, 3 * PALETTE_SIZE> PaletteOf(const CDibImage& image)
+{
+    std::array<RGBQUAD, PALETTE_SIZE> table{};
+    image.GetColorTable(0, PALETTE_SIZE, table.data());
+    std::array<BYTE, 3 * PALETTE_SIZE> palette{};
+    for (int i = 0; i < PALETTE_SIZE; ++i)
+    {
+        palette[3 * i] = table[i].rgbRed;
+        palette[3 * i + 1] = table[i].rgbGreen;
+        palette[3 * i + 2] = table[i].rgbBlue;
+    }
+    return palette;
+}
+
+// The Adler-32 of all the filtered rows, from those of the bands.
+uLong StreamAdler(const std::vector<PackedBand>& bands)
+{
+    uLong adler = bands.front().adler;
+    for (std::size_t i = 1; i < bands.size(); ++i)
+        adler = adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].rowBytes));
+    return adler;
+}
+
+// The zlib stream in one IDAT chunk a band: the header before the first band, the Adler-32
+// after the last.
+void AppendImageData(std::vector<BYTE>& out, const std::vector<PackedBand>& bands,
+                     const Packing& packing)
+{
+    const std::array<BYTE, 2> header = ZlibHeader(packing);
+    const std::array<BYTE, 4> trailer = BigEndian(static_cast<std::uint32_t>(StreamAdler(bands)));
+    for (std::size_t i = 0; i < bands.size(); ++i)
+    {
+        const ChunkPart band{{bands[i].bytes.get(), bands[i].size}, bands[i].crc};
+        const ChunkPart before =
+            PartOf(i == 0 ? std::span<const BYTE>(header) : std::span<const BYTE>());
+        const ChunkPart after = PartOf(i + 1 == bands.size() ? std::span<const BYTE>(trailer)
+                                                             : std::span<const BYTE>());
+        AppendChunk(out, "IDAT", {before, band, after});
+    }
+}
+// Signature, IHDR, PLTE, the IDAT chunks with the zlib header and trailer, IEND.
+std::size_t FileSize(const std::vector<PackedBand>& bands)
+{
+    std::size_t size = SIGNATURE.size() + CHUNK_FRAME + HEADER_LENGTH + CHUNK_FRAME +
+                       3 * PALETTE_SIZE + 2 + 4 + CHUNK_FRAME;
+    for (const PackedBand& band : bands)
+        size += CHUNK_FRAME + band.size;
+    return size;
+}
 } // namespace
 
 CPngWriter::CPngWriter(const CDibImage& image, std::optional<int> level)
 {
-    const std::array<png_color, PALETTE_SIZE> palette = PaletteOf(image);
-    PngWriteState state;
-    if (!state.Info())
-        throw std::runtime_error("the PNG encoder cannot be started");
-    PngSink sink{&m_bytes};
-    png_set_write_fn(state.Png(), &sink, AppendToBytes, FlushNothing);
-    if (Encode(state.Png(), state.Info(), image, palette.data(), level))
-        return;
-    if (sink.outOfMemory)
-        throw std::bad_alloc();
-    throw std::runtime_error("the picture cannot be encoded as PNG");
+    if (image.IsNull() || image.GetBPP() != BIT_DEPTH || image.GetWidth() <= 0 ||
+        image.GetHeight() <= 0)
+        throw std::runtime_error("the picture cannot be encoded as PNG");
+    const Packing packing = PackingFor(level);
+    const std::vector<PackedBand> bands = PackBands(image, packing);
+    m_bytes.reserve(FileSize(bands));
+    Append(m_bytes, SIGNATURE);
+    AppendChunk(m_bytes, "IHDR", {PartOf(HeaderOf(image))});
+    AppendChunk(m_bytes, "PLTE", {PartOf(PaletteOf(image))});
+    AppendImageData(m_bytes, bands, packing);
+    AppendChunk(m_bytes, "IEND", {});
 }
 
 void CPngWriter::WriteTo(CFile& file) const

@@ -12,14 +12,19 @@ class CFile;
 // An 8-bit indexed picture as a PNG file: colour type palette, bit depth 8, the picture's
 // 256-entry colour table as the palette and its rows from the top. The picture is encoded when
 // the writer is made, so that a failing encoder never leaves a file behind.
+//
+// Every row but the top one is stored after the up filter. A large picture is packed in bands
+// of rows on all cores, each band deflated on its own and the pieces joined into the one zlib
+// stream that the file's IDAT chunks carry, one chunk a band.
 class CPngWriter
 {
 public:
-    // Without a level the picture is packed fast: the up filter and run-length matches, which
-    // on terrain also beats libpng's default size. A level 0-9 packs it as libpng does at that
-    // zlib level (6 is libpng's default), for the smallest files at 9.
-    // Raises std::bad_alloc when memory for the file runs out, std::runtime_error when the
-    // picture cannot be encoded for another reason.
+    // Without a level the picture is packed fast: zlib level 1 with run-length matches, which on
+    // terrain also beats libpng's default size. A level 0-9 packs it at that zlib level with
+    // zlib's default matching, for the smallest files at 9.
+    // Raises std::bad_alloc when memory for the file runs out, std::system_error when a thread
+    // cannot be started, std::runtime_error when the picture cannot be encoded for another
+    // reason.
     explicit CPngWriter(const CDibImage& image, std::optional<int> level = std::nullopt);
 
     std::size_t GetSize() const { return m_bytes.size(); }
