@@ -2,20 +2,17 @@
 
 #include "imaging/DibImage.h"
 #include "platform/File.h"
+#include "platform/RowBands.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <zlib.h>
 
 namespace
@@ -73,37 +70,6 @@ std::array<BYTE, 4> BigEndian(std::uint32_t value)
 {
     return {static_cast<BYTE>(value >> 24), static_cast<BYTE>(value >> 16),
             static_cast<BYTE>(value >> 8), static_cast<BYTE>(value)};
-}
-
-// The threads of this process, the calling one among them; 1 where the system does not list
-// them.
-int ThreadsOfProcess()
-{
-    std::error_code error;
-    int threads = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
-         it.increment(error))
-        ++threads;
-    return std::max(1, threads);
-}
-
-// The cores that the process does not keep busy already, counting the calling thread's own. In
-// a batch the workers fill every core, and a helper beyond them would only wait for one, while
-// its start and its memory slow the others down.
-int FreeCores()
-{
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::max(1, cores - ThreadsOfProcess() + 1);
-}
-
-// The rows of one band: the picture's rows spread evenly over the free cores, in bands of at
-// least PIXELS_PER_BAND pixels.
-int BandRows(int width, int height)
-{
-    const int cores = FreeCores();
-    const int minRows = std::max(1, PIXELS_PER_BAND / width);
-    const int bands = std::clamp(height / minRows, 1, cores);
-    return (height + bands - 1) / bands;
 }
 
 // Rows first..end-1 as a PNG stores them, each behind its filter byte: the top row of the
@@ -222,37 +188,17 @@ PackedBand PackBand(const CDibImage& image, const Packing& packing, int first, i
     return band;
 }
 
-// The bands on the free cores: the calling thread packs the first, the others are joined before
-// this returns. An error on any thread comes out here.
+// The bands on the free cores, an error on any of them coming out here.
 std::vector<PackedBand> PackBands(const CDibImage& image, const Packing& packing)
 {
-    const int height = image.GetHeight();
-    const int bandRows = BandRows(image.GetWidth(), height);
-    const int count = (height + bandRows - 1) / bandRows;
-    std::vector<PackedBand> bands(static_cast<std::size_t>(count));
-    std::vector<std::exception_ptr> errors(bands.size());
-    const auto pack = [&](int band)
-    {
-        const int first = band * bandRows;
-        try
+    const CRowBands rows(image.GetHeight(), image.GetWidth(), PIXELS_PER_BAND);
+    std::vector<PackedBand> bands(static_cast<std::size_t>(rows.Count()));
+    rows.Run(
+        [&](int band)
         {
-            bands[band] = PackBand(image, packing, first, std::min(first + bandRows, height),
-                                   band == count - 1);
-        }
-        catch (...)
-        {
-            errors[band] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (int band = 1; band < count; ++band)
-            helpers.emplace_back(pack, band);
-        pack(0);
-    }
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
+            bands[band] = PackBand(image, packing, rows.First(band), rows.End(band),
+                                   band == rows.Count() - 1);
+        });
     return bands;
 }
 

@@ -225,7 +225,7 @@ const std::vector<Verb>& AllVerbs()
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
           "the grey scale to the values the picture holds. The PNG is packed fast;",
-          "--compression N packs it as libpng does at zlib level N, 9 the smallest;",
+          "--compression N packs it at zlib level N, 9 the smallest;",
           "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
           "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
           "heights times Z (default 1) over cells S (default 32) height units wide;",

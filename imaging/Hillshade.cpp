@@ -4,14 +4,13 @@
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
 #include "platform/ProgressScope.h"
+#include "platform/RowBands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <stdexcept>
-#include <thread>
-#include <vector>
 
 namespace
 {
@@ -60,16 +59,6 @@ int HeightBesideSide(const short* heights, int x, int y)
 
 // A thread is worth starting for a band of at least this many pixels (0.3 ms of shading or so).
 constexpr int PIXELS_PER_BAND = 1 << 18;
-
-// The rows of one band: the picture's rows spread evenly over the cores, in bands no smaller
-// than PIXELS_PER_BAND.
-int BandRows(int size)
-{
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int minRows = std::max(1, PIXELS_PER_BAND / size);
-    const int bands = std::clamp(size / minRows, 1, cores);
-    return (size + bands - 1) / bands;
-}
 
 bool IsBorder(int cell)
 {
@@ -127,13 +116,13 @@ template <int Zoom>
 void CHillshade::ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const
 {
     constexpr int size = GRID / Zoom;
-    const int bandRows = BandRows(size);
-    std::vector<std::jthread> helpers;
-    for (int first = bandRows; first < size; first += bandRows)
-        helpers.emplace_back(
-            [=, this, &image]
-            { ShadeBand<Zoom>(heights, image, first, std::min(first + bandRows, size), nullptr); });
-    ShadeBand<Zoom>(heights, image, 0, bandRows, &progress);
+    const CRowBands rows(size, size, PIXELS_PER_BAND);
+    rows.Run(
+        [&](int band)
+        {
+            ShadeBand<Zoom>(heights, image, rows.First(band), rows.End(band),
+                            band == 0 ? &progress : nullptr);
+        });
 }
 
 template <int Zoom>

@@ -1,16 +1,21 @@
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
+#include "platform/RowBands.h"
 #include "platform/ScrollBarModel.h"
 #include "tests/support/RecordingMessageBox.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -166,9 +171,12 @@ TEST(ScrollBarModel, KeepsThePositionWithinTheLastValidPageAndHidesWhenAllFits)
     };
     const Case cases[] = {
         {1024, 800, 1000, 225, true}, // 1024 + 1 positions, 800 of them on a page
-        {1024, 600, 1000, 425, true}, {1024, 1024, 5, 1, true}, // the page one short of the range
-                                                                // still scrolls by one
-        {1024, 1025, 5, 0, false},    {1024, 800, -30, 0, true}, {0, 0, 10, 0, true},
+        {1024, 600, 1000, 425, true},
+        {1024, 1024, 5, 1, true}, // the page one short of the range
+                                  // still scrolls by one
+        {1024, 1025, 5, 0, false},
+        {1024, 800, -30, 0, true},
+        {0, 0, 10, 0, true},
         {0, 400, 10, 0, false},
     };
     for (const Case& c : cases)
@@ -202,3 +210,45 @@ TEST(ScrollBarModel, ReclampsWhenThePageGrows)
 }
 
 } // namespace
+
+// Every row falls in exactly one band, whatever the split; small pictures stay in one band.
+TEST(RowBands, CoverEveryRowOnceAndKeepSmallPicturesWhole)
+{
+    struct Case
+    {
+        int rows, width, minPixels;
+    };
+    for (const Case c : {Case{2048, 2048, 1 << 18}, Case{1501, 2048, 1 << 18}, Case{1, 2048, 1},
+                         Case{3000, 1, 1}, Case{256, 256, 1 << 18}})
+    {
+        const CRowBands bands(c.rows, c.width, c.minPixels);
+        std::vector<int> seen(static_cast<std::size_t>(c.rows));
+        std::mutex lock;
+        bands.Run(
+            [&](int band)
+            {
+                const std::lock_guard guard(lock);
+                for (int r = bands.First(band); r < bands.End(band); ++r)
+                    ++seen[r];
+            });
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), c.rows) << c.rows << " rows";
+        if (c.rows * c.width <= c.minPixels)
+        {
+            EXPECT_EQ(bands.Count(), 1);
+        }
+    }
+    EXPECT_EQ(CRowBands(0, 2048, 1).Count(), 0);
+}
+
+TEST(RowBands, AnErrorInAnyBandComesOutOfRun)
+{
+    const CRowBands bands(4096, 1, 1);
+    const int last = bands.Count() - 1;
+    EXPECT_THROW(bands.Run(
+                     [last](int band)
+                     {
+                         if (band == last)
+                             throw std::runtime_error("band failed");
+                     }),
+                 std::runtime_error);
+}

@@ -1,0 +1,39 @@
+#include "platform/RowBands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+// The threads of this process, the calling one among them; 1 where the system does not list
+// them.
+int ThreadsOfProcess()
+{
+    std::error_code error;
+    int threads = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error))
+        ++threads;
+    return std::max(1, threads);
+}
+} // namespace
+
+CRowBands::CRowBands(int rows, int width, int minPixels) : m_nRows(std::max(rows, 0))
+{
+    const int minRows = std::max(1, minPixels / std::max(width, 1));
+    const int bands = std::clamp(m_nRows / minRows, 1, FreeCores());
+    m_nBandRows = std::max(1, (m_nRows + bands - 1) / bands);
+    m_nCount = m_nRows == 0 ? 0 : (m_nRows + m_nBandRows - 1) / m_nBandRows;
+}
+
+int CRowBands::End(int band) const
+{
+    return std::min(First(band) + m_nBandRows, m_nRows);
+}
+
+int CRowBands::FreeCores()
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return std::max(1, cores - ThreadsOfProcess() + 1);
+}
