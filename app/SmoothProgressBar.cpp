@@ -5,6 +5,7 @@
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 CSmoothProgressBar::CSmoothProgressBar(QWidget* parent) : QWidget(parent)
 {
@@ -27,6 +28,7 @@ void CSmoothProgressBar::SetPos(int nPos)
     const int from = FilledWidth(m_nPos);
     const int to = FilledWidth(nPos);
     m_nPos = nPos;
+    // At least one column, so that every new position is drawn even on a bar too narrow for it.
     const QRect inside = Inside();
     repaint(inside.x() + std::min(from, to), inside.y(), std::max(std::abs(to - from), 1),
             inside.height());
