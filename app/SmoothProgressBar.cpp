@@ -1,22 +1,57 @@
 #include "app/SmoothProgressBar.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
-CSmoothProgressBar::CSmoothProgressBar(QWidget* parent) : QProgressBar(parent)
+#include <algorithm>
+#include <cstdlib>
+
+CSmoothProgressBar::CSmoothProgressBar(QWidget* parent) : QWidget(parent)
 {
-    setTextVisible(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CSmoothProgressBar::paintEvent(QPaintEvent*)
+void CSmoothProgressBar::SetRange(int nLower, int nUpper)
+{
+    m_nLower = nLower;
+    m_nUpper = std::max(nLower, nUpper);
+    m_nPos = m_nLower;
+    update();
+}
+
+void CSmoothProgressBar::SetPos(int nPos)
+{
+    nPos = std::clamp(nPos, m_nLower, m_nUpper);
+    if (nPos == m_nPos)
+        return;
+    const int from = FilledWidth(m_nPos);
+    const int to = FilledWidth(nPos);
+    m_nPos = nPos;
+    // At least one column, so that every new position is drawn even on a bar too narrow for it.
+    const QRect inside = Inside();
+    repaint(inside.x() + std::min(from, to), inside.y(), std::max(std::abs(to - from), 1),
+            inside.height());
+}
+
+QRect CSmoothProgressBar::Inside() const
+{
+    return rect().adjusted(1, 1, -1, -1);
+}
+
+int CSmoothProgressBar::FilledWidth(int nPos) const
+{
+    const int span = m_nUpper - m_nLower;
+    return span > 0 ? Inside().width() * (nPos - m_nLower) / span : 0;
+}
+
+void CSmoothProgressBar::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect well = rect();
-    qDrawShadePanel(&painter, well, palette(), true, 1);
-    const QRect inside = well.adjusted(1, 1, -1, -1);
-    const int span = maximum() - minimum();
-    const int filled = span > 0 ? inside.width() * (value() - minimum()) / span : 0;
+    const QRect inside = Inside();
+    if (!inside.contains(event->rect()))
+        qDrawShadePanel(&painter, rect(), palette(), true, 1);
+    const int filled = FilledWidth(m_nPos);
     painter.fillRect(inside.x(), inside.y(), filled, inside.height(),
                      palette().color(QPalette::Highlight));
     painter.fillRect(inside.x() + filled, inside.y(), inside.width() - filled, inside.height(),

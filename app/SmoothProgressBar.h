@@ -1,15 +1,35 @@
 #pragma once
 
-#include <QProgressBar>
+#include <QWidget>
 
-// The progress window's bar: a sunken well filled smoothly from the left in the highlight
-// colour. The window repaints it at every new position while its step runs, so it paints in
-// two plain fills rather than through the style's shaded bar.
-class CSmoothProgressBar : public QProgressBar
+// The progress window's bar: a sunken well filled smoothly from the left in the highlight colour
+// up to a position within a range. Its step runs without the event loop, so a new position is
+// drawn at once, and only the columns of the fill that changed: on X a repaint that overlaps the
+// previous one waits a round trip to the server first, and QProgressBar repaints all of itself
+// whenever its value changes, which is why this bar is not one.
+class CSmoothProgressBar : public QWidget
 {
 public:
     explicit CSmoothProgressBar(QWidget* parent);
 
+    // A new range takes the position to its lower end.
+    void SetRange(int nLower, int nUpper);
+    int GetLower() const { return m_nLower; }
+    int GetUpper() const { return m_nUpper; }
+    // Kept within the range; a new position is drawn before this returns.
+    void SetPos(int nPos);
+    int GetPos() const { return m_nPos; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The well inside its one-pixel bevel.
+    QRect Inside() const;
+    // Pixels of the inside that the fill covers at a position.
+    int FilledWidth(int nPos) const;
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
 };

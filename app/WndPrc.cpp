@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
-#include <QProgressBar>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -103,8 +102,8 @@ CWndPrc::CWndPrc()
 {
     if (!Create())
         return;
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    m_progress->SetRange(0, 100);
+    m_progress->SetPos(0);
     m_text->setText(QString());
     CenterWindow();
     m_dialog->show();
@@ -126,11 +125,7 @@ void CWndPrc::SetPercent(double percent)
 {
     if (!m_dialog)
         return;
-    const int position = PercentToPosition(percent);
-    if (position == m_progress->value())
-        return;
-    m_progress->setValue(position);
-    m_progress->repaint();
+    m_progress->SetPos(PercentToPosition(percent));
 }
 
 void CWndPrc::SetText(const char* text)

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+class CSmoothProgressBar;
 class QLabel;
-class QProgressBar;
 class QDialog;
 struct DialogTemplate;
 
@@ -41,5 +41,5 @@ private:
 
     std::unique_ptr<QDialog> m_dialog;
     QLabel* m_text = nullptr;
-    QProgressBar* m_progress = nullptr;
+    CSmoothProgressBar* m_progress = nullptr;
 };

@@ -13,7 +13,12 @@
 // - BM_StartViewer and BM_ShowEmptyMainWindow: the same windows made again and again in this
 //   process, after Qt has paid for what it does once per process.
 //
-// Beside each file, reading its bytes shows how much of the start-up no reader can avoid.
+// Beside each file, reading its bytes shows how much of the start-up no reader can avoid, and
+// beside the empty window, the same window with a menu bar and a status bar shows what Qt spends
+// once on the first menu and the first text of a process (fonts, the style's icons).
+//
+// At the end it prints each process start against the empty window's, from the fastest
+// repetition of each, beside its goal.
 
 #include "app/MainFrame.h"
 #include "app/VelmoraApp.h"
@@ -31,20 +36,25 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
+#include <QStatusBar>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <spawn.h>
@@ -65,7 +75,15 @@ using Clock = std::chrono::steady_clock;
 constexpr int PAINT_TIMEOUT_MS = 10000;
 constexpr const char* CHILD_OPTION = "--child";
 constexpr const char* CHILD_WINDOW = "window";
+constexpr const char* CHILD_FURNISHED_WINDOW = "furnished-window";
 constexpr const char* CHILD_VIEWER = "viewer";
+constexpr const char* PROCESS_EMPTY_WINDOW = "BM_ProcessEmptyMainWindow";
+constexpr const char* PROCESS_FURNISHED_WINDOW = "BM_ProcessFurnishedMainWindow";
+constexpr const char* PROCESS_VIEWER = "BM_ProcessViewer/";
+constexpr const char* NO_FILE = "no file";
+// Start-up of the viewer against the empty window's.
+constexpr double GOAL_NO_FILE = 1.2;
+constexpr double GOAL_FILE = 1.5;
 
 // Remembers every widget that has been sent a paint event on the screen since the last Reset. The
 // filter sees the event before the widget paints; whoever asks afterwards, from outside the
@@ -161,11 +179,22 @@ void EndViewer()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The limit: a main window as large as the viewer's frame, shown and painted once. Null when it
-// was not painted.
-std::unique_ptr<QMainWindow> ShowEmptyMainWindow()
+// A menu bar with one menu of one item and a status bar with one text, as the viewer's frame has
+// them, without anything of the program.
+void Furnish(QMainWindow& window)
+{
+    window.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
+    window.statusBar()->addPermanentWidget(new QLabel(QStringLiteral(" - ")));
+    window.statusBar()->showMessage(QStringLiteral("Ready"));
+}
+
+// The limit: a main window as large as the viewer's frame, shown and painted once; furnished,
+// with a menu bar and a status bar. Null when it was not painted.
+std::unique_ptr<QMainWindow> ShowMainWindow(bool bFurnished = false)
 {
     auto window = std::make_unique<QMainWindow>();
+    if (bFurnished)
+        Furnish(*window);
     if (const QScreen* screen = window->screen())
         window->resize(screen->availableGeometry().size() * 3 / 4);
     window->show();
@@ -197,7 +226,7 @@ void BM_ShowEmptyMainWindow(benchmark::State& state)
     {
         g_pPaintWatch->Reset();
         const Clock::time_point start = Clock::now();
-        const bool bPainted = ShowEmptyMainWindow() != nullptr;
+        const bool bPainted = ShowMainWindow() != nullptr;
         state.SetIterationTime(SecondsSince(start));
         if (!bPainted)
         {
@@ -275,8 +304,9 @@ void PrintNow()
     std::printf("%lld\n", static_cast<long long>(now.count()));
 }
 
-// --child window | --child viewer SETTINGS [FILE.dat]: makes the window, prints the moment at
-// which it had been painted, and ends; exit status 1 when it was not painted.
+// --child window | --child furnished-window | --child viewer SETTINGS [FILE.dat]: makes the
+// window, prints the moment at which it had been painted, and ends; exit status 1 when it was
+// not painted.
 int RunChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -294,7 +324,7 @@ int RunChild(int argc, char** argv)
     }
     else
     {
-        bPainted = ShowEmptyMainWindow() != nullptr;
+        bPainted = ShowMainWindow(std::strcmp(argv[2], CHILD_FURNISHED_WINDOW) == 0) != nullptr;
         PrintNow();
     }
     g_pPaintWatch = nullptr;
@@ -320,6 +350,53 @@ void BM_ReadFileBytes(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// The console report, then each viewer process start over the empty window's, both taken as the
+// fastest repetition.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const double time = run.GetAdjustedRealTime();
+            auto [it, added] = m_fastest.try_emplace(run.run_name.function_name, time);
+            if (!added)
+                it->second = std::min(it->second, time);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto limit = m_fastest.find(PROCESS_EMPTY_WINDOW);
+        if (limit == m_fastest.end())
+            return;
+        std::printf("\n%-32s %9s %7s %5s\n", "process start", "ms", "ratio", "goal");
+        std::printf("%-32s %9.1f\n", "empty main window (limit)", limit->second);
+        if (const auto furnished = m_fastest.find(PROCESS_FURNISHED_WINDOW);
+            furnished != m_fastest.end())
+            std::printf("%-32s %9.1f %7.2f\n", "with a menu and a status bar", furnished->second,
+                        furnished->second / limit->second);
+        for (const auto& [name, time] : m_fastest)
+        {
+            if (name.rfind(PROCESS_VIEWER, 0) != 0)
+                continue;
+            const std::string what = name.substr(std::strlen(PROCESS_VIEWER));
+            const double goal = what == NO_FILE ? GOAL_NO_FILE : GOAL_FILE;
+            const double ratio = time / limit->second;
+            std::printf("%-32s %9.1f %7.2f %5.1f %s\n", ("viewer, " + what).c_str(), time, ratio,
+                        goal, ratio <= goal ? "met" : "MISSED");
+        }
+    }
+
+private:
+    std::map<std::string, double> m_fastest;
+};
+
 template <typename... Args>
 void Register(const std::string& name, void (*run)(benchmark::State&, Args...),
               std::remove_cvref_t<Args>... args)
@@ -338,7 +415,7 @@ void RegisterStartups(const std::string& name, const fs::path& settings,
         viewerArguments.push_back(*path);
     std::vector<std::string> childArguments{CHILD_OPTION, CHILD_VIEWER, settings.string()};
     childArguments.insert(childArguments.end(), viewerArguments.begin(), viewerArguments.end());
-    Register("BM_ProcessViewer/" + name, BM_Process, childArguments);
+    Register(PROCESS_VIEWER + name, BM_Process, childArguments);
     Register("BM_StartViewer/" + name, BM_StartViewer, viewerArguments);
     if (path)
         benchmark::RegisterBenchmark(("BM_ReadFileBytes/" + name).c_str(), BM_ReadFileBytes, *path)
@@ -383,14 +460,17 @@ int main(int argc, char** argv)
         files.push_back(scratch.File("terrain.dat"));
         CGeoFileBuilder::WriteFile(files.back(), MakeSyntheticTerrain().Bytes());
     }
-    Register("BM_ProcessEmptyMainWindow", BM_Process,
+    Register(PROCESS_EMPTY_WINDOW, BM_Process,
              std::vector<std::string>{CHILD_OPTION, CHILD_WINDOW});
     Register("BM_ShowEmptyMainWindow", BM_ShowEmptyMainWindow);
-    RegisterStartups("no file", settings, std::nullopt);
+    Register(PROCESS_FURNISHED_WINDOW, BM_Process,
+             std::vector<std::string>{CHILD_OPTION, CHILD_FURNISHED_WINDOW});
+    RegisterStartups(NO_FILE, settings, std::nullopt);
     for (const std::string& file : files)
         RegisterStartups(fs::path(file).filename().string(), settings, file);
 
-    benchmark::RunSpecifiedBenchmarks();
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_pPaintWatch = nullptr;
     return 0;

@@ -3,7 +3,6 @@
 #include "cli/LoadedGeoFile.h"
 #include "geodata/GeoGrid.h"
 
-#include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -11,15 +10,18 @@
 
 namespace
 {
-// The smallest and largest of a layer's heights, in one pass.
+// The smallest and largest of a layer's heights, in one pass. Written with an index and plain
+// comparisons of values, g++ turns the loop into vector minima and maxima; over a pointer range,
+// or through std::min and std::max, it compares one height at a time.
 std::pair<int, int> HeightBounds(const short* heights)
 {
     short lo = heights[0];
     short hi = heights[0];
-    for (const short* const end = heights + CGeoGrid::CELL_COUNT; heights != end; ++heights)
+    for (int i = 0; i < CGeoGrid::CELL_COUNT; ++i)
     {
-        lo = std::min(lo, *heights);
-        hi = std::max(hi, *heights);
+        const short height = heights[i];
+        lo = height < lo ? height : lo;
+        hi = height > hi ? height : hi;
     }
     return {lo, hi};
 }

@@ -13,7 +13,10 @@ void CMemoryProfile::WriteProfileString(const std::string& section, const std::s
     m_values[{section, entry}] = value;
 }
 
-void CMemoryProfile::RemoveProfileSection(const std::string& section)
+void CMemoryProfile::WriteProfileSection(const std::string& section,
+                                         const std::vector<ProfileEntry>& entries)
 {
     std::erase_if(m_values, [&](const auto& value) { return value.first.first == section; });
+    for (const auto& [entry, value] : entries)
+        m_values[{section, entry}] = value;
 }

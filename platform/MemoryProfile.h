@@ -14,7 +14,8 @@ public:
                                  const std::string& defaultValue = {}) const override;
     void WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value) override;
-    void RemoveProfileSection(const std::string& section) override;
+    void WriteProfileSection(const std::string& section,
+                             const std::vector<ProfileEntry>& entries) override;
 
     // Every value, keyed by section and entry.
     std::map<std::pair<std::string, std::string>, std::string> m_values;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+// An entry of a section and its value.
+using ProfileEntry = std::pair<std::string, std::string>;
 
 // The application's settings: named values in sections. The window layer keeps them in the
 // settings file of the program; tests use CMemoryProfile.
@@ -14,6 +19,7 @@ public:
                                          const std::string& defaultValue = {}) const = 0;
     virtual void WriteProfileString(const std::string& section, const std::string& entry,
                                     const std::string& value) = 0;
-    // Removes the section with all its entries.
-    virtual void RemoveProfileSection(const std::string& section) = 0;
+    // Replaces the section, with all its entries, by these entries in one change.
+    virtual void WriteProfileSection(const std::string& section,
+                                     const std::vector<ProfileEntry>& entries) = 0;
 };

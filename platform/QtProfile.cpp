@@ -29,8 +29,11 @@ void CQtProfile::WriteProfileString(const std::string& section, const std::strin
     m_settings.sync();
 }
 
-void CQtProfile::RemoveProfileSection(const std::string& section)
+void CQtProfile::WriteProfileSection(const std::string& section,
+                                     const std::vector<ProfileEntry>& entries)
 {
     m_settings.remove(QString::fromStdString(section));
+    for (const auto& [entry, value] : entries)
+        m_settings.setValue(KeyOf(section, entry), QString::fromStdString(value));
     m_settings.sync();
 }

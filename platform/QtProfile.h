@@ -15,10 +15,11 @@ public:
 
     std::string GetProfileString(const std::string& section, const std::string& entry,
                                  const std::string& defaultValue = {}) const override;
-    // Each change is written to the file at once.
+    // Each change is written to the file at once: a section in one write.
     void WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value) override;
-    void RemoveProfileSection(const std::string& section) override;
+    void WriteProfileSection(const std::string& section,
+                             const std::vector<ProfileEntry>& entries) override;
 
 private:
     QSettings m_settings;

@@ -75,10 +75,11 @@ void CRecentFileList::ReadList(const IProfile& profile)
 
 void CRecentFileList::WriteList(IProfile& profile) const
 {
-    profile.RemoveProfileSection(SECTION);
+    std::vector<ProfileEntry> entries;
     for (int i = 0; i < GetSize(); ++i)
         if (!m_arrNames[i].empty())
-            profile.WriteProfileString(SECTION, EntryName(i), m_arrNames[i]);
+            entries.emplace_back(EntryName(i), m_arrNames[i]);
+    profile.WriteProfileSection(SECTION, entries);
 }
 
 std::string CRecentFileList::GetDisplayName(int nIndex) const

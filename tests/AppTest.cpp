@@ -347,6 +347,24 @@ TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
               QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
 }
 
+// The list replaces the section on disk by the time the program ends, and leaves the rest.
+TEST_F(App, TheRecentFileListIsInTheSettingsFileWhenTheProgramEnds)
+{
+    const std::filesystem::path file =
+        m_dir.Path() / "settings" / "Harrowen" / "Kaldris ][ GeoData viewer.conf";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "[Other]\nkept=1\n\n[Recent%20File%20List]\nFile8=/stale.dat\n";
+    const std::string path = MakeRegion("region.dat");
+    ASSERT_TRUE(Start({path}));
+    Stop();
+
+    std::ifstream written(file);
+    const std::string text{std::istreambuf_iterator<char>(written), {}};
+    EXPECT_NE(text.find("File1=" + path + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("File8"), std::string::npos) << text;
+    EXPECT_NE(text.find("kept=1"), std::string::npos) << text;
+}
+
 TEST_F(App, AWindowCloseDuringALongStepIsRefused)
 {
     ASSERT_TRUE(Start({}));

@@ -1,3 +1,4 @@
+#include "app/SmoothProgressBar.h"
 #include "app/WndPrc.h"
 #include "platform/DropFilesEvent.h"
 #include "platform/ProgressScope.h"
@@ -10,7 +11,6 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 #include <QUrl>
@@ -43,9 +43,9 @@ QLabel* Line(QDialog* window)
     return window->findChild<QLabel*>("1001");
 }
 
-QProgressBar* Bar(QDialog* window)
+CSmoothProgressBar* Bar(QDialog* window)
 {
-    return window->findChild<QProgressBar*>("1000");
+    return static_cast<CSmoothProgressBar*>(window->findChild<QWidget*>("1000"));
 }
 
 // Records each paint of the progress window's controls as it happens, with the line's text.
@@ -66,7 +66,7 @@ protected:
             return false;
         if (auto* line = qobject_cast<QLabel*>(object); line && line->objectName() == "1001")
             lineTexts.push_back(line->text().toStdString());
-        if (qobject_cast<QProgressBar*>(object))
+        if (object->objectName() == "1000")
             ++barPaints;
         return false;
     }
@@ -82,10 +82,9 @@ TEST(ProgressWindow, AppearsPaintedWithAnEmptyLineAndAnEmptyBar)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().isEmpty());
     EXPECT_EQ(Line(window)->text(), "");
-    EXPECT_EQ(Bar(window)->minimum(), 0);
-    EXPECT_EQ(Bar(window)->maximum(), 100);
-    EXPECT_EQ(Bar(window)->value(), 0);
-    EXPECT_FALSE(Bar(window)->isTextVisible());
+    EXPECT_EQ(Bar(window)->GetLower(), 0);
+    EXPECT_EQ(Bar(window)->GetUpper(), 100);
+    EXPECT_EQ(Bar(window)->GetPos(), 0);
 
     // Painted once in full before construction returns; the template's "Static" never shows.
     EXPECT_EQ(paints.lineTexts, std::vector<std::string>{""});
@@ -105,16 +104,42 @@ TEST(ProgressWindow, SetPercentRoundsHalfUpAndDrawsTheBarAtOnceWhenItMoves)
         {-3.0, 0},  {250.0, 100}, {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     CWndPrc wnd;
-    QProgressBar* bar = Bar(ProgressWindow());
+    CSmoothProgressBar* bar = Bar(ProgressWindow());
     PaintRecorder paints;
     int previous = 0;
     for (const Step& step : steps)
     {
         const int paintsBefore = paints.barPaints;
         wnd.SetPercent(step.percent);
-        EXPECT_EQ(bar->value(), step.position) << step.percent;
+        EXPECT_EQ(bar->GetPos(), step.position) << step.percent;
         EXPECT_EQ(paints.barPaints > paintsBefore, step.position != previous) << step.percent;
         previous = step.position;
+    }
+}
+
+// The bar draws only what changed, so what is on screen must still be the whole bar at the new
+// position, also after it moves back, with the sunken well left as the first paint made it.
+TEST(ProgressWindow, WhatTheScreenShowsOfTheBarFollowsItsPositionEitherWay)
+{
+    CWndPrc wnd;
+    QDialog* window = ProgressWindow();
+    CSmoothProgressBar* bar = Bar(window);
+    const QRect barArea(bar->mapTo(window, QPoint()), bar->size());
+    const QImage firstPaint = window->screen()->grabWindow(window->winId()).toImage();
+    for (const double percent : {30.0, 70.0, 40.0, 100.0, 0.0, 55.0})
+    {
+        wnd.SetPercent(percent);
+        const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+        const int filled = (barArea.width() - 2) * static_cast<int>(percent) / 100;
+        const int y = barArea.center().y();
+        for (int x = 1; x < barArea.width() - 1; ++x)
+        {
+            const QColor expected =
+                bar->palette().color(x - 1 < filled ? QPalette::Highlight : QPalette::Base);
+            ASSERT_EQ(shown.pixelColor(barArea.x() + x, y), expected) << percent << " % at " << x;
+        }
+        for (const QPoint corner : {barArea.topLeft(), barArea.bottomRight()})
+            ASSERT_EQ(shown.pixel(corner), firstPaint.pixel(corner)) << percent;
     }
 }
 
@@ -225,7 +250,7 @@ TEST_F(ProgressScopeWithWindow, ShowsTheCaptionWhileTheStepRunsAndTakesTheWindow
         EXPECT_EQ(paints.lineTexts, (std::vector<std::string>{"", "Reading data file ..."}));
         for (int i = 0; i <= 255; ++i)
             scope.SetPercent(i * 100.0 / 255);
-        EXPECT_EQ(Bar(window)->value(), 100);
+        EXPECT_EQ(Bar(window)->GetPos(), 100);
     }
     EXPECT_EQ(ProgressWindow(), nullptr);
 }
