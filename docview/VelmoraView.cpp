@@ -84,13 +84,13 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
     m_bEnhanced = false;
     m_pinnedCell.reset();
     if (HasData())
-        CreateLayerBitmap();
+        CreateLayerBitmap(); // makes the screen copy too
     else
     {
         m_image.Destroy();
         m_shade.Destroy();
+        RefreshScreenImage();
     }
-    RefreshScreenImage();
     UpdateScrollRanges();
     Invalidate(FALSE);
 }

@@ -24,7 +24,7 @@ missing_files "${listed[@]}"
 printf '%s\n' "${listed[@]}" | grep -qx 'share/zsh/vendor-completions/_geodata'
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6widgets6 libgdal libpng16; do
+for library in libc6 libqt6widgets6 libgdal zlib1g; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 echo "$(basename "$deb"): all there; Depends: $depends"
