@@ -6,6 +6,10 @@
 #include "platform/ProgressScope.h"
 #include "platform/StreamingStore.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -62,6 +66,74 @@ inline void StoreRow(short* to, const BlockRow& row)
     std::memcpy(to, row.data(), sizeof(row));
 }
 
+// Eight little-endian words from `from` into `to`, those from number `kept` on as zeros. Words
+// after the kept ones are read only when all eight lie in memory that may be read.
+inline void LoadCell(const BYTE* from, int kept, bool mayReadEight, short* to)
+{
+    if (!mayReadEight)
+    {
+        for (int k = 0; k < CGeoGrid::MAX_LAYERS; ++k)
+        {
+            WORD word = 0;
+            if (k < kept)
+                std::memcpy(&word, from + 2 * k, sizeof(word));
+            to[k] = static_cast<short>(word);
+        }
+        return;
+    }
+#if defined(__SSE2__)
+    static constexpr auto KEEP_MASKS = []
+    {
+        std::array<std::array<WORD, CGeoGrid::MAX_LAYERS>, CGeoGrid::MAX_LAYERS + 1> masks{};
+        for (int kept = 0; kept <= CGeoGrid::MAX_LAYERS; ++kept)
+            for (int k = 0; k < kept; ++k)
+                masks[kept][k] = 0xFFFF;
+        return masks;
+    }();
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP_MASKS[kept].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_and_si128(words, mask));
+#else
+    LoadCell(from, kept, false, to);
+#endif
+}
+
+// Writes the transpose of the 8 x 8 words at `from` (rows fromStride words apart) to `to` (rows
+// toStride words apart).
+inline void Transpose(const void* from, std::size_t fromStride, short* to, std::size_t toStride)
+{
+    const auto* in = static_cast<const BYTE*>(from);
+#if defined(__SSE2__)
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i * fromStride));
+    __m128i t[8], u[8];
+    for (int i = 0; i < 4; ++i)
+    {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        u[4 * i] = _mm_unpacklo_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 1] = _mm_unpackhi_epi32(t[4 * i], t[4 * i + 2]);
+        u[4 * i + 2] = _mm_unpacklo_epi32(t[4 * i + 1], t[4 * i + 3]);
+        u[4 * i + 3] = _mm_unpackhi_epi32(t[4 * i + 1], t[4 * i + 3]);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * i * toStride),
+                         _mm_unpacklo_epi64(u[i], u[i + 4]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (2 * i + 1) * toStride),
+                         _mm_unpackhi_epi64(u[i], u[i + 4]));
+    }
+#else
+    for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t j = 0; j < 8; ++j)
+            std::memcpy(&to[j * toStride + i], in + 2 * (i * fromStride + j), sizeof(short));
+#endif
+}
+
 // Grid index of the top-left cell of block (bx, by); cell (dx, dy) of the block lies
 // dy * GRID_SIZE + dx further on, in every layer and in the kinds.
 constexpr int BlockOrigin(int bx, int by)
@@ -98,18 +170,16 @@ public:
     }
     WORD Next()
     {
-        const WORD word = Peek(0);
+        WORD word;
+        std::memcpy(&word, m_next, sizeof(word));
         m_next += sizeof(word);
         return word;
     }
-    // Word `i` from the next one on, without moving on.
-    WORD Peek(std::size_t i) const
-    {
-        WORD word;
-        std::memcpy(&word, m_next + 2 * i, sizeof(word));
-        return word;
-    }
+    // The bytes from the next word on, and their end, for decoding in bulk.
+    const BYTE* Peek() const { return m_next; }
+    const BYTE* End() const { return m_end; }
     void Skip(std::size_t words) { m_next += 2 * words; }
+    void SkipTo(const BYTE* next) { m_next = next; }
     UINT Consumed() const { return static_cast<UINT>(m_next - m_begin); }
 
 private:
@@ -261,19 +331,19 @@ void CGeoGridReader::FlushStrip(int strip)
     StreamFence();
 }
 
+// Row dy of the block holds cells dy, 8 + dy, ..., 56 + dy of the image: their transpose gives
+// the row in every layer.
 void CGeoGridReader::StoreBlock(int bx, int by)
 {
     BlockStrip& s = *m_strip;
-    const int layers = m_layers;
-    const int valueLayers = m_image.valueLayers;
     const int x = StripColumn(bx);
     for (int dy = 0; dy < BLOCK_SIZE; ++dy)
     {
         const int y = by * BLOCK_SIZE + dy;
-        for (int k = 0; k < valueLayers; ++k)
-            std::memcpy(&s.height[k][y][x], m_image.height[k][dy], sizeof(m_image.height[k][dy]));
-        for (int k = valueLayers; k < layers; ++k)
-            StoreRow(&s.height[k][y][x], FilledRow(0));
+        short layerRows[CGeoGrid::MAX_LAYERS][BLOCK_SIZE];
+        Transpose(m_image.cell[dy], BLOCK_SIZE * CGeoGrid::MAX_LAYERS, layerRows[0], BLOCK_SIZE);
+        for (int k = 0; k < m_layers; ++k)
+            std::memcpy(&s.height[k][y][x], layerRows[k], sizeof(layerRows[k]));
         std::fill_n(&s.kind[y][x], BLOCK_SIZE, m_image.kind);
     }
 }
@@ -283,9 +353,8 @@ void CGeoGridReader::StoreBegunCells(int record)
     for (int cell = 0; cell < m_cellsBegun; ++cell)
     {
         const int at = RecordOrigin(record) + CellOffset(cell);
-        const int dx = cell / BLOCK_SIZE, dy = cell % BLOCK_SIZE;
         for (int k = 0; k < m_layers; ++k)
-            m_grid.m_height[k][at] = k < m_image.valueLayers ? m_image.height[k][dy][dx] : 0;
+            m_grid.m_height[k][at] = m_image.cell[cell][k];
         m_grid.m_kind[at] = m_image.kind;
     }
 }
@@ -345,69 +414,110 @@ template <typename Words> bool CGeoGridReader::DecodeFlatBlock(Words& words, int
     return true;
 }
 
+// The record runs down each column of the block, so its transpose gives the block's rows.
 template <typename Words> bool CGeoGridReader::DecodeComplexBlock(Words& words, int bx, int by)
 {
     if (!words.Has(CELLS_PER_BLOCK))
         return false;
     UseLayers(1);
     m_image.kind = BLOCK_COMPLEX;
-    m_image.valueLayers = 1;
-    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+    if constexpr (Words::MAY_END_INSIDE_A_RECORD)
     {
-        m_image.height[0][cell % BLOCK_SIZE][cell / BLOCK_SIZE] = static_cast<short>(words.Next());
-        // A cell read on its own is kept should the data end at the next word.
-        if constexpr (Words::MAY_END_INSIDE_A_RECORD)
+        for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+        {
+            std::fill(std::begin(m_image.cell[cell]), std::end(m_image.cell[cell]), 0);
+            m_image.cell[cell][0] = static_cast<short>(words.Next());
+            // A cell read on its own is kept should the data end at the next word.
             m_cellsBegun = cell + 1;
+        }
+        StoreBlock(bx, by);
+    }
+    else
+    {
+        BlockStrip& s = *m_strip;
+        const int x = StripColumn(bx), y = by * BLOCK_SIZE;
+        Transpose(words.Peek(), BLOCK_SIZE, &s.height[0][y][x], STRIP_WIDTH);
+        words.Skip(CELLS_PER_BLOCK);
+        for (int dy = 0; dy < BLOCK_SIZE; ++dy)
+        {
+            for (int k = 1; k < m_layers; ++k)
+                StoreRow(&s.height[k][y + dy][x], FilledRow(0));
+            std::fill_n(&s.kind[y + dy][x], BLOCK_SIZE, BLOCK_COMPLEX);
+        }
+    }
+    return true;
+}
+
+// Every cell fills all eight layers of its image, values then zeros, with the same few steps
+// whatever its count. A try that comes up short still counts the cells whose values it read.
+template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& words, int bx, int by)
+{
+    m_image.kind = BLOCK_MULTILAYER;
+    if constexpr (Words::MAY_END_INSIDE_A_RECORD)
+    {
+        for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+        {
+            const WORD count = words.Next();
+            const int kept = std::min<int>(count, CGeoGrid::MAX_LAYERS);
+            short* const image = BeginMultiLayerCell(cell, kept);
+            for (int k = 0; k < kept; ++k)
+                image[k] = static_cast<short>(words.Next());
+            words.Skip(count - kept);
+            CountValues(count);
+        }
+    }
+    else
+    {
+        const BYTE* next = words.Peek();
+        const BYTE* const end = words.End();
+        WORD deepest = m_grid.m_nLayerCount;
+        for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+        {
+            const std::size_t left = static_cast<std::size_t>(end - next);
+            if (left < 2)
+            {
+                m_cellsBegun = std::max(m_cellsBegun, cell);
+                CountValues(deepest);
+                return false;
+            }
+            WORD count;
+            std::memcpy(&count, next, sizeof(count));
+            next += sizeof(count);
+            const int kept = std::min<int>(count, CGeoGrid::MAX_LAYERS);
+            if (left - 2 < 2 * std::size_t{count})
+            {
+                BeginMultiLayerCell(cell, kept);
+                CountValues(deepest);
+                return false;
+            }
+            if (kept > m_layers)
+                WriteLayers(kept);
+            short* const image = m_image.cell[cell];
+            LoadCell(next, kept, left - 2 >= sizeof(m_image.cell[cell]), image);
+            next += 2 * std::size_t{count};
+            deepest = std::max(deepest, count);
+        }
+        words.SkipTo(next);
+        CountValues(deepest);
     }
     StoreBlock(bx, by);
     return true;
 }
 
-// Every cell writes all m_layers layers of the image, values then zeros, so the loop over them
-// runs the same length for nearly every cell whatever its count.
-template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& words, int bx, int by)
+// The cell has its kind from now on, and zeros above the values read, should they not all come.
+short* CGeoGridReader::BeginMultiLayerCell(int cell, int kept)
 {
-    m_image.kind = BLOCK_MULTILAYER;
-    m_image.valueLayers = m_layers;
-    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
-    {
-        const int dx = cell / BLOCK_SIZE, dy = cell % BLOCK_SIZE;
-        if (!words.Has(1))
-            return false;
-        const WORD count = words.Next();
-        const int kept = std::min<int>(count, CGeoGrid::MAX_LAYERS);
-        if (kept > m_layers)
-        {
-            // The cells before had no values there.
-            for (int k = m_layers; k < kept; ++k)
-                std::memset(m_image.height[k], 0, sizeof(m_image.height[k]));
-            WriteLayers(kept);
-            m_image.valueLayers = m_layers;
-        }
-        // A try before this one may have started on the cell, and then keeps what it read.
-        const bool fresh = cell >= m_cellsBegun;
-        m_cellsBegun = std::max(m_cellsBegun, cell + 1);
-        if (fresh && (Words::MAY_END_INSIDE_A_RECORD || !words.Has(count)))
-            for (int k = 0; k < m_layers; ++k)
-                m_image.height[k][dy][dx] = 0;
-        if (!words.Has(count))
-            return false;
-        if constexpr (Words::MAY_END_INSIDE_A_RECORD)
-        {
-            for (int k = 0; k < kept; ++k)
-                m_image.height[k][dy][dx] = static_cast<short>(words.Next());
-            words.Skip(count - kept);
-        }
-        else
-        {
-            const int layers = m_layers;
-            for (int k = 0; k < layers; ++k)
-                m_image.height[k][dy][dx] = k < kept ? static_cast<short>(words.Peek(k)) : 0;
-            words.Skip(count);
-        }
-        m_grid.m_nLayerCount =
-            std::min<WORD>(std::max(m_grid.m_nLayerCount, count), CGeoGrid::MAX_LAYERS);
-    }
-    StoreBlock(bx, by);
-    return true;
+    WriteLayers(kept);
+    short* const image = m_image.cell[cell];
+    // A try before this one may have started on the cell, and then read at least as much.
+    if (cell >= m_cellsBegun)
+        std::fill_n(image, CGeoGrid::MAX_LAYERS, 0);
+    m_cellsBegun = std::max(m_cellsBegun, cell + 1);
+    return image;
+}
+
+void CGeoGridReader::CountValues(WORD count)
+{
+    m_grid.m_nLayerCount =
+        std::min<WORD>(std::max(m_grid.m_nLayerCount, count), CGeoGrid::MAX_LAYERS);
 }

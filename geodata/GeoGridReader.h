@@ -28,14 +28,12 @@ private:
 
     struct BlockStrip;
 
-    // One block's heights by layer, row and column, as they will lie in the grid, for blocks
-    // whose cells differ. Every cell that a try has started on has the block's kind.
+    // One block's cells in file order, each with its eight layers, and their kind. Every cell
+    // that a try has started on holds its values and zeros above them.
     struct BlockImage
     {
-        short height[CGeoGrid::MAX_LAYERS][BLOCK_SIZE][BLOCK_SIZE];
+        short cell[BLOCK_SIZE * BLOCK_SIZE][CGeoGrid::MAX_LAYERS];
         BYTE kind;
-        // Layers 0..valueLayers-1 hold the block's values; the layers above are zeros.
-        int valueLayers;
     };
 
     void ReadBlock(int bx, int by);
@@ -46,6 +44,11 @@ private:
     template <typename Words> bool DecodeFlatBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeComplexBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeMultiLayerBlock(Words& words, int bx, int by);
+    // Readies image cell `cell` for the values of a multi-layer cell that keeps `kept` of them,
+    // which may not all come; returns the cell's layers.
+    short* BeginMultiLayerCell(int cell, int kept);
+    // A multi-layer cell with `count` values has been read.
+    void CountValues(WORD count);
     // A block that fills layers 0..layers-1 of every cell.
     void UseLayers(int layers);
     // Cells of this load may hold values in layers 0..layers-1, which every later cell writes.
