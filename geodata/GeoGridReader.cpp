@@ -40,7 +40,7 @@ constexpr UINT COMPLEX_RECORD = 2 + 2 * CELLS_PER_BLOCK;
 // fetched to be filled by four blocks in turn. The reader therefore decodes STRIP_BLOCKS block
 // columns into a strip, which has the grid's layout but only STRIP_WIDTH cells a row, and copies
 // it into the grid with stores that bypass the cache. Such stores run at full speed only in runs
-// of several cache lines a row (256 bytes: 1.2 times a memset, 64 bytes: 2.3 times), so the strip
+// of several cache lines a row (256 bytes: 1.6 times a memset, 64 bytes: 4 times), so the strip
 // is wider than the cache holds.
 constexpr int STRIP_BLOCKS = 16;
 constexpr int STRIP_WIDTH = STRIP_BLOCKS * BLOCK_SIZE;
