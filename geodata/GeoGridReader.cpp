@@ -54,11 +54,11 @@ constexpr int StripColumn(int bx)
 // Eight cells of a layer, filled with one 16-byte store.
 using BlockRow = std::array<short, BLOCK_SIZE>;
 
+static_assert(BLOCK_SIZE == 8);
+
 constexpr BlockRow FilledRow(short value)
 {
-    BlockRow row{};
-    row.fill(value);
-    return row;
+    return {value, value, value, value, value, value, value, value};
 }
 
 inline void StoreRow(short* to, const BlockRow& row)
@@ -260,10 +260,10 @@ void CGeoGridReader::Read()
         FlushStrip(bx / STRIP_BLOCKS);
         StoreBegunCells(record);
         ZeroUnread(record);
-        m_grid.EndLoad(m_layers);
+        m_grid.EndLoad(m_valueLayers);
         throw;
     }
-    m_grid.EndLoad(m_grid.m_nLayerCount);
+    m_grid.EndLoad(m_valueLayers);
 }
 
 // A block is decoded straight from the archive's buffer when the buffer holds all of it, if need
@@ -311,6 +311,7 @@ void CGeoGridReader::UseLayers(int layers)
 // The strip's cells decoded before had no values in the new layers.
 void CGeoGridReader::WriteLayers(int layers)
 {
+    m_valueLayers = std::max(m_valueLayers, layers);
     if (layers <= m_layers)
         return;
     std::memset(m_strip->height[m_layers], 0, (layers - m_layers) * sizeof(m_strip->height[0]));
@@ -408,7 +409,7 @@ template <typename Words> bool CGeoGridReader::DecodeFlatBlock(Words& words, int
         StoreRow(&s.height[0][y][x], a);
         StoreRow(&s.height[1][y][x], b);
         for (int k = 2; k < layers; ++k)
-            StoreRow(&s.height[k][y][x], FilledRow(0));
+            StoreRow(&s.height[k][y][x], BlockRow{});
         std::fill_n(&s.kind[y][x], BLOCK_SIZE, BLOCK_FLAT);
     }
     return true;
@@ -441,7 +442,7 @@ template <typename Words> bool CGeoGridReader::DecodeComplexBlock(Words& words, 
         for (int dy = 0; dy < BLOCK_SIZE; ++dy)
         {
             for (int k = 1; k < m_layers; ++k)
-                StoreRow(&s.height[k][y + dy][x], FilledRow(0));
+                StoreRow(&s.height[k][y + dy][x], BlockRow{});
             std::fill_n(&s.kind[y + dy][x], BLOCK_SIZE, BLOCK_COMPLEX);
         }
     }
@@ -520,4 +521,5 @@ void CGeoGridReader::CountValues(WORD count)
 {
     m_grid.m_nLayerCount =
         std::min<WORD>(std::max(m_grid.m_nLayerCount, count), CGeoGrid::MAX_LAYERS);
+    m_valueLayers = std::max<int>(m_valueLayers, m_grid.m_nLayerCount);
 }

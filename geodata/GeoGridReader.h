@@ -71,6 +71,8 @@ private:
     BlockImage m_image;
     // Layers that every cell from now on writes: the earlier ones and all this load has used.
     int m_layers = 0;
+    // Layers that this load has put values in; the others end up all zeros, failed load or not.
+    int m_valueLayers = 0;
     // Cells of the current block, in file order, that a try has started on.
     int m_cellsBegun = 0;
 };
