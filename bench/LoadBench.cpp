@@ -1,6 +1,7 @@
 // Loading a geodata file from memory into a grid that held the same file, beside the limit
 // that the machine sets for what the data needs: copying the file's bytes once and filling the
-// bytes of the layers and kinds that the file fills, with memcpy and memset.
+// bytes of the layers and kinds that the file fills, with memcpy and memset. The first load into
+// a new grid is timed too, for it has to have its pages faulted in.
 
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
@@ -100,6 +101,25 @@ void LoadFromMemory(benchmark::State& state, CGeoGrid& grid, const std::vector<B
         CArchive ar(&file, CArchive::load);
         grid.Load(ar);
         benchmark::DoNotOptimize(grid.m_nLayerCount);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// The first load into a grid, whose pages are new to the process, as at start-up.
+void LoadIntoNewGrid(benchmark::State& state, const std::vector<BYTE>& bytes)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto grid = std::make_unique<CGeoGrid>();
+        state.ResumeTiming();
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        grid->Load(ar);
+        benchmark::DoNotOptimize(grid->m_nLayerCount);
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -204,6 +224,8 @@ int main(int argc, char** argv)
         add(load, [&](benchmark::State& state) { LoadFromMemory(state, *grid, file.bytes); });
         add(limit,
             [&](benchmark::State& state) { FillAndCopy(state, filled.get(), copy.get(), file); });
+        add(std::string("FirstLoad/") + file.name,
+            [&](benchmark::State& state) { LoadIntoNewGrid(state, file.bytes); });
         pairs.push_back({file.name, load, limit});
     }
 

@@ -22,7 +22,8 @@ constexpr std::size_t MAPPED_BYTES = KINDS_OFFSET + sizeof(Kinds);
 } // namespace
 
 CGeoGrid::CGeoGrid()
-    : m_nLayerCount(0), m_memory(MAPPED_BYTES), m_height(*static_cast<Heights*>(m_memory.Data())),
+    : m_nLayerCount(0), m_nWrittenLayers(0), m_memory(MAPPED_BYTES),
+      m_height(*static_cast<Heights*>(m_memory.Data())),
       m_kind(*reinterpret_cast<Kinds*>(static_cast<BYTE*>(m_memory.Data()) + KINDS_OFFSET)),
       m_header()
 {
@@ -31,13 +32,33 @@ CGeoGrid::CGeoGrid()
 void CGeoGrid::Clear()
 {
     m_nLayerCount = 0;
+    m_nWrittenLayers = 0;
     m_memory.Zero();
     std::memset(m_header, 0, sizeof(m_header));
+}
+
+// Layers are whole huge pages, so handing some back splits none that the load keeps.
+int CGeoGrid::BeginLoad()
+{
+    m_nLayerCount = 0;
+    std::memset(m_header, 0, sizeof(m_header));
+    const int kept = m_nWrittenLayers;
+    m_memory.Zero(kept * std::size_t{LAYER_BYTES}, (MAX_LAYERS - kept) * std::size_t{LAYER_BYTES});
+    return kept;
 }
 
 void CGeoGrid::Load(CArchive& ar)
 {
     CGeoGridReader(*this, ar).Read();
+}
+
+void CGeoGrid::ZeroRows(int layers, int y0, int y1)
+{
+    constexpr std::size_t ROW_CELLS = GRID_SIZE;
+    const std::size_t from = y0 * ROW_CELLS, cells = (y1 - y0) * ROW_CELLS;
+    for (int k = 0; k < layers; ++k)
+        m_memory.Zero(k * std::size_t{LAYER_BYTES} + from * sizeof(short), cells * sizeof(short));
+    m_memory.Zero(KINDS_OFFSET + from, cells);
 }
 
 void CGeoGrid::WriteLayer(BYTE nLayer, CFile* pFile) const

@@ -49,9 +49,22 @@ public:
     // Writes all 8,388,608 bytes of one layer in a single write.
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
 
+    // For the reader, which writes every byte of the layers it fills instead of having the grid
+    // cleared first. Empties the header and the layer count, hands back layers from the one it
+    // returns on, and returns how many layers an earlier load may have left values in: the load
+    // must write every cell of those layers (and every kind byte) or zero it.
+    int BeginLoad();
+    // Zeros rows y0..y1-1 of layers 0..layers-1 and of the kinds, handing back the pages that
+    // lie wholly inside.
+    void ZeroRows(int layers, int y0, int y1);
+    // Ends a load that may have left values in layers 0..layers-1.
+    void EndLoad(int layers) { m_nWrittenLayers = layers; }
+
     WORD m_nLayerCount;
 
 private:
+    // Layers that a load may have left values in; the others read as zeros.
+    int m_nWrittenLayers;
     // Made before the arrays that refer into it.
     CAnonymousMemory m_memory;
 

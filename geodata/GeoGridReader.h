@@ -1,13 +1,15 @@
 #pragma once
 
+#include "geodata/GeoGrid.h"
+#include "platform/Types.h"
+
 #include <memory>
 
 class CArchive;
-class CGeoGrid;
 
 // One load of a geodata file into a grid: the header, then the block records in file order.
-// The state of the load (its decoding strip among it) belongs to the reader, so that loads of
-// different grids can run at once on different threads.
+// The state of the load belongs to the reader, so that loads of different grids can run at once
+// on different threads.
 class CGeoGridReader
 {
 public:
@@ -16,12 +18,23 @@ public:
     CGeoGridReader(const CGeoGridReader&) = delete;
     CGeoGridReader& operator=(const CGeoGridReader&) = delete;
 
-    // Reads the whole file into the cleared grid; raises CArchiveException on a bad or truncated
-    // file, leaving the grid with what was read before the error.
+    // Reads the whole file into the grid, which then holds nothing of what it held before;
+    // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
+    // before the error and zeros everywhere else.
     void Read();
 
 private:
+    static constexpr int BLOCK_SIZE = CGeoGrid::BLOCK_SIZE;
+
     struct BlockStrip;
+
+    // One block's cells in file order, each with its eight layers, and their kind. Every cell
+    // that a try has started on holds its values and zeros above them.
+    struct BlockImage
+    {
+        short cell[BLOCK_SIZE * BLOCK_SIZE][CGeoGrid::MAX_LAYERS];
+        BYTE kind;
+    };
 
     void ReadBlock(int bx, int by);
     // Each decodes one block record from a source of words (the archive's buffer, or the archive
@@ -31,13 +44,35 @@ private:
     template <typename Words> bool DecodeFlatBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeComplexBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeMultiLayerBlock(Words& words, int bx, int by);
+    // Readies image cell `cell` for the values of a multi-layer cell that keeps `kept` of them,
+    // which may not all come; returns the cell's layers.
+    short* BeginMultiLayerCell(int cell, int kept);
+    // A multi-layer cell with `count` values has been read.
+    void CountValues(WORD count);
     // A block that fills layers 0..layers-1 of every cell.
     void UseLayers(int layers);
-    void UseStripLayers(int layers);
-    // Copies strip number `strip` into the grid, then empties the strip for the next one.
+    // Cells of this load may hold values in layers 0..layers-1, which every later cell writes.
+    void WriteLayers(int layers);
+    // Copies strip number `strip` into the grid.
     void FlushStrip(int strip);
+    // Stores the image of a whole block in the strip.
+    void StoreBlock(int bx, int by);
+    // Stores cells 0..m_cellsBegun-1 (in file order) of the image of block `record` in the grid.
+    void StoreBegunCells(int record);
+    // Zeros what the grid may hold of an earlier load from cell m_cellsBegun of block `record`
+    // on.
+    void ZeroUnread(int record);
+    // The same for columns x0..x1-1 of rows y0..y1-1.
+    void ZeroArea(int x0, int x1, int y0, int y1);
 
     CGeoGrid& m_grid;
     CArchive& m_ar;
     std::unique_ptr<BlockStrip> m_strip;
+    BlockImage m_image;
+    // Layers that every cell from now on writes: the earlier ones and all this load has used.
+    int m_layers = 0;
+    // Layers that this load has put values in; the others end up all zeros, failed load or not.
+    int m_valueLayers = 0;
+    // Cells of the current block, in file order, that a try has started on.
+    int m_cellsBegun = 0;
 };

@@ -559,6 +559,80 @@ TEST(GeoGridLoad, AFileEndingAmongACellsValuesLeavesNothingForTheNextLoad)
     EXPECT_EQ(reloaded->m_height[2][0], 0);
 }
 
+// Loads bytes that may be rejected.
+void LoadEitherWay(const std::vector<BYTE>& bytes, CGeoGrid& grid)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid.Load(ar);
+    }
+    catch (const CArchiveException&)
+    {
+    }
+}
+
+::testing::AssertionResult SameContent(const CGeoGrid& grid, const CGeoGrid& expected)
+{
+    if (grid.GetLayerCount() != expected.GetLayerCount())
+        return ::testing::AssertionFailure() << "layer count " << grid.GetLayerCount()
+                                             << ", expected " << expected.GetLayerCount();
+    if (std::memcmp(grid.m_header, expected.m_header, sizeof(grid.m_header)) != 0)
+        return ::testing::AssertionFailure() << "the headers differ";
+    for (int k = 0; k < CGeoGrid::MAX_LAYERS; ++k)
+        if (std::memcmp(grid.m_height[k], expected.m_height[k], CGeoGrid::LAYER_BYTES) != 0)
+            return ::testing::AssertionFailure() << "layer " << k << " differs";
+    if (std::memcmp(grid.m_kind, expected.m_kind, sizeof(grid.m_kind)) != 0)
+        return ::testing::AssertionFailure() << "the kinds differ";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(GeoGridLoad, ALoadOverAnyEarlierLoadEqualsTheSameLoadIntoANewGrid)
+{
+    // Cells of zero to three values, among flat blocks.
+    const auto upToThree = [](int dx, int dy)
+    { return std::vector<WORD>((dx + dy) % 4, static_cast<WORD>(dx * 8 + dy + 1)); };
+    CGeoFileBuilder threeLayers(4, 5);
+    threeLayers.SetMultiLayer(3, 7, 0x0041, upToThree);
+    threeLayers.SetMultiLayer(200, 100, 0x0041, upToThree);
+    // Breaks off inside a cell of block (130, 77), a block column inside a later strip.
+    CGeoFileBuilder threeLayersCut(4, 5);
+    threeLayersCut.SetMultiLayer(130, 77, 0x0041, upToThree);
+    threeLayersCut.TruncateAt(HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(130, 77) + 2 + 41);
+    CGeoFileBuilder complexCut = AllComplexFile();
+    complexCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(70, 3) + 2 + 40);
+    CGeoFileBuilder headerCut = RecordNumberedFlatFile();
+    headerCut.TruncateAt(10);
+
+    struct File
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+    };
+    const File files[] = {
+        {"flat", RecordNumberedFlatFile().Bytes()},
+        {"complex", AllComplexFile().Bytes()},
+        {"eight layers", EightLayerFile().Bytes()},
+        {"three layers", threeLayers.Bytes()},
+        {"three layers, cut in a cell", threeLayersCut.Bytes()},
+        {"complex, cut in a block", complexCut.Bytes()},
+        {"flat, cut in the header", headerCut.Bytes()},
+    };
+    const auto grid = std::make_unique<CGeoGrid>();
+    for (const File& later : files)
+    {
+        const auto expected = std::make_unique<CGeoGrid>();
+        LoadEitherWay(later.bytes, *expected);
+        for (const File& earlier : files)
+        {
+            LoadEitherWay(earlier.bytes, *grid);
+            LoadEitherWay(later.bytes, *grid);
+            EXPECT_TRUE(SameContent(*grid, *expected)) << earlier.name << ", then " << later.name;
+        }
+    }
+}
+
 TEST(GeoGridLoad, BytesAfterTheLastBlockChangeNothing)
 {
     CGeoFileBuilder builder = RecordNumberedFlatFile();
