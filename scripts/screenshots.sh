@@ -3,13 +3,12 @@
 #
 #   scripts/screenshots.sh [--views NAME,NAME...] OUTDIR
 #
-# Starts an X server of its own (Xvfb -displayfd, its screen the size of the window, so that a
-# grab of the screen is a grab of the window), makes the demo region with geogen, and for each
+# Runs itself on an X server of its own (tests/xvfb_run.sh, the screen the size of the window, so
+# that a grab of the screen is a grab of the window), makes the demo region with geogen, and for each
 # view starts build/app/geoview afresh on it (layer 0 at 50 %), types the view's keys through
 # the server and saves OUTDIR/NAME.png once the screen has settled. A view that shows the same
 # as the start or a view before it (one of its menu items is not in this build) is skipped with
-# a note. Without --views every
-# view of the table is taken. BUILD_DIR names another build folder than build/.
+# a note. Without --views every view of the table is taken. BUILD_DIR names another build folder than build/.
 #
 # Exit status 0 done, 1 a failure, 2 a usage error.
 set -euo pipefail
@@ -44,6 +43,7 @@ usage() {
     exit 2
 }
 
+arguments=("$@")
 wanted=
 if [ "${1:-}" = --views ]; then
     [ $# -ge 2 ] || usage
@@ -78,10 +78,16 @@ for tool in Xvfb xdotool; do
 done
 mkdir -p "$outdir"
 
+# The views are taken on a server of their own, of the window's size.
+if [ -z "${SCREENSHOTS_ON_SERVER:-}" ]; then
+    SCREENSHOTS_ON_SERVER=1 XVFB_SCREEN=${WIDTH}x${HEIGHT}x24 exec "$root/tests/xvfb_run.sh" \
+        "$0" "${arguments[@]}"
+fi
+
 work=$(mktemp -d)
-server='' viewer=''
+viewer=''
 cleanup() {
-    for pid in $viewer $server; do
+    for pid in $viewer; do
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
@@ -94,19 +100,6 @@ trap cleanup EXIT
 # larger than the screen, which screencheck never finds, makes it grab the screen only.
 "$geodata" render "$work/demo.dat" --zoom $START_ZOOM -o "$work/picture.png"
 "$geodata" render "$work/demo.dat" --zoom 1 -o "$work/larger.png"
-
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 ${WIDTH}x${HEIGHT}x24 -nolisten tcp -noreset 3>"$work/displayfd" \
-    2>"$work/server.log" &
-server=$!
-if ! read -r -t 30 display <"$work/displayfd" || [ -z "$display" ]; then
-    echo "Xvfb did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-fi
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
 
 grab() {
     "$screencheck" "$work/larger.png" --block 2048 2048 --timeout 0 --save-last "$1" \

@@ -6,6 +6,8 @@
 #
 #   xvfb_run.sh COMMAND [ARGS...]
 #
+# XVFB_SCREEN sets the screen's size and depth (default 1280x1024x24).
+#
 # Exit status: the command's, or 77 (skipped) when Xvfb is missing.
 set -euo pipefail
 
@@ -30,7 +32,7 @@ mkdir -m 700 "$work/config" "$work/runtime"
 
 # The server writes its display number to the pipe once it accepts clients.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/displayfd" \
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$work/displayfd" \
     2>"$work/server.log" &
 server=$!
 if ! read -r -t 30 display <"$work/displayfd" || [ -z "$display" ]; then
