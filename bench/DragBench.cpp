@@ -8,6 +8,7 @@
 // A step sends the move to the client as the window system delivers it, then runs the event
 // loop until the client has painted: the view's drag handler, its scroll bars and its paint, or
 // the plain widget's offset and paint, and the flush of the window to the screen.
+#include "bench/FastestRunsReporter.h"
 #include "docview/VelmoraView.h"
 #include "platform/CmdUI.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -129,34 +130,15 @@ BENCHMARK(BM_DragView)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DragPlainWidget)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Prints the view's step against the plain widget's, from the fastest repetition of each.
-class CRatioReporter : public benchmark::ConsoleReporter
+class CRatioReporter : public CFastestRunsReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            double& fastest = m_fastest[run.run_name.function_name];
-            fastest = fastest == 0 ? time : std::min(fastest, time);
-        }
-    }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double view = m_fastest["BM_DragView"];
-        const double plain = m_fastest["BM_DragPlainWidget"];
-        if (view > 0 && plain > 0)
-            std::printf(
-                "\ndrag step: view %.1f us, plain widget %.1f us, ratio %.2f, goal %.1f %s\n", view,
-                plain, view / plain, GOAL, view / plain <= GOAL ? "met" : "MISSED");
+        PrintHeading("drag step, us", "view", "plain widget");
+        PrintRatio("drag step", Fastest("BM_DragView"), Fastest("BM_DragPlainWidget"), GOAL, 1);
     }
-
-private:
-    std::map<std::string, double> m_fastest;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // bytes of the layers and kinds that the file fills, with memcpy and memset. The first load into
 // a new grid is timed too, for it has to have its pages faulted in.
 
+#include "bench/FastestRunsReporter.h"
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
@@ -144,47 +145,21 @@ constexpr double GOAL = 1.5;
 
 // The console report, then for each pair the ratio of its measured time to its limit, both
 // taken as the fastest repetition.
-class CRatioReporter : public benchmark::ConsoleReporter
+class CRatioReporter : public CFastestRunsReporter
 {
 public:
     explicit CRatioReporter(std::vector<Pair> pairs) : m_pairs(std::move(pairs)) {}
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            auto [it, added] = m_fastest.try_emplace(run.run_name.function_name,
-                                                     std::numeric_limits<double>::infinity());
-            it->second = std::min(it->second, run.GetAdjustedRealTime());
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-12s %9s %9s %7s %5s\n", "load", "time ms", "limit ms", "ratio", "goal");
+        PrintHeading("load", "time ms", "limit ms");
         for (const Pair& pair : m_pairs)
-        {
-            const double measured = Fastest(pair.measured), limit = Fastest(pair.limit);
-            const double ratio = measured / limit;
-            std::printf("%-12s %9.2f %9.2f %7.2f %5.1f %s\n", pair.name.c_str(), measured, limit,
-                        ratio, GOAL, ratio <= GOAL ? "met" : "MISSED");
-        }
+            PrintRatio(pair.name, Fastest(pair.measured), Fastest(pair.limit), GOAL);
     }
 
 private:
-    // Not a number when the benchmark did not run, e.g. under a filter.
-    double Fastest(const std::string& name) const
-    {
-        const auto it = m_fastest.find(name);
-        return it == m_fastest.end() ? std::numeric_limits<double>::quiet_NaN() : it->second;
-    }
-
     std::vector<Pair> m_pairs;
-    std::map<std::string, double> m_fastest;
 };
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "bench/FastestRunsReporter.h"
 #include "bench/ScreenCopyLimit.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,21 @@ BENCHMARK(BM_PaintScreen)
     ->ArgNames({"sx", "sy"})
     ->Unit(benchmark::kMicrosecond);
 
+constexpr double GOAL = 1.5;
+
+// Prints each paint against the copy of the client's pixels, from the fastest repetition of each.
+class CRatioReporter : public CFastestRunsReporter
+{
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        PrintHeading("paint, us", "paint", "pixel copy");
+        for (const char* paint : {"BM_PaintScreen/sx:0/sy:0", "BM_PaintScreen/sx:64/sy:512"})
+            PrintRatio(paint, Fastest(paint), Fastest("BM_CopyScreenPixels"), GOAL, 1);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,7 +96,8 @@ int main(int argc, char** argv)
         return 1;
     }
     g_pScreenView = view.get();
-    benchmark::RunSpecifiedBenchmarks();
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_pScreenView = nullptr;
     return 0;

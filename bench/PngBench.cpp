@@ -3,6 +3,7 @@
 // PNG packs: each row after a filter byte of 0), each on one thread. At the end it prints, from
 // the fastest repetition of each, the time of the tool's packing over the fastest deflate and its
 // file size over libpng's default, each against its goal.
+#include "bench/FastestRunsReporter.h"
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
@@ -169,12 +170,6 @@ void LibdeflateDeflate(benchmark::State& state, const std::vector<BYTE>& rows)
     SetSize(state, size);
 }
 
-struct Measured
-{
-    double ms = std::numeric_limits<double>::infinity();
-    double size = 0;
-};
-
 // What the report compares for one picture, by benchmark name.
 struct Comparison
 {
@@ -183,7 +178,7 @@ struct Comparison
 };
 
 // The console report, then for each picture its ratios against their goals.
-class CRatioReporter : public benchmark::ConsoleReporter
+class CRatioReporter : public CFastestRunsReporter
 {
 public:
     explicit CRatioReporter(std::vector<Comparison> comparisons)
@@ -191,24 +186,10 @@ public:
     {
     }
 
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            Measured& measured = m_fastest[run.run_name.function_name];
-            measured.ms = std::min(measured.ms, run.GetAdjustedRealTime());
-            measured.size = run.counters.at("size").value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-8s %-32s %12s %12s %6s %5s\n", "picture", "ratio (ms or bytes)", "tool",
-                    "reference", "ratio", "goal");
+        PrintHeading("picture: ratio (ms or bytes)", "tool", "reference");
         for (const Comparison& comparison : m_comparisons)
             PrintRatios(comparison);
     }
@@ -216,38 +197,19 @@ public:
 private:
     void PrintRatios(const Comparison& c) const
     {
-        const Measured fast = Fastest(c.fast);
-        if (std::isnan(fast.ms))
+        if (std::isnan(Fastest(c.fast)))
             return; // not run, e.g. under a filter
         std::string fastestDeflate = c.deflates.front();
         for (const std::string& deflate : c.deflates)
-            if (Fastest(deflate).ms < Fastest(fastestDeflate).ms)
+            if (Fastest(deflate) < Fastest(fastestDeflate))
                 fastestDeflate = deflate;
-        const double deflateMs = Fastest(fastestDeflate).ms;
-        PrintRatio(c.picture, "time / " + fastestDeflate, fast.ms, deflateMs, 2, TIME_GOAL);
-        const Measured libpng = Fastest(c.libpngDefault);
-        PrintRatio(c.picture, "size / " + c.libpngDefault, fast.size, libpng.size, 0, SIZE_GOAL);
-    }
-
-    static void PrintRatio(const std::string& picture, const std::string& what, double measured,
-                           double reference, int decimals, double goal)
-    {
-        const double ratio = measured / reference;
-        std::printf("%-8s %-32s %12.*f %12.*f %6.2f %5.1f %s\n", picture.c_str(), what.c_str(),
-                    decimals, measured, decimals, reference, ratio, goal,
-                    ratio <= goal ? "met" : "MISSED");
-    }
-
-    // Not a number when the benchmark did not run, e.g. under a filter.
-    Measured Fastest(const std::string& name) const
-    {
-        const auto it = m_fastest.find(name);
-        const double none = std::numeric_limits<double>::quiet_NaN();
-        return it == m_fastest.end() ? Measured{none, none} : it->second;
+        PrintRatio(c.picture + ": time / " + fastestDeflate, Fastest(c.fast),
+                   Fastest(fastestDeflate), TIME_GOAL);
+        PrintRatio(c.picture + ": size / " + c.libpngDefault, Counter(c.fast, "size"),
+                   Counter(c.libpngDefault, "size"), SIZE_GOAL, 0);
     }
 
     std::vector<Comparison> m_comparisons;
-    std::map<std::string, Measured> m_fastest;
 };
 
 struct Picture

@@ -23,6 +23,7 @@
 #include "app/MainFrame.h"
 #include "app/VelmoraApp.h"
 #include "app/WndPrc.h"
+#include "bench/FastestRunsReporter.h"
 #include "platform/FileDialog.h"
 #include "platform/HostScope.h"
 #include "platform/ProgressScope.h"
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -352,49 +354,28 @@ void BM_ReadFileBytes(benchmark::State& state, const std::string& path)
 
 // The console report, then each viewer process start over the empty window's, both taken as the
 // fastest repetition.
-class CRatioReporter : public benchmark::ConsoleReporter
+class CRatioReporter : public CFastestRunsReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
-            const double time = run.GetAdjustedRealTime();
-            auto [it, added] = m_fastest.try_emplace(run.run_name.function_name, time);
-            if (!added)
-                it->second = std::min(it->second, time);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto limit = m_fastest.find(PROCESS_EMPTY_WINDOW);
-        if (limit == m_fastest.end())
+        const double limit = Fastest(PROCESS_EMPTY_WINDOW);
+        if (std::isnan(limit))
             return;
-        std::printf("\n%-32s %9s %7s %5s\n", "process start", "ms", "ratio", "goal");
-        std::printf("%-32s %9.1f\n", "empty main window (limit)", limit->second);
-        if (const auto furnished = m_fastest.find(PROCESS_FURNISHED_WINDOW);
-            furnished != m_fastest.end())
-            std::printf("%-32s %9.1f %7.2f\n", "with a menu and a status bar", furnished->second,
-                        furnished->second / limit->second);
-        for (const auto& [name, time] : m_fastest)
+        PrintHeading("process start, ms", "start", "empty window");
+        if (const double furnished = Fastest(PROCESS_FURNISHED_WINDOW); !std::isnan(furnished))
+            std::printf("%-40s %12.1f %12.1f %7.2f\n", "with a menu and a status bar", furnished,
+                        limit, furnished / limit);
+        for (const std::string& name : Functions())
         {
             if (name.rfind(PROCESS_VIEWER, 0) != 0)
                 continue;
             const std::string what = name.substr(std::strlen(PROCESS_VIEWER));
-            const double goal = what == NO_FILE ? GOAL_NO_FILE : GOAL_FILE;
-            const double ratio = time / limit->second;
-            std::printf("%-32s %9.1f %7.2f %5.1f %s\n", ("viewer, " + what).c_str(), time, ratio,
-                        goal, ratio <= goal ? "met" : "MISSED");
+            PrintRatio("viewer, " + what, Fastest(name), limit,
+                       what == NO_FILE ? GOAL_NO_FILE : GOAL_FILE, 1);
         }
     }
-
-private:
-    std::map<std::string, double> m_fastest;
 };
 
 template <typename... Args>
