@@ -96,8 +96,7 @@ int RunVersion(const CCommandLine&)
 
 int RunInfo(const CCommandLine& commandLine)
 {
-    const CLoadedGeoFile file(commandLine.GetInputPath());
-    const CGeoFileSummary summary(file);
+    const CGeoFileSummary summary(commandLine.GetInputPath());
     if (commandLine.IsJson())
         summary.WriteJson(std::cout);
     else
