@@ -104,6 +104,16 @@ int RunInfo(const CCommandLine& commandLine)
     return EXIT_STATUS_OK;
 }
 
+// The layer that the picture or export of a selection reads besides the kinds, if the grid has
+// such a layer: a load needs to fill no other.
+CGeoGrid::LayerSet LayersOf(int selection)
+{
+    CGeoGrid::LayerSet layers;
+    if (selection >= 0 && selection < CGeoGrid::MAX_LAYERS)
+        layers.set(static_cast<std::size_t>(selection));
+    return layers;
+}
+
 // The viewer's picture after a selection, or the relief shading of the layer.
 bool BuildPicture(CDibImage& image, const CGeoGrid& grid, const CCommandLine& commandLine)
 {
@@ -126,7 +136,7 @@ void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
 void RenderFile(const CCommandLine& commandLine, const std::string& input,
                 const std::string& output)
 {
-    const CLoadedGeoFile file(input);
+    const CLoadedGeoFile file(input, LayersOf(commandLine.GetSelection()));
     file.RequireSelection(commandLine.GetSelection());
     CDibImage image;
     if (!BuildPicture(image, file.GetGrid(), commandLine))
@@ -152,8 +162,8 @@ int RunRender(const CCommandLine& commandLine)
 
 int RunExportRaw(const CCommandLine& commandLine)
 {
-    const CLoadedGeoFile file(commandLine.GetInputPath());
     const int layer = commandLine.GetSelection();
+    const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),
                 [&](CFile& out) { file.GetGrid().WriteLayer(static_cast<BYTE>(layer), &out); });
