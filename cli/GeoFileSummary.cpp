@@ -3,21 +3,24 @@
 #include "cli/LoadedGeoFile.h"
 #include "geodata/GeoGrid.h"
 
+#include <algorithm>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <utility>
 
 namespace
 {
-// The smallest and largest of a layer's heights, in one pass. Written with an index and plain
-// comparisons of values, g++ turns the loop into vector minima and maxima; over a pointer range,
-// or through std::min and std::max, it compares one height at a time.
-std::pair<int, int> HeightBounds(const short* heights)
+constexpr int STRIP_CELLS = CGeoGrid::GRID_SIZE * CGeoGridStripSink::STRIP_WIDTH;
+
+// The smallest and largest of a strip's heights in one layer, in one pass, starting from
+// `bounds`. Written with an index and plain comparisons of values, g++ turns the loop into vector
+// minima and maxima; over a pointer range, or through std::min and std::max, it compares one
+// height at a time.
+std::array<short, 2> HeightBounds(const short* heights, std::array<short, 2> bounds)
 {
-    short lo = heights[0];
-    short hi = heights[0];
-    for (int i = 0; i < CGeoGrid::CELL_COUNT; ++i)
+    short lo = bounds[0];
+    short hi = bounds[1];
+    for (int i = 0; i < STRIP_CELLS; ++i)
     {
         const short height = heights[i];
         lo = height < lo ? height : lo;
@@ -28,19 +31,37 @@ std::pair<int, int> HeightBounds(const short* heights)
 
 } // namespace
 
-CGeoFileSummary::CGeoFileSummary(const CLoadedGeoFile& file)
-    : m_path(file.GetPath()), m_size(file.GetSize()),
-      m_header(std::begin(file.GetGrid().m_header), std::end(file.GetGrid().m_header)),
-      m_layerCount(file.GetGrid().GetLayerCount())
+CGeoFileSummary::CGeoFileSummary(const std::string& path)
 {
-    // A file of length 0 has no blocks at all.
-    if (file.HasRecords())
-        m_blocks = file.GetGrid().CountBlockKinds();
+    const CLoadedGeoFile file(path, *this);
+    const CGeoGrid& grid = file.GetGrid();
+    m_path = file.GetPath();
+    m_size = file.GetSize();
+    m_header.assign(std::begin(grid.m_header), std::end(grid.m_header));
+    m_layerCount = grid.GetLayerCount();
     for (int layer = 0; layer < m_layerCount; ++layer)
+        m_heights.push_back({layer, m_bounds[layer][0], m_bounds[layer][1]});
+}
+
+// A layer that first comes in a later strip reads 0 in the cells of the strips before.
+void CGeoFileSummary::TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds)
+{
+    CountBlockKinds(kinds);
+    for (std::size_t k = 0; k < layers.size(); ++k)
     {
-        const auto [lo, hi] = HeightBounds(file.GetGrid().m_height[layer]);
-        m_heights.push_back({layer, lo, hi});
+        const short* const heights = &layers[k][0][0];
+        if (k == m_bounds.size())
+            m_bounds.push_back(strip == 0 ? Bounds{heights[0], heights[0]} : Bounds{0, 0});
+        m_bounds[k] = HeightBounds(heights, m_bounds[k]);
     }
+}
+
+// Every cell of a block has the block's kind, so its top-left cell tells it.
+void CGeoFileSummary::CountBlockKinds(const KindRows& kinds)
+{
+    for (int y = 0; y < CGeoGrid::GRID_SIZE; y += CGeoGrid::BLOCK_SIZE)
+        for (int x = 0; x < STRIP_WIDTH; x += CGeoGrid::BLOCK_SIZE)
+            ++m_blocks[kinds[y][x]];
 }
 
 std::string CGeoFileSummary::HeaderHex() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geodata/GeoGridStripSink.h"
 #include "platform/Types.h"
 
 #include <array>
@@ -8,14 +9,14 @@
 #include <string>
 #include <vector>
 
-class CLoadedGeoFile;
-
-// What `geodata info` reports of a loaded file: its size, header bytes, layer count, the number
-// of blocks of each kind and the range of stored heights of every layer in use.
-class CGeoFileSummary
+// What `geodata info` reports of a geodata file: its size, header bytes, layer count, the number
+// of blocks of each kind and the range of heights of every layer in use, as a grid loaded from it
+// holds them. It is taken from the blocks as they are decoded, so no grid is filled.
+class CGeoFileSummary : private CGeoGridStripSink
 {
 public:
-    explicit CGeoFileSummary(const CLoadedGeoFile& file);
+    // Reads the file; raises CToolError as CLoadedGeoFile does.
+    explicit CGeoFileSummary(const std::string& path);
 
     void WriteText(std::ostream& out) const;
     // One JSON object on one line; bytes of the path that are not UTF-8 are written as U+FFFD.
@@ -29,6 +30,11 @@ private:
         int max;
     };
 
+    // The smallest and the largest height of a layer.
+    using Bounds = std::array<short, 2>;
+
+    void TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds) override;
+    void CountBlockKinds(const KindRows& kinds);
     std::string HeaderHex() const;
 
     std::string m_path;
@@ -38,4 +44,6 @@ private:
     // Indexed by block kind: flat, complex, multi-layer.
     std::array<long, 3> m_blocks{};
     std::vector<HeightRange> m_heights;
+    // Of the layers that the strips so far held, in the cells so far.
+    std::vector<Bounds> m_bounds;
 };

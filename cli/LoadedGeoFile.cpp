@@ -17,12 +17,22 @@ std::string LayerCountText(int count)
 }
 } // namespace
 
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path)
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep)
+    : CLoadedGeoFile(path, [keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, keep); })
+{
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
+    : CLoadedGeoFile(path, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
+{
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, const LoadInto& load)
     : m_path(path), m_grid(std::make_unique<CGeoGrid>())
 {
     try
     {
-        Load();
+        Load(load);
     }
     catch (const CException& e)
     {
@@ -33,14 +43,14 @@ CLoadedGeoFile::CLoadedGeoFile(const std::string& path)
 
 CLoadedGeoFile::~CLoadedGeoFile() = default;
 
-void CLoadedGeoFile::Load()
+void CLoadedGeoFile::Load(const LoadInto& load)
 {
     CFile file(m_path, CFile::modeRead | CFile::shareDenyWrite);
     m_size = file.GetLength();
     if (m_size == 0)
         return;
     CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_SIZE);
-    m_grid->Load(ar);
+    load(*m_grid, ar);
 }
 
 void CLoadedGeoFile::RequireSelection(int selection) const

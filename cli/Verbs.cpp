@@ -96,13 +96,22 @@ int RunVersion(const CCommandLine&)
 
 int RunInfo(const CCommandLine& commandLine)
 {
-    const CLoadedGeoFile file(commandLine.GetInputPath());
-    const CGeoFileSummary summary(file);
+    const CGeoFileSummary summary(commandLine.GetInputPath());
     if (commandLine.IsJson())
         summary.WriteJson(std::cout);
     else
         summary.WriteText(std::cout);
     return EXIT_STATUS_OK;
+}
+
+// The layer that the picture or export of a selection reads besides the kinds, if the grid has
+// such a layer: a load needs to fill no other.
+CGeoGrid::LayerSet LayersOf(int selection)
+{
+    CGeoGrid::LayerSet layers;
+    if (selection >= 0 && selection < CGeoGrid::MAX_LAYERS)
+        layers.set(static_cast<std::size_t>(selection));
+    return layers;
 }
 
 // The viewer's picture after a selection, or the relief shading of the layer.
@@ -127,7 +136,7 @@ void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
 void RenderFile(const CCommandLine& commandLine, const std::string& input,
                 const std::string& output)
 {
-    const CLoadedGeoFile file(input);
+    const CLoadedGeoFile file(input, LayersOf(commandLine.GetSelection()));
     file.RequireSelection(commandLine.GetSelection());
     CDibImage image;
     if (!BuildPicture(image, file.GetGrid(), commandLine))
@@ -153,8 +162,8 @@ int RunRender(const CCommandLine& commandLine)
 
 int RunExportRaw(const CCommandLine& commandLine)
 {
-    const CLoadedGeoFile file(commandLine.GetInputPath());
     const int layer = commandLine.GetSelection();
+    const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),
                 [&](CFile& out) { file.GetGrid().WriteLayer(static_cast<BYTE>(layer), &out); });

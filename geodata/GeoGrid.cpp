@@ -38,26 +38,36 @@ void CGeoGrid::Clear()
 }
 
 // Layers are whole huge pages, so handing some back splits none that the load keeps.
-int CGeoGrid::BeginLoad()
+int CGeoGrid::BeginLoad(LayerSet keep)
 {
     m_nLayerCount = 0;
     std::memset(m_header, 0, sizeof(m_header));
     const int kept = m_nWrittenLayers;
+    for (int k = 0; k < kept; ++k)
+        if (!keep[k])
+            m_memory.Zero(k * std::size_t{LAYER_BYTES}, LAYER_BYTES);
     m_memory.Zero(kept * std::size_t{LAYER_BYTES}, (MAX_LAYERS - kept) * std::size_t{LAYER_BYTES});
     return kept;
 }
 
-void CGeoGrid::Load(CArchive& ar)
+void CGeoGrid::Load(CArchive& ar, LayerSet keep)
 {
-    CGeoGridReader(*this, ar).Read();
+    CGeoGridReader(*this, ar, keep).Read();
 }
 
-void CGeoGrid::ZeroRows(int layers, int y0, int y1)
+void CGeoGrid::Load(CArchive& ar, CGeoGridStripSink& sink)
+{
+    CGeoGridReader(*this, ar, sink).Read();
+}
+
+void CGeoGrid::ZeroRows(LayerSet layers, int y0, int y1)
 {
     constexpr std::size_t ROW_CELLS = GRID_SIZE;
     const std::size_t from = y0 * ROW_CELLS, cells = (y1 - y0) * ROW_CELLS;
-    for (int k = 0; k < layers; ++k)
-        m_memory.Zero(k * std::size_t{LAYER_BYTES} + from * sizeof(short), cells * sizeof(short));
+    for (int k = 0; k < MAX_LAYERS; ++k)
+        if (layers[k])
+            m_memory.Zero(k * std::size_t{LAYER_BYTES} + from * sizeof(short),
+                          cells * sizeof(short));
     m_memory.Zero(KINDS_OFFSET + from, cells);
 }
 

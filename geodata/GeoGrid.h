@@ -4,9 +4,11 @@
 #include "platform/Types.h"
 
 #include <array>
+#include <bitset>
 
 class CArchive;
 class CFile;
+class CGeoGridStripSink;
 
 enum : BYTE
 {
@@ -29,6 +31,9 @@ public:
     static constexpr int BLOCKS_PER_SIDE = GRID_SIZE / BLOCK_SIZE;
     static constexpr int HEADER_SIZE = 18;
     static constexpr UINT LAYER_BYTES = CELL_COUNT * sizeof(short);
+    // Layers by number, bit k for layer k.
+    using LayerSet = std::bitset<MAX_LAYERS>;
+    static constexpr LayerSet ALL_LAYERS{(1u << MAX_LAYERS) - 1};
 
     // Raises std::bad_alloc when the system has no memory for the mapping.
     CGeoGrid();
@@ -44,19 +49,24 @@ public:
     int GetLayerCount() const { return m_nLayerCount; }
 
     // Reads a whole geodata file (CGeoGridReader); raises CArchiveException on a bad or
-    // truncated file.
-    void Load(CArchive& ar);
+    // truncated file. Only the layers in `keep` get their values; the others read as zeros, and
+    // the layer count, header and kinds are those of a full load.
+    void Load(CArchive& ar, LayerSet keep = ALL_LAYERS);
+    // The same, with the layers and kinds sent to `sink` instead: the grid keeps only the header
+    // and the layer count, and zeros everywhere else.
+    void Load(CArchive& ar, CGeoGridStripSink& sink);
     // Writes all 8,388,608 bytes of one layer in a single write.
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
 
     // For the reader, which writes every byte of the layers it fills instead of having the grid
     // cleared first. Empties the header and the layer count, hands back layers from the one it
-    // returns on, and returns how many layers an earlier load may have left values in: the load
-    // must write every cell of those layers (and every kind byte) or zero it.
-    int BeginLoad();
-    // Zeros rows y0..y1-1 of layers 0..layers-1 and of the kinds, handing back the pages that
-    // lie wholly inside.
-    void ZeroRows(int layers, int y0, int y1);
+    // returns on and those not in `keep`, and returns how many layers an earlier load may have
+    // left values in: the load must write every cell of those in `keep` (and every kind byte) or
+    // zero it.
+    int BeginLoad(LayerSet keep);
+    // Zeros rows y0..y1-1 of `layers` and of the kinds, handing back the pages that lie wholly
+    // inside.
+    void ZeroRows(LayerSet layers, int y0, int y1);
     // Ends a load that may have left values in layers 0..layers-1.
     void EndLoad(int layers) { m_nWrittenLayers = layers; }
 

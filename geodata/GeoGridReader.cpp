@@ -1,6 +1,7 @@
 #include "geodata/GeoGridReader.h"
 
 #include "geodata/GeoGrid.h"
+#include "geodata/GeoGridStripSink.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/ProgressScope.h"
@@ -42,8 +43,8 @@ constexpr UINT COMPLEX_RECORD = 2 + 2 * CELLS_PER_BLOCK;
 // it into the grid with stores that bypass the cache. Such stores run at full speed only in runs
 // of several cache lines a row (256 bytes: 1.6 times a memset, 64 bytes: 4 times), so the strip
 // is wider than the cache holds.
-constexpr int STRIP_BLOCKS = 16;
-constexpr int STRIP_WIDTH = STRIP_BLOCKS * BLOCK_SIZE;
+constexpr int STRIP_BLOCKS = CGeoGridStripSink::STRIP_BLOCKS;
+constexpr int STRIP_WIDTH = CGeoGridStripSink::STRIP_WIDTH;
 
 // Column of block column bx's first cell within its strip.
 constexpr int StripColumn(int bx)
@@ -221,12 +222,24 @@ private:
 // failed load zeroes them in the grid after copying the strip.
 struct CGeoGridReader::BlockStrip
 {
-    short height[CGeoGrid::MAX_LAYERS][CGeoGrid::GRID_SIZE][STRIP_WIDTH];
-    BYTE kind[CGeoGrid::GRID_SIZE][STRIP_WIDTH];
+    CGeoGridStripSink::LayerRows height[CGeoGrid::MAX_LAYERS];
+    CGeoGridStripSink::KindRows kind;
 };
 
-CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar)
-    : m_grid(grid), m_ar(ar), m_strip(std::make_unique_for_overwrite<BlockStrip>()), m_image()
+CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep)
+    : CGeoGridReader(grid, ar, keep, nullptr)
+{
+}
+
+CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& sink)
+    : CGeoGridReader(grid, ar, CGeoGrid::LayerSet{}, &sink)
+{
+}
+
+CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
+                               CGeoGridStripSink* sink)
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_sink(sink),
+      m_strip(std::make_unique_for_overwrite<BlockStrip>()), m_image()
 {
 }
 
@@ -238,7 +251,7 @@ CGeoGridReader::~CGeoGridReader() = default;
 void CGeoGridReader::Read()
 {
     CProgressScope progress("Reading data file ...");
-    m_layers = m_grid.BeginLoad();
+    m_layers = BeginLoad();
     int bx = 0, by = 0;
     try
     {
@@ -256,14 +269,30 @@ void CGeoGridReader::Read()
     {
         // The grid keeps what was read before the error; the strip's cells after it are
         // zeroed with the rest.
-        const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
-        FlushStrip(bx / STRIP_BLOCKS);
-        StoreBegunCells(record);
-        ZeroUnread(record);
-        m_grid.EndLoad(m_valueLayers);
+        if (!m_sink)
+        {
+            const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
+            CopyStripToGrid(bx / STRIP_BLOCKS);
+            StoreBegunCells(record);
+            ZeroUnread(record);
+        }
+        m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
         throw;
     }
-    m_grid.EndLoad(m_valueLayers);
+    m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
+}
+
+int CGeoGridReader::BeginLoad()
+{
+    if (!m_sink)
+        return m_grid.BeginLoad(m_keep);
+    m_grid.Clear();
+    return 0;
+}
+
+CGeoGrid::LayerSet CGeoGridReader::GridLayers() const
+{
+    return m_keep & CGeoGrid::LayerSet((1u << m_layers) - 1);
 }
 
 // A block is decoded straight from the archive's buffer when the buffer holds all of it, if need
@@ -320,13 +349,22 @@ void CGeoGridReader::WriteLayers(int layers)
 
 void CGeoGridReader::FlushStrip(int strip)
 {
+    if (!m_sink)
+        return CopyStripToGrid(strip);
+    m_sink->TakeStrip(strip, std::span(m_strip->height, m_layers), m_strip->kind);
+}
+
+void CGeoGridReader::CopyStripToGrid(int strip)
+{
     const BlockStrip& s = *m_strip;
+    const CGeoGrid::LayerSet layers = GridLayers();
     const int x0 = strip * STRIP_WIDTH;
     for (int y = 0; y < CGeoGrid::GRID_SIZE; ++y)
     {
         const int row = y * CGeoGrid::GRID_SIZE + x0;
         for (int k = 0; k < m_layers; ++k)
-            StreamCopy(&m_grid.m_height[k][row], s.height[k][y], sizeof(s.height[k][y]));
+            if (layers[k])
+                StreamCopy(&m_grid.m_height[k][row], s.height[k][y], sizeof(s.height[k][y]));
         StreamCopy(&m_grid.m_kind[row], s.kind[y], sizeof(s.kind[y]));
     }
     StreamFence();
@@ -351,17 +389,19 @@ void CGeoGridReader::StoreBlock(int bx, int by)
 
 void CGeoGridReader::StoreBegunCells(int record)
 {
+    const CGeoGrid::LayerSet layers = GridLayers();
     for (int cell = 0; cell < m_cellsBegun; ++cell)
     {
         const int at = RecordOrigin(record) + CellOffset(cell);
         for (int k = 0; k < m_layers; ++k)
-            m_grid.m_height[k][at] = m_image.cell[cell][k];
+            if (layers[k])
+                m_grid.m_height[k][at] = m_image.cell[cell][k];
         m_grid.m_kind[at] = m_image.kind;
     }
 }
 
-// Only layers 0..m_layers-1 can hold anything there: the others were handed back, and the
-// strip's copy wrote no further.
+// Only the grid's layers below m_layers can hold anything there: the others were handed back,
+// and the strip's copy wrote no further.
 void CGeoGridReader::ZeroUnread(int record)
 {
     const int bx = record / CGeoGrid::BLOCKS_PER_SIDE, by = record % CGeoGrid::BLOCKS_PER_SIDE;
@@ -382,14 +422,16 @@ void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)
 {
     if (x0 >= x1 || y0 >= y1)
         return;
+    const CGeoGrid::LayerSet layers = GridLayers();
     if (x0 == 0 && x1 == GRID_SIZE)
-        return m_grid.ZeroRows(m_layers, y0, y1);
+        return m_grid.ZeroRows(layers, y0, y1);
     const auto cells = static_cast<std::size_t>(x1 - x0);
     for (int y = y0; y < y1; ++y)
     {
         const int at = y * GRID_SIZE + x0;
         for (int k = 0; k < m_layers; ++k)
-            std::memset(&m_grid.m_height[k][at], 0, cells * sizeof(short));
+            if (layers[k])
+                std::memset(&m_grid.m_height[k][at], 0, cells * sizeof(short));
         std::memset(&m_grid.m_kind[at], 0, cells);
     }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CArchive;
+class CGeoGridStripSink;
 
 // One load of a geodata file into a grid: the header, then the block records in file order.
 // The state of the load belongs to the reader, so that loads of different grids can run at once
@@ -13,14 +14,18 @@ class CArchive;
 class CGeoGridReader
 {
 public:
-    CGeoGridReader(CGeoGrid& grid, CArchive& ar);
+    // Into the layers in `keep` of the grid, and its kinds.
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep);
+    // Into `sink`: the grid gets only the header and the layer count.
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& sink);
     ~CGeoGridReader();
     CGeoGridReader(const CGeoGridReader&) = delete;
     CGeoGridReader& operator=(const CGeoGridReader&) = delete;
 
     // Reads the whole file into the grid, which then holds nothing of what it held before;
     // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
-    // before the error and zeros everywhere else.
+    // before the error and zeros everywhere else (a sink gets no part of the strip that the error
+    // came in).
     void Read();
 
 private:
@@ -36,6 +41,8 @@ private:
         BYTE kind;
     };
 
+    // Readies the grid and returns the layers that every cell must write.
+    int BeginLoad();
     void ReadBlock(int bx, int by);
     // Each decodes one block record from a source of words (the archive's buffer, or the archive
     // word by word) and returns false, without moving the archive on, when the source does not
@@ -53,8 +60,12 @@ private:
     void UseLayers(int layers);
     // Cells of this load may hold values in layers 0..layers-1, which every later cell writes.
     void WriteLayers(int layers);
-    // Copies strip number `strip` into the grid.
+    // Hands the whole strip number `strip` on to its destination.
     void FlushStrip(int strip);
+    // Copies strip number `strip`, whole or not, into the grid.
+    void CopyStripToGrid(int strip);
+    // The layers that this load writes into the grid.
+    CGeoGrid::LayerSet GridLayers() const;
     // Stores the image of a whole block in the strip.
     void StoreBlock(int bx, int by);
     // Stores cells 0..m_cellsBegun-1 (in file order) of the image of block `record` in the grid.
@@ -65,8 +76,13 @@ private:
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
 
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep, CGeoGridStripSink* sink);
+
     CGeoGrid& m_grid;
     CArchive& m_ar;
+    // Layers of the grid that get values; none when the strips go to m_sink.
+    CGeoGrid::LayerSet m_keep;
+    CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
     BlockImage m_image;
     // Layers that every cell from now on writes: the earlier ones and all this load has used.

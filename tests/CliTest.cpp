@@ -425,6 +425,88 @@ TEST_F(CliTest, InfoTextListsLayers)
     EXPECT_NE(result.out.find("layer 2: heights 0 .. 30"), std::string::npos) << result.out;
 }
 
+// The ranges are those of the loaded grid, where a cell without a value in a layer reads 0 in it,
+// whichever block column the layer first comes in.
+TEST_F(CliTest, InfoGivesTheBlocksAndRangesOfTheLoadedGrid)
+{
+    CGeoFileBuilder complex;
+    for (int bx = 0; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            complex.SetComplex(bx, by, [](int dx, int dy) { return Word(100 + dx + 8 * dy); });
+    const auto threeValues = [](int dx, int dy) {
+        return std::vector<WORD>{Word(300 + dx), 400, Word(500 + dy)};
+    };
+    // Layer 2 first comes in block column 192, where a strip of 16 block columns starts, and
+    // every cell from there on has a value in it; or in block column 3 of an otherwise flat file.
+    CGeoFileBuilder late(100, 200);
+    for (int bx = 192; bx < CGeoFileBuilder::BLOCKS_PER_SIDE; ++bx)
+        for (int by = 0; by < CGeoFileBuilder::BLOCKS_PER_SIDE; ++by)
+            late.SetMultiLayer(bx, by, CGeoFileBuilder::TYPE_MULTILAYER, threeValues);
+    CGeoFileBuilder early(100, 200);
+    early.SetMultiLayer(3, 50, CGeoFileBuilder::TYPE_MULTILAYER, threeValues);
+    // Layers 2..7 hold only -9, in the last block.
+    CGeoFileBuilder eight(Word(-20), Word(-30));
+    eight.SetMultiLayer(255, 255, CGeoFileBuilder::TYPE_MULTILAYER,
+                        [](int, int) { return std::vector<WORD>(8, Word(-9)); });
+    const std::string threeRanges = "layer 0: heights 100 .. 307\n"
+                                    "layer 1: heights 200 .. 400\n"
+                                    "layer 2: heights 0 .. 507\n";
+    std::string eightRanges = "layers:  8\n"
+                              "blocks:  65535 flat, 0 complex, 1 multi-layer\n"
+                              "layer 0: heights -20 .. -9\n"
+                              "layer 1: heights -30 .. -9\n";
+    for (int layer = 2; layer < 8; ++layer)
+        eightRanges += "layer " + std::to_string(layer) + ": heights -9 .. 0\n";
+    const struct
+    {
+        const char* file;
+        CGeoFileBuilder builder;
+        std::string ranges;
+    } cases[] = {
+        {"complex.dat", complex,
+         "layers:  1\nblocks:  0 flat, 65536 complex, 0 multi-layer\nlayer 0: heights 100 .. "
+         "163\n"},
+        {"late.dat", late,
+         "layers:  3\nblocks:  49152 flat, 0 complex, 16384 multi-layer\n" + threeRanges},
+        {"early.dat", early,
+         "layers:  3\nblocks:  65535 flat, 0 complex, 1 multi-layer\n" + threeRanges},
+        {"eight.dat", eight, eightRanges},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        Write(c.file, c.builder);
+        const RunResult result = Run({"info", c.file});
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::size_t layers = result.out.find("layers:");
+        ASSERT_NE(layers, std::string::npos) << result.out;
+        EXPECT_EQ(result.out.substr(layers), c.ranges);
+    }
+}
+
+// A file that breaks off, or has a bad block, in a late block column prints no summary.
+TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
+{
+    CGeoFileBuilder cut(100, 200);
+    cut.SetMultiLayer(200, 50, CGeoFileBuilder::TYPE_MULTILAYER,
+                      [](int, int) {
+                          return std::vector<WORD>{1, 2, 3};
+                      });
+    cut.TruncateAt(CGeoFileBuilder::HEADER_SIZE + 6 * CGeoFileBuilder::RecordOf(200, 50) + 2 + 30);
+    Write("cut.dat", cut);
+    CGeoFileBuilder badType;
+    badType.SetBadType(250, 3, 0x0005);
+    Write("badtype.dat", badType);
+    for (const std::string file : {"cut.dat", "badtype.dat"})
+    {
+        SCOPED_TRACE(file);
+        const RunResult result = Run({"info", file, "--json"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, file + ": Unexpected file format.\n");
+    }
+}
+
 TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
 {
     CGeoFileBuilder badType;

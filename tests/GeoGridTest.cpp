@@ -1,5 +1,6 @@
 #include "geodata/GeoGrid.h"
 
+#include "geodata/GeoGridStripSink.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -630,6 +632,174 @@ TEST(GeoGridLoad, ALoadOverAnyEarlierLoadEqualsTheSameLoadIntoANewGrid)
             LoadEitherWay(later.bytes, *grid);
             EXPECT_TRUE(SameContent(*grid, *expected)) << earlier.name << ", then " << later.name;
         }
+    }
+}
+
+// Loads the layers in keep of bytes that may be rejected.
+void LoadLayersEitherWay(const std::vector<BYTE>& bytes, CGeoGrid& grid, CGeoGrid::LayerSet keep)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid.Load(ar, keep);
+    }
+    catch (const CArchiveException&)
+    {
+    }
+}
+
+// Flat blocks, and cells of three values in a block of block column 130.
+CGeoFileBuilder LateThreeLayerFile()
+{
+    CGeoFileBuilder builder(4, 5);
+    builder.SetMultiLayer(130, 77, 0x0041,
+                          [](int dx, int dy) {
+                              return std::vector<WORD>{1, 2, static_cast<WORD>(dx * 8 + dy + 1)};
+                          });
+    return builder;
+}
+
+// The other layers stay as a new grid has them, also where an earlier load filled them, and the
+// load after holds nothing of the masked one.
+TEST(GeoGridLoad, AMaskedLoadFillsOnlyItsLayersAndEqualsAFullLoadInAllElse)
+{
+    CGeoFileBuilder lateCut = LateThreeLayerFile();
+    lateCut.TruncateAt(HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(130, 77) + 2 + 41);
+    CGeoFileBuilder complexCut = AllComplexFile();
+    complexCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(70, 3) + 2 + 40);
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+    } files[] = {
+        {"eight layers", EightLayerFile().Bytes()},
+        {"three layers from a late strip", LateThreeLayerFile().Bytes()},
+        {"three layers, cut in a cell", lateCut.Bytes()},
+        {"complex, cut in a block", complexCut.Bytes()},
+    };
+    const std::vector<BYTE> earlier = EightLayerFile().Bytes();
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto full = std::make_unique<CGeoGrid>();
+    for (const auto& file : files)
+    {
+        LoadEitherWay(file.bytes, *full);
+        for (const CGeoGrid::LayerSet keep : {CGeoGrid::LayerSet{0b1}, CGeoGrid::LayerSet{0b1010},
+                                              CGeoGrid::LayerSet{0b100}, CGeoGrid::LayerSet{}})
+        {
+            SCOPED_TRACE(std::string(file.name) + ", layers " + keep.to_string());
+            LoadEitherWay(earlier, *grid);
+            LoadLayersEitherWay(file.bytes, *grid, keep);
+            EXPECT_EQ(grid->GetLayerCount(), full->GetLayerCount());
+            EXPECT_EQ(std::memcmp(grid->m_header, full->m_header, sizeof(grid->m_header)), 0);
+            EXPECT_EQ(std::memcmp(grid->m_kind, full->m_kind, sizeof(grid->m_kind)), 0);
+            for (int k = 0; k < CGeoGrid::MAX_LAYERS; ++k)
+            {
+                if (keep[k])
+                    EXPECT_EQ(
+                        std::memcmp(grid->m_height[k], full->m_height[k], CGeoGrid::LAYER_BYTES), 0)
+                        << "layer " << k;
+                else
+                    EXPECT_TRUE(AllZero(grid->m_height[k])) << "layer " << k;
+            }
+            LoadEitherWay(file.bytes, *grid);
+            EXPECT_TRUE(SameContent(*grid, *full)) << "the full load after";
+        }
+    }
+}
+
+// Puts the strips it is given side by side in a grid of its own.
+class CStripCollector : public CGeoGridStripSink
+{
+public:
+    void TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds) override
+    {
+        EXPECT_EQ(strip, m_strips++);
+        const int x0 = strip * STRIP_WIDTH;
+        for (int y = 0; y < N; ++y)
+        {
+            for (std::size_t k = 0; k < layers.size(); ++k)
+                std::memcpy(&m_grid.m_height[k][Index(x0, y)], layers[k][y], sizeof(layers[k][y]));
+            std::memcpy(&m_grid.m_kind[Index(x0, y)], kinds[y], sizeof(kinds[y]));
+        }
+    }
+
+    CGeoGrid m_grid;
+    int m_strips = 0;
+};
+
+// Loads bytes into a strip collector by way of grid; returns the error's cause, or -1.
+int LoadIntoStrips(const std::vector<BYTE>& bytes, CGeoGrid& grid, CStripCollector& strips)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid.Load(ar, strips);
+    }
+    catch (const CArchiveException& e)
+    {
+        return e.m_cause;
+    }
+    return -1;
+}
+
+// Strips side by side hold what a full load puts in the grid, in the layers each strip was
+// given and zeros elsewhere; the grid gets the header and the layer count, and zeros.
+TEST(GeoGridLoad, AStripSinkGetsTheLayersAndKindsOfAFullLoad)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+    } files[] = {
+        {"flat", RecordNumberedFlatFile().Bytes()},
+        {"complex", AllComplexFile().Bytes()},
+        {"eight layers", EightLayerFile().Bytes()},
+        {"three layers from a late strip", LateThreeLayerFile().Bytes()},
+    };
+    const auto grid = std::make_unique<CGeoGrid>();
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        const auto full = Load(file.bytes);
+        // What an earlier full load left in the grid goes.
+        LoadEitherWay(EightLayerFile().Bytes(), *grid);
+        const auto strips = std::make_unique<CStripCollector>();
+        ASSERT_EQ(LoadIntoStrips(file.bytes, *grid, *strips), -1);
+        EXPECT_EQ(strips->m_strips, CGeoGridStripSink::STRIP_COUNT);
+        strips->m_grid.m_nLayerCount = full->m_nLayerCount;
+        std::memcpy(strips->m_grid.m_header, full->m_header, sizeof(full->m_header));
+        EXPECT_TRUE(SameContent(strips->m_grid, *full));
+        EXPECT_EQ(grid->GetLayerCount(), full->GetLayerCount());
+        EXPECT_EQ(std::memcmp(grid->m_header, full->m_header, sizeof(grid->m_header)), 0);
+        EXPECT_TRUE(AllZero(grid->m_height));
+        EXPECT_TRUE(AllZero(grid->m_kind));
+        LoadEitherWay(file.bytes, *grid);
+        EXPECT_TRUE(SameContent(*grid, *full)) << "the full load after";
+    }
+}
+
+// The error comes at the same word as in a full load, and the sink gets only the strips before.
+TEST(GeoGridLoad, AStripSinkGetsNoPartOfTheStripWithTheError)
+{
+    CGeoFileBuilder complexCut = AllComplexFile();
+    complexCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(70, 3) + 2 + 40);
+    CGeoFileBuilder badType = RecordNumberedFlatFile();
+    badType.SetBadType(40, 0, 0x0003);
+    for (const CGeoFileBuilder* builder : {&complexCut, &badType})
+    {
+        const std::vector<BYTE> bytes = builder->Bytes();
+        const auto full = std::make_unique<CGeoGrid>();
+        const int cause = LoadFailure(bytes, *full).m_cause;
+        const auto grid = std::make_unique<CGeoGrid>();
+        const auto strips = std::make_unique<CStripCollector>();
+        EXPECT_EQ(LoadIntoStrips(bytes, *grid, *strips), cause);
+        EXPECT_EQ(strips->m_strips, (builder == &complexCut ? 70 : 40) / 16);
+        EXPECT_EQ(grid->GetLayerCount(), full->GetLayerCount());
+        EXPECT_EQ(std::memcmp(grid->m_header, full->m_header, sizeof(grid->m_header)), 0);
+        EXPECT_TRUE(AllZero(grid->m_height));
+        EXPECT_TRUE(AllZero(grid->m_kind));
     }
 }
 
