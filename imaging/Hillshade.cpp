@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -110,31 +111,35 @@ bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer,
     return true;
 }
 
-// The rows in bands of equal height, one band on each core: the calling thread shades the first
-// and reports its progress, which the others keep pace with; they are joined as this returns.
+// The rows in bands on the free cores; the calling thread reports the progress of all of them
+// as it goes, and the others are joined as this returns.
 template <int Zoom>
 void CHillshade::ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const
 {
     constexpr int size = GRID / Zoom;
     const CRowBands rows(size, size, PIXELS_PER_BAND);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> rowsDone = 0;
     rows.Run(
         [&](int band)
         {
-            ShadeBand<Zoom>(heights, image, rows.First(band), rows.End(band),
-                            band == 0 ? &progress : nullptr);
+            ShadeBand<Zoom>(heights, image, rows.First(band), rows.End(band), rowsDone,
+                            std::this_thread::get_id() == caller ? &progress : nullptr);
         });
 }
 
 template <int Zoom>
 void CHillshade::ShadeBand(const short* heights, CDibImage& image, int first, int end,
-                           CProgressScope* progress) const
+                           std::atomic<int>& rowsDone, CProgressScope* progress) const
 {
+    constexpr int size = GRID / Zoom;
     for (int r = first; r < end; ++r)
     {
-        if (progress)
-            progress->SetPercent(static_cast<double>(r - first) / (end - first) * 100.0);
         ShadeRow<Zoom>(heights, r * Zoom,
                        image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch());
+        const int done = ++rowsDone;
+        if (progress)
+            progress->SetPercent(static_cast<double>(done) / size * 100.0);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/Types.h"
 
+#include <atomic>
+
 class CDibImage;
 class CGeoGrid;
 class CProgressScope;
@@ -39,9 +41,10 @@ public:
 private:
     template <int Zoom>
     void ShadeRows(const short* heights, CDibImage& image, CProgressScope& progress) const;
+    // Rows first..end-1; counts them into rowsDone and, given progress, reports that count.
     template <int Zoom>
     void ShadeBand(const short* heights, CDibImage& image, int first, int end,
-                   CProgressScope* progress) const;
+                   std::atomic<int>& rowsDone, CProgressScope* progress) const;
     template <int Zoom> void ShadeRow(const short* heights, int y, BYTE* out) const;
     template <int Zoom> void ShadeInnerCells(const short* mid, BYTE* out, int count) const;
     BYTE ShadeAtBorder(const short* heights, int x, int y) const;

@@ -19,12 +19,11 @@ int ThreadsOfProcess()
 }
 } // namespace
 
-CRowBands::CRowBands(int rows, int width, int minPixels) : m_nRows(std::max(rows, 0))
+CRowBands::CRowBands(int rows, int width, int minPixels)
+    : m_nRows(std::max(rows, 0)),
+      m_nBandRows(std::max(1, (minPixels + std::max(width, 1) - 1) / std::max(width, 1))),
+      m_nCount((m_nRows + m_nBandRows - 1) / m_nBandRows)
 {
-    const int minRows = std::max(1, minPixels / std::max(width, 1));
-    const int bands = std::clamp(m_nRows / minRows, 1, FreeCores());
-    m_nBandRows = std::max(1, (m_nRows + bands - 1) / bands);
-    m_nCount = m_nRows == 0 ? 0 : (m_nRows + m_nBandRows - 1) / m_nBandRows;
 }
 
 int CRowBands::End(int band) const

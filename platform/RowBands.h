@@ -1,12 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <vector>
 
-// The rows of a picture split into bands for work on several cores: spread evenly over the
-// cores that the process does not keep busy already, each band at least a minimum of pixels,
-// since a thread costs more than a small band saves.
+// The rows of a picture split into bands of a minimum of pixels each, for work on several cores.
+// The bands depend only on the picture's size, so that what is made of them (a PNG's deflate
+// blocks) is the same on every machine and in every run; only the number of threads that work
+// them out depends on the cores that the process does not keep busy already.
 class CRowBands
 {
 public:
@@ -16,8 +18,9 @@ public:
     int First(int band) const { return band * m_nBandRows; }
     int End(int band) const;
 
-    // Runs work(band) for every band: band 0 on the calling thread, the others on threads of
-    // their own, joined before this returns. The first band's exception comes out here.
+    // Runs work(band) for every band on up to one thread a free core, the calling thread among
+    // them (it takes band 0 and every so many after it), the others joined before this returns.
+    // The exception of the first band that failed comes out here.
     template <class Work> void Run(Work work) const
     {
         if (m_nCount == 0)
@@ -34,12 +37,18 @@ public:
                 errors[band] = std::current_exception();
             }
         };
+        const int threads = std::min(m_nCount, FreeCores());
+        const auto share = [&](int first)
+        {
+            for (int band = first; band < m_nCount; band += threads)
+                guarded(band);
+        };
         {
             std::vector<std::jthread> helpers;
-            helpers.reserve(errors.size());
-            for (int band = 1; band < m_nCount; ++band)
-                helpers.emplace_back(guarded, band);
-            guarded(0);
+            helpers.reserve(static_cast<std::size_t>(threads));
+            for (int thread = 1; thread < threads; ++thread)
+                helpers.emplace_back(share, thread);
+            share(0);
         }
         for (const std::exception_ptr& error : errors)
             if (error)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <latch>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -271,16 +272,25 @@ const PictureCase PICTURE_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngWriterPictureTest, testing::ValuesIn(PICTURE_CASES));
 
-TEST(PngWriterTest, PacksALargePictureInSeveralBandsWhenThereAreCores)
+// The bands follow the picture's size alone: the same bytes whether the cores are free or
+// taken by other threads (a batch's workers), and several bands even on one core.
+TEST(PngWriterTest, PacksALargePictureInTheSameBandsHoweverBusyTheCoresAre)
 {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: one band";
     CDibImage image;
     FillPicture(image, 2048, 2048, false);
+    const std::vector<BYTE> alone = WritePng(image, std::nullopt);
     std::size_t imageChunks = 0;
-    for (const Chunk& chunk : ChunksOf(WritePng(image, std::nullopt)))
+    for (const Chunk& chunk : ChunksOf(alone))
         imageChunks += chunk.type == "IDAT";
     EXPECT_GT(imageChunks, 1u);
+
+    std::latch done(1);
+    std::vector<std::jthread> busy;
+    for (unsigned i = 0; i < std::thread::hardware_concurrency(); ++i)
+        busy.emplace_back([&done] { done.wait(); });
+    const std::vector<BYTE> crowded = WritePng(image, std::nullopt);
+    done.count_down();
+    EXPECT_TRUE(crowded == alone);
 }
 
 TEST(PngWriterTest, RefusesANullPicture)
