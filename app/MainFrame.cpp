@@ -95,14 +95,24 @@ void CMainFrame::CreateCellDock()
     auto* pWindow = static_cast<QMainWindow*>(GetSafeHwnd());
     m_pCellDock = new QDockWidget("Cell", pWindow);
     m_pCellDock->setObjectName("CellInspector");
-    m_pCellInspector = new CCellInspector(m_pCellDock);
-    m_pCellDock->setWidget(m_pCellInspector);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
-    m_pCellDock->setVisible(IsCellInspectorRemembered());
+    SetCellDockVisible(IsCellInspectorRemembered());
     // The dock's own showing and hiding, by its item or by its close button; the main window's
     // hiding does not report here, so closing the program keeps what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
                      [](bool bVisible) { RememberCellInspector(bVisible); });
+}
+
+// The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
+// first shows, so that a start without it does not pay for them.
+void CMainFrame::SetCellDockVisible(bool bVisible)
+{
+    if (bVisible && !m_pCellInspector)
+    {
+        m_pCellInspector = new CCellInspector(m_pCellDock);
+        m_pCellDock->setWidget(m_pCellInspector);
+    }
+    m_pCellDock->setVisible(bVisible);
 }
 
 CMainFrame::~CMainFrame()
@@ -176,7 +186,7 @@ void CMainFrame::UpdateCellPanes(int x, int y)
 
 void CMainFrame::RefreshCellInspector()
 {
-    if (!m_pCellDock || m_pCellDock->isHidden())
+    if (!m_pCellInspector || m_pCellDock->isHidden())
         return;
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
@@ -220,7 +230,7 @@ void CMainFrame::OnUpdateViewCellInspector(CCmdUI* pCmdUI)
 
 void CMainFrame::OnViewCellInspector()
 {
-    m_pCellDock->setVisible(m_pCellDock->isHidden());
+    SetCellDockVisible(m_pCellDock->isHidden());
     RefreshCellInspector();
 }
 

@@ -55,6 +55,7 @@ private:
     // Writes the pane of nID, when the bar has it past the message pane.
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
+    void SetCellDockVisible(bool bVisible);
     void RefreshCellInspector();
     std::optional<CellRecord> PinnedCellRecord() const;
 
