@@ -160,7 +160,7 @@ void Append(const fs::path& from, std::ofstream& to)
 struct Region
 {
     fs::path dat, layer0, layers;
-    // What a load of the file writes: its layers and the block kinds.
+    // What a render's load of the file writes: the one layer it shows and the block kinds.
     std::size_t filledBytes;
 };
 
@@ -169,7 +169,7 @@ Region WriteRegion(const fs::path& dir)
     const std::vector<BYTE> bytes = MakeSyntheticTerrain().Bytes();
     const int layers = LayerCountOf(bytes);
     const Region region{dir / "region.dat", dir / "layer0.raw", dir / "layers.raw",
-                        layers * std::size_t{CGeoGrid::LAYER_BYTES} + CGeoGrid::CELL_COUNT};
+                        std::size_t{CGeoGrid::LAYER_BYTES} + CGeoGrid::CELL_COUNT};
     CGeoFileBuilder::WriteFile(region.dat.string(), bytes);
     std::ofstream all(region.layers, std::ios::binary);
     for (int layer = 0; layer < layers; ++layer)
