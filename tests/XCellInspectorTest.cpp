@@ -116,11 +116,7 @@ TEST_F(XCellInspector, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
 
     // A drag pans and pins nothing.
     const CPoint before = View()->GetScrollOffset();
-    m_input.MoveTo(Global(QPoint(200, 200)));
-    m_input.Button(1, true);
-    m_input.MoveTo(Global(QPoint(170, 190)));
-    m_input.MoveTo(Global(QPoint(150, 180)));
-    m_input.Button(1, false);
+    m_input.Drag({Global(QPoint(200, 200)), Global(QPoint(170, 190)), Global(QPoint(150, 180))});
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {

@@ -391,11 +391,7 @@ TEST_F(XInput, PointerReportAndDrag)
     Type({{XK_KP_Add, {}}});
     ASSERT_EQ(View()->m_nZoom, 1);
     const CPoint before = View()->GetScrollOffset();
-    m_input.MoveTo(Global(QPoint(300, 300)));
-    m_input.Button(1, true);
-    m_input.MoveTo(Global(QPoint(250, 280)));
-    m_input.MoveTo(Global(QPoint(200, 250)));
-    m_input.Button(1, false);
+    m_input.Drag({Global(QPoint(300, 300)), Global(QPoint(250, 280)), Global(QPoint(200, 250))});
     EXPECT_TRUE(QTest::qWaitFor(
         [&]
         {

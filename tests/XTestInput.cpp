@@ -77,6 +77,15 @@ void CXTestInput::Click(int nButton, QPoint point)
     Button(nButton, false);
 }
 
+void CXTestInput::Drag(const std::vector<QPoint>& path)
+{
+    MoveTo(path.front());
+    Button(1, true);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        MoveTo(path[i]);
+    Button(1, false);
+}
+
 void CXTestInput::Wheel(bool bAway, const std::vector<unsigned long>& held)
 {
     // X reports the wheel as buttons 4 (away) and 5 (towards).

@@ -28,6 +28,8 @@ public:
     void MoveTo(QPoint point);
     void Button(int nButton, bool bPress);
     void Click(int nButton, QPoint point);
+    // Presses the left button at the first point, moves through the others and lets go there.
+    void Drag(const std::vector<QPoint>& path);
     // One notch of the wheel where the pointer is, away from the user or towards, with the keys
     // of held pressed meanwhile.
     void Wheel(bool bAway, const std::vector<unsigned long>& held = {});
