@@ -6,8 +6,7 @@
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "geodata/CellRecord.h"
-#include "tests/AppHarness.h"
-#include "tests/XTestInput.h"
+#include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <QAbstractScrollArea>
@@ -31,19 +30,13 @@ namespace
 
 constexpr QRgb MARKER = qRgb(255, 0, 0);
 
-class XCellInspector : public AppHarness
+class XCellInspector : public XAppHarness
 {
 protected:
     void SetUp() override
     {
-        AppHarness::SetUp();
-        if (!m_input.IsReady())
-            GTEST_SKIP() << "no X display with XTest (run through xvfb_run.sh)";
-        ASSERT_TRUE(Start({MakeRegion()}));
-        Window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window(); }));
-        // Keys go where the X focus is; without a window manager the focus may follow the pointer.
-        m_input.MoveTo(Global(QPoint(20, 20)));
+        XAppHarness::SetUp();
+        StartOnX(MakeRegion());
     }
 
     // Three values in every cell of the multi-layer block (0, 0), a complex block (3, 2).
@@ -56,13 +49,6 @@ protected:
                               });
         builder.SetComplex(3, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy); });
         return Write("region.dat", builder);
-    }
-
-    QPoint Global(QPoint client) const
-    {
-        return static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())
-            ->viewport()
-            ->mapToGlobal(client);
     }
 
     std::string Field(const char* lpszName) const
@@ -83,8 +69,6 @@ protected:
         }
         return screen.pixel(4, 4) != MARKER;
     }
-
-    CXTestInput m_input;
 };
 
 TEST_F(XCellInspector, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)

@@ -10,8 +10,7 @@
 #include "platform/QtMessageBox.h"
 #include "platform/ScrollInfo.h"
 #include "res/Resource.h"
-#include "tests/AppHarness.h"
-#include "tests/XTestInput.h"
+#include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <QAbstractScrollArea>
@@ -62,18 +61,15 @@ struct KeyStroke
     std::vector<unsigned long> held;
 };
 
-class XInput : public AppHarness
+class XInput : public XAppHarness
 {
 protected:
     void SetUp() override
     {
-        AppHarness::SetUp();
-        if (!m_input.IsReady())
-            GTEST_SKIP() << "no X display with XTest (run through xvfb_run.sh)";
-        ASSERT_TRUE(Start({MakeRegion()}));
-        ASSERT_TRUE(Activate(Window()));
-        // Keys go where the X focus is; without a window manager the focus may follow the pointer.
-        m_input.MoveTo(Global(QPoint(20, 20)));
+        XAppHarness::SetUp();
+        StartOnX(MakeRegion());
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_input.SetNumLock(true);
         Settle();
     }
@@ -93,20 +89,6 @@ protected:
                               });
         builder.SetComplex(3, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy); });
         return Write("region.dat", builder);
-    }
-
-    static bool Activate(QWidget* window)
-    {
-        window->activateWindow();
-        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    }
-
-    // A point of the view's client area on the screen.
-    QPoint Global(QPoint client) const
-    {
-        return static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())
-            ->viewport()
-            ->mapToGlobal(client);
     }
 
     // Sends the strokes, then a marker key that no table knows, and waits until the marker has
@@ -181,7 +163,6 @@ protected:
         return nullptr;
     }
 
-    CXTestInput m_input;
     CKeyLog m_log;
     bool m_bMarkerCorner = false;
 };
