@@ -1,6 +1,6 @@
 #include "app/MainFrame.h"
 
-#include "app/CellInspector.h"
+#include "app/CellPanel.h"
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -47,23 +47,22 @@ const char* BlockKindWord(BYTE kind)
 
 // Where the settings keep whether the cell dock shows.
 constexpr const char* SETTINGS_SECTION = "Settings";
-constexpr const char* CELL_INSPECTOR_ENTRY = "CellInspector";
+constexpr const char* CELL_PANEL_ENTRY = "CellInspector";
 constexpr const char* SHOWN = "1";
 constexpr const char* HIDDEN = "0";
 
-bool IsCellInspectorRemembered()
+bool IsCellPanelRemembered()
 {
     const CWinApp* pApp = AfxGetApp();
-    return pApp &&
-           CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-                   .GetProfileString(SETTINGS_SECTION, CELL_INSPECTOR_ENTRY, HIDDEN) == SHOWN;
+    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+                           .GetProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, HIDDEN) == SHOWN;
 }
 
-void RememberCellInspector(bool bShown)
+void RememberCellPanel(bool bShown)
 {
     if (const CWinApp* pApp = AfxGetApp())
         CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-            .WriteProfileString(SETTINGS_SECTION, CELL_INSPECTOR_ENTRY, bShown ? SHOWN : HIDDEN);
+            .WriteProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, bShown ? SHOWN : HIDDEN);
 }
 
 } // namespace
@@ -85,7 +84,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
         return -1;
     SetStatusRefresh(this);
     CreateCellDock();
-    new CAccelTable(AfxLoadAccelerators(IDR_CELL_INSPECTOR), GetSafeHwnd(),
+    new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
@@ -96,21 +95,21 @@ void CMainFrame::CreateCellDock()
     m_pCellDock = new QDockWidget("Cell", pWindow);
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
-    SetCellDockVisible(IsCellInspectorRemembered());
+    SetCellDockVisible(IsCellPanelRemembered());
     // The dock's own showing and hiding, by its item or by its close button; the main window's
     // hiding does not report here, so closing the program keeps what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
-                     [](bool bVisible) { RememberCellInspector(bVisible); });
+                     [](bool bVisible) { RememberCellPanel(bVisible); });
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
 // first shows, so that a start without it does not pay for them.
 void CMainFrame::SetCellDockVisible(bool bVisible)
 {
-    if (bVisible && !m_pCellInspector)
+    if (bVisible && !m_pCellPanel)
     {
-        m_pCellInspector = new CCellInspector(m_pCellDock);
-        m_pCellDock->setWidget(m_pCellInspector);
+        m_pCellPanel = new CCellPanel(m_pCellDock);
+        m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
 }
@@ -151,13 +150,13 @@ void CMainFrame::UpdateViewPanes()
         std::snprintf(szText, sizeof szText, " %i x %i ", CGeoGrid::GRID_SIZE, CGeoGrid::GRID_SIZE);
     SetPane(ID_INDICATOR_SIZE, szText);
     // Every repaint passes here: after a pin, a new layer or a new document.
-    RefreshCellInspector();
+    RefreshCellPanel();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
 {
     m_ptPointerCell = {x, y};
-    RefreshCellInspector();
+    RefreshCellPanel();
 
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const bool bInside = pDoc && !pDoc->m_grid.IsEmpty() && x >= 0 && x < CGeoGrid::GRID_SIZE &&
@@ -184,21 +183,21 @@ void CMainFrame::UpdateCellPanes(int x, int y)
     SetPane(ID_INDICATOR_BLOCK, szText);
 }
 
-void CMainFrame::RefreshCellInspector()
+void CMainFrame::RefreshCellPanel()
 {
-    if (!m_pCellInspector || m_pCellDock->isHidden())
+    if (!m_pCellPanel || m_pCellDock->isHidden())
         return;
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
     if (!pDoc || !pView)
     {
-        m_pCellInspector->ShowCell(std::nullopt, CVelmoraDoc::LAYER_NONE, false);
+        m_pCellPanel->ShowCell(std::nullopt, CVelmoraDoc::LAYER_NONE, false);
         return;
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
-    m_pCellInspector->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y), pDoc->m_nLayer,
-                               pinned.has_value());
+    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y), pDoc->m_nLayer,
+                           pinned.has_value());
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const
@@ -215,23 +214,23 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
 {
     using Entry = CommandEntry<CMainFrame>;
     static constexpr Entry messageMap[] = {
-        Entry::Command(ID_VIEW_CELL_INSPECTOR, &CMainFrame::OnViewCellInspector),
-        Entry::UpdateUI(ID_VIEW_CELL_INSPECTOR, &CMainFrame::OnUpdateViewCellInspector),
+        Entry::Command(ID_VIEW_CELL_PANEL, &CMainFrame::OnViewCellPanel),
+        Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
 
-void CMainFrame::OnUpdateViewCellInspector(CCmdUI* pCmdUI)
+void CMainFrame::OnUpdateViewCellPanel(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_pCellDock->isHidden() ? 0 : 1);
 }
 
-void CMainFrame::OnViewCellInspector()
+void CMainFrame::OnViewCellPanel()
 {
     SetCellDockVisible(m_pCellDock->isHidden());
-    RefreshCellInspector();
+    RefreshCellPanel();
 }
 
 void CMainFrame::OnUpdateEditCopyCell(CCmdUI* pCmdUI)

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class CCellInspector;
+class CCellPanel;
 
 // The viewer's main window: the frame around the map view, with a status bar that shows the
 // grid size, the zoom, the cell under the pointer, its height in the shown layer and its block
@@ -35,8 +35,8 @@ public:
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
 
     // Display › Cell inspector: shows or hides the dock, checked while it shows.
-    void OnUpdateViewCellInspector(CCmdUI* pCmdUI);
-    void OnViewCellInspector();
+    void OnUpdateViewCellPanel(CCmdUI* pCmdUI);
+    void OnViewCellPanel();
     // Ctrl+C: the pinned cell as one line of text on the clipboard; enabled while a cell is
     // pinned.
     void OnUpdateEditCopyCell(CCmdUI* pCmdUI);
@@ -56,12 +56,12 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
-    void RefreshCellInspector();
+    void RefreshCellPanel();
     std::optional<CellRecord> PinnedCellRecord() const;
 
     // Gone with the window, which may go before the frame.
     QPointer<QDockWidget> m_pCellDock;
-    CCellInspector* m_pCellInspector = nullptr;
+    CCellPanel* m_pCellPanel = nullptr;
     // The cell under the pointer as last reported; outside the grid before the first report.
     CPoint m_ptPointerCell{-1, -1};
 };

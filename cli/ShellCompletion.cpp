@@ -202,32 +202,32 @@ void WriteBashVerb(std::ostream& out, const Verb& verb)
     out << "        ;;\n";
 }
 
-// One _arguments spec: "(--blocktype)--layer:N: ", "--zoom:1|2|4|8:(1 2 4 8)", "--json".
-std::string ZshOptionSpec(const Verb& verb, std::size_t index)
+// One argument of _arguments: "(--blocktype)--layer:N: ", "--zoom:1|2|4|8:(1 2 4 8)", "--json".
+std::string ZshOptionArgument(const Verb& verb, std::size_t index)
 {
     const VerbOption& option = verb.options[index];
-    std::string spec;
+    std::string argument;
     if (option.orNext)
-        spec += std::string("(") + verb.options[index + 1].name + ")";
+        argument += std::string("(") + verb.options[index + 1].name + ")";
     else if (index > 0 && verb.options[index - 1].orNext)
-        spec += std::string("(") + verb.options[index - 1].name + ")";
-    spec += option.name;
+        argument += std::string("(") + verb.options[index - 1].name + ")";
+    argument += option.name;
     const ValueHint hint = HintOf(option);
     if (hint.kind == ValueKind::NONE)
-        return spec;
-    spec += std::string(":") + option.value + ":";
+        return argument;
+    argument += std::string(":") + option.value + ":";
     if (hint.kind == ValueKind::WORDS)
-        return spec + "(" + Joined(hint.words) + ")";
+        return argument + "(" + Joined(hint.words) + ")";
     if (hint.kind == ValueKind::PATH)
-        return spec + "_files";
-    return spec + " ";
+        return argument + "_files";
+    return argument + " ";
 }
 
 void WriteZshVerb(std::ostream& out, const Verb& verb)
 {
     out << "(" << verb.name << ")\n    _arguments -S";
     for (std::size_t i = 0; i < verb.options.size(); ++i)
-        out << " \\\n        '" << ZshOptionSpec(verb, i) << "'";
+        out << " \\\n        '" << ZshOptionArgument(verb, i) << "'";
     if (verb.files != VerbFiles::NONE)
         out << " \\\n        '" << (verb.files == VerbFiles::ONE_OR_MORE ? "*" : "")
             << ":FILE:_files -g \"*.dat(-.)\"'";

@@ -25,7 +25,7 @@ constexpr ACCEL MAIN_FRAME[] = {
 };
 
 // Keys of our own, kept apart from the main frame's original table.
-constexpr ACCEL CELL_INSPECTOR[] = {
+constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
 
@@ -35,7 +35,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
 {
     if (id == IDR_MAINFRAME)
         return MAIN_FRAME;
-    if (id == IDR_CELL_INSPECTOR)
-        return CELL_INSPECTOR;
+    if (id == IDR_CELL_PANEL)
+        return CELL_PANEL;
     return {};
 }

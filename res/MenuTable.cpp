@@ -48,7 +48,7 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("&Colour relief", ID_DISPLAY_COLOUR_RELIEF),
     SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
-    Item("Ce&ll inspector", ID_VIEW_CELL_INSPECTOR),
+    Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
 };
 
 constexpr MenuItem HELP_ITEMS[] = {

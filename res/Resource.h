@@ -16,7 +16,7 @@ enum : UINT
     IDD_PROGRESS = 130,
     IDB_ABOUT = 132,
     // The cell inspector's keys, beside the main frame's table.
-    IDR_CELL_INSPECTOR = 133,
+    IDR_CELL_PANEL = 133,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -45,6 +45,6 @@ enum : UINT
     // Commands beyond the original's.
     ID_DISPLAY_RELIEF_SHADING = 32790,
     ID_DISPLAY_COLOUR_RELIEF = 32791,
-    ID_VIEW_CELL_INSPECTOR = 32792,
+    ID_VIEW_CELL_PANEL = 32792,
     ID_EDIT_COPY_CELL = 32793,
 };

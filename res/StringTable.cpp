@@ -63,7 +63,7 @@ constexpr ResourceString STRINGS[] = {
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nToggle status bar"},
     {ID_DISPLAY_RELIEF_SHADING, "Shade the layer's relief as the sun lights it\nRelief shading"},
     {ID_DISPLAY_COLOUR_RELIEF, "Colour the layer by its heights\nColour relief"},
-    {ID_VIEW_CELL_INSPECTOR,
+    {ID_VIEW_CELL_PANEL,
      "Show or hide the values of the cell under the pointer\nToggle cell inspector"},
     {ID_EDIT_COPY_CELL, "Copy the pinned cell's values as one line of text\nCopy cell"},
     {AFX_IDS_SCSIZE, "Change the window size"},

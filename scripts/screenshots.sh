@@ -29,7 +29,7 @@ readonly VIEWS=(
     "relief-shading|alt+d r"
     "colour-relief|alt+d c alt+d e"
     "colour-relief-shaded|alt+d c alt+d r alt+d e"
-    "cell-inspector|alt+d l"
+    "cell-panel|alt+d l"
 )
 
 # The views' names, joined by $1.

@@ -12,10 +12,10 @@ class QTableWidget;
 // The contents of the "Cell" dock: one cell's coordinates, its block's position and kind, how
 // many values it holds and a table of its height in every layer, decimal and hex, with the shown
 // layer marked. It only shows what it is given.
-class CCellInspector : public QWidget
+class CCellPanel : public QWidget
 {
 public:
-    explicit CCellInspector(QWidget* pParent = nullptr);
+    explicit CCellPanel(QWidget* pParent = nullptr);
 
     // The cell of record, or dashes without one; bPinned marks a cell held by a click.
     void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned);

@@ -1,4 +1,4 @@
-#include "app/CellInspector.h"
+#include "app/CellPanel.h"
 
 #include <QFormLayout>
 #include <QHeaderView>
@@ -47,7 +47,7 @@ QTableWidget* MakeLayerTable()
 
 } // namespace
 
-CCellInspector::CCellInspector(QWidget* pParent) : QWidget(pParent)
+CCellPanel::CCellPanel(QWidget* pParent) : QWidget(pParent)
 {
     auto* pForm = new QFormLayout;
     m_pCell = AddField(pForm, "cell", "Cell");
@@ -60,8 +60,7 @@ CCellInspector::CCellInspector(QWidget* pParent) : QWidget(pParent)
     pLayout->addWidget(m_pLayers);
 }
 
-void CCellInspector::ShowCell(const std::optional<CellRecord>& record, int nShownLayer,
-                              bool bPinned)
+void CCellPanel::ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned)
 {
     const Shown now{record, nShownLayer, bPinned};
     if (m_shown == now)
@@ -73,7 +72,7 @@ void CCellInspector::ShowCell(const std::optional<CellRecord>& record, int nShow
         ShowNothing();
 }
 
-void CCellInspector::ShowNothing()
+void CCellPanel::ShowNothing()
 {
     m_pCell->setText(DASH);
     m_pBlock->setText(DASH);
@@ -81,7 +80,7 @@ void CCellInspector::ShowNothing()
     m_pLayers->setRowCount(0);
 }
 
-void CCellInspector::ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned)
+void CCellPanel::ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned)
 {
     m_pCell->setText(
         QString("%1, %2%3").arg(record.x).arg(record.y).arg(bPinned ? " (pinned)" : ""));
@@ -96,7 +95,7 @@ void CCellInspector::ShowRecord(const CellRecord& record, int nShownLayer, bool 
 }
 
 // The shown layer in bold; the layers past the cell's values greyed, as heights it does not have.
-void CCellInspector::FillLayerRow(int nRow, const CellRecord& record, int nShownLayer)
+void CCellPanel::FillLayerRow(int nRow, const CellRecord& record, int nShownLayer)
 {
     const short height = record.heights[nRow];
     const QString texts[COLUMN_COUNT] = {

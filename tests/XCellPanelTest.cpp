@@ -30,7 +30,7 @@ namespace
 
 constexpr QRgb MARKER = qRgb(255, 0, 0);
 
-class XCellInspector : public XAppHarness
+class XCellPanel : public XAppHarness
 {
 protected:
     void SetUp() override
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(XCellInspector, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
+TEST_F(XCellPanel, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
 {
     // Display › Cell inspector by its mnemonic.
     QDockWidget* dock = Frame()->GetCellDock();

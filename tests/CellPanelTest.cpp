@@ -29,7 +29,7 @@ namespace
 
 constexpr QRgb MARKER = qRgb(255, 0, 0);
 
-class CellInspector : public AppHarness
+class CellPanel : public AppHarness
 {
 protected:
     // A complex block (0, 0) of height 7, and a multi-layer block (2, 1) whose cells hold
@@ -98,46 +98,46 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         if (Dock()->isHidden())
-            Item(ID_VIEW_CELL_INSPECTOR)->trigger();
+            Item(ID_VIEW_CELL_PANEL)->trigger();
         ASSERT_FALSE(Dock()->isHidden());
     }
 };
 
-TEST_F(CellInspector, TheItemTogglesTheDockAndARestartKeepsItsState)
+TEST_F(CellPanel, TheItemTogglesTheDockAndARestartKeepsItsState)
 {
     ASSERT_TRUE(Start({}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     EXPECT_EQ(Dock()->windowTitle().toStdString(), "Cell");
     for (const bool bShown : {true, false})
     {
-        QAction* item = Item(ID_VIEW_CELL_INSPECTOR);
+        QAction* item = Item(ID_VIEW_CELL_PANEL);
         ASSERT_TRUE(item->isEnabled());
         EXPECT_EQ(item->isChecked(), !bShown);
         item->trigger();
         EXPECT_EQ(Dock()->isVisible(), bShown);
-        EXPECT_EQ(Item(ID_VIEW_CELL_INSPECTOR)->isChecked(), bShown);
+        EXPECT_EQ(Item(ID_VIEW_CELL_PANEL)->isChecked(), bShown);
 
         Stop();
         ASSERT_TRUE(Start({}));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
         EXPECT_EQ(Dock()->isVisible(), bShown);
-        EXPECT_EQ(Item(ID_VIEW_CELL_INSPECTOR)->isChecked(), bShown);
+        EXPECT_EQ(Item(ID_VIEW_CELL_PANEL)->isChecked(), bShown);
     }
 }
 
-TEST_F(CellInspector, ClosingTheDockByItsButtonIsKept)
+TEST_F(CellPanel, ClosingTheDockByItsButtonIsKept)
 {
     ASSERT_TRUE(Start({}));
     ShowDock();
     Dock()->close();
-    EXPECT_FALSE(Item(ID_VIEW_CELL_INSPECTOR)->isChecked());
+    EXPECT_FALSE(Item(ID_VIEW_CELL_PANEL)->isChecked());
     Stop();
     ASSERT_TRUE(Start({}));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     EXPECT_TRUE(Dock()->isHidden());
 }
 
-TEST_F(CellInspector, ShowsEveryLayerOfTheCellUnderThePointerWithTheShownLayerMarked)
+TEST_F(CellPanel, ShowsEveryLayerOfTheCellUnderThePointerWithTheShownLayerMarked)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
     ShowDock();
@@ -162,7 +162,7 @@ TEST_F(CellInspector, ShowsEveryLayerOfTheCellUnderThePointerWithTheShownLayerMa
     EXPECT_EQ(Shown(), (std::vector<std::string>{"-", "-", "-"}));
 }
 
-TEST_F(CellInspector, AClickPinsTheCellWithAMarkerThatFollowsZoomAndScroll)
+TEST_F(CellPanel, AClickPinsTheCellWithAMarkerThatFollowsZoomAndScroll)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
     ShowDock();
@@ -197,7 +197,7 @@ TEST_F(CellInspector, AClickPinsTheCellWithAMarkerThatFollowsZoomAndScroll)
     EXPECT_EQ(Field("cell"), "60, 60");
 }
 
-TEST_F(CellInspector, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
+TEST_F(CellPanel, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
@@ -213,7 +213,7 @@ TEST_F(CellInspector, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
               "layer 1: -2 [0xFFFE]; layer 2: 0 [0x0000]");
 }
 
-TEST_F(CellInspector, APinEndsBeyondThePictureAndWithANewDocument)
+TEST_F(CellPanel, APinEndsBeyondThePictureAndWithANewDocument)
 {
     const std::string path = MakeRegion();
     ASSERT_TRUE(Start({path}));
