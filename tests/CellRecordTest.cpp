@@ -1,8 +1,7 @@
 #include "geodata/CellRecord.h"
 
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/support/GridLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +10,6 @@
 
 namespace
 {
-
-std::unique_ptr<CGeoGrid> Load(const std::vector<BYTE>& bytes)
-{
-    auto grid = std::make_unique<CGeoGrid>();
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    grid->Load(ar);
-    return grid;
-}
 
 // A flat block (2, 3), a complex block (0, 0) and a multi-layer block (5, 6) whose top row of
 // cells holds 2, 5, 2 (the second 0) and no values: five layers in all.
@@ -45,7 +35,7 @@ std::unique_ptr<CGeoGrid> LoadMixedRegion()
                                   return {};
                               }
                           });
-    return Load(builder.Bytes());
+    return LoadGrid(builder.Bytes());
 }
 
 TEST(CellRecord, HoldsTheCellOfEachBlockKind)

@@ -7,6 +7,7 @@
 #include "platform/ProgressScope.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
+#include "tests/support/GridLoad.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -35,15 +36,6 @@ constexpr std::size_t HEADER = 18, FLAT_RECORD = 6, COMPLEX_RECORD = 130;
 constexpr int Index(int x, int y)
 {
     return y * N + x;
-}
-
-std::unique_ptr<CGeoGrid> Load(const std::vector<BYTE>& bytes)
-{
-    auto grid = std::make_unique<CGeoGrid>();
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    grid->Load(ar);
-    return grid;
 }
 
 // Loads bytes that must be rejected; returns the archive error, the grid keeps what was read.
@@ -198,7 +190,7 @@ TEST(GeoGrid, NewGridIsEmptyAndAllZeroWhateverItsMemoryHeld)
 
 TEST(GeoGrid, ClearAfterLoadEqualsANewGrid)
 {
-    const auto grid = Load(EightLayerFile().Bytes());
+    const auto grid = LoadGrid(EightLayerFile().Bytes());
     ASSERT_EQ(grid->GetLayerCount(), 8);
 
     grid->Clear();
@@ -207,7 +199,7 @@ TEST(GeoGrid, ClearAfterLoadEqualsANewGrid)
 
 TEST(GeoGridLoad, LoadingOverAnEarlierFileLeavesNoTraceOfIt)
 {
-    const auto grid = Load(EightLayerFile().Bytes());
+    const auto grid = LoadGrid(EightLayerFile().Bytes());
 
     const std::vector<BYTE> later = CGeoFileBuilder(1, 2).Bytes();
     CMemFile file(later.data(), later.size());
@@ -222,7 +214,7 @@ TEST(GeoGridLoad, AllFlatFileFillsLayersZeroAndOneBlockByBlockInFileOrder)
 {
     const std::vector<BYTE> bytes = RecordNumberedFlatFile().Bytes();
     ASSERT_EQ(bytes.size(), FLAT_FILE_SIZE);
-    const auto grid = Load(bytes);
+    const auto grid = LoadGrid(bytes);
 
     EXPECT_EQ(grid->GetLayerCount(), 2);
     EXPECT_TRUE(std::equal(s_header.begin(), s_header.end(), grid->m_header));
@@ -250,7 +242,7 @@ TEST(GeoGridLoad, AllComplexFileFillsLayerZeroOnly)
 {
     const std::vector<BYTE> bytes = AllComplexFile().Bytes();
     ASSERT_EQ(bytes.size(), COMPLEX_FILE_SIZE);
-    const auto grid = Load(bytes);
+    const auto grid = LoadGrid(bytes);
 
     EXPECT_EQ(grid->GetLayerCount(), 1);
     EXPECT_TRUE(AllCellsMatch(*grid, [](int x, int y)
@@ -262,7 +254,7 @@ TEST(GeoGridLoad, CellsOfABlockRunDownEachColumnInTurn)
     // Block (1, 2) holds the words 1..64 in file order; every other block is flat 0.
     CGeoFileBuilder builder;
     builder.SetComplex(1, 2, [](int dx, int dy) { return static_cast<WORD>(dx * 8 + dy + 1); });
-    const auto grid = Load(builder.Bytes());
+    const auto grid = LoadGrid(builder.Bytes());
 
     struct Spot
     {
@@ -289,7 +281,7 @@ TEST(GeoGridLoad, MixedFlatAndComplexBlocks)
                 builder.SetComplex(bx, by,
                                    [=](int dx, int dy) { return ComplexHeight(bx, by, dx, dy); });
         });
-    const auto grid = Load(builder.Bytes());
+    const auto grid = LoadGrid(builder.Bytes());
 
     EXPECT_EQ(grid->GetLayerCount(), 2);
     EXPECT_TRUE(AllCellsMatch(*grid,
@@ -320,7 +312,7 @@ TEST(GeoGridLoad, MultiLayerCellKeepsItsFirstEightValuesAndSkipsTheRest)
                               return values;
                           });
     builder.SetFlat(BX, BY + 1, 777, 888);
-    const auto grid = Load(builder.Bytes());
+    const auto grid = LoadGrid(builder.Bytes());
 
     EXPECT_EQ(grid->GetLayerCount(), 8);
     EXPECT_TRUE(AllCellsMatch(*grid,
@@ -340,7 +332,7 @@ TEST(GeoGridLoad, MultiLayerCellKeepsItsFirstEightValuesAndSkipsTheRest)
 
 TEST(GeoGridLoad, AllMultiLayerCellsWithoutValuesLeaveTheGridEmpty)
 {
-    const auto grid = Load(EmptyMultiLayerFile().Bytes());
+    const auto grid = LoadGrid(EmptyMultiLayerFile().Bytes());
     EXPECT_TRUE(grid->IsEmpty());
     EXPECT_EQ(grid->GetLayerCount(), 0);
     EXPECT_TRUE(AllCellsMatch(*grid, [](int, int) { return CellContent{BLOCK_MULTILAYER, {}}; }));
@@ -372,7 +364,7 @@ TEST(GeoGridLoad, LayerCountFollowsTheDeepestCellUpToEight)
         {"empty cells, a cell of 65535", [&] { return withCell(EmptyMultiLayerFile(), 65535); }, 8},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Load(c.file().Bytes())->GetLayerCount(), c.layers) << c.name;
+        EXPECT_EQ(LoadGrid(c.file().Bytes())->GetLayerCount(), c.layers) << c.name;
 }
 
 TEST(GeoGridLoad, BlockTypesOneToSixtyThreeAreRejectedWithTheFilePath)
@@ -414,7 +406,7 @@ TEST(GeoGridLoad, EveryTypeFromSixtyFiveUpIsMultiLayer)
             [](int dx, int dy) {
                 return std::vector<WORD>{static_cast<WORD>(dx), static_cast<WORD>(dy), 7};
             });
-        const auto grid = Load(builder.Bytes());
+        const auto grid = LoadGrid(builder.Bytes());
         EXPECT_EQ(grid->GetLayerCount(), 3) << type;
         EXPECT_EQ(grid->m_kind[Index(16 + 5, 24 + 6)], BLOCK_MULTILAYER) << type;
         EXPECT_EQ(grid->m_height[0][Index(16 + 5, 24 + 6)], 5) << type;
@@ -518,7 +510,7 @@ TEST(GeoGridLoad, FailedLoadKeepsExactlyWhatWasRead)
     };
     for (const Case& c : cases)
     {
-        const auto grid = Load(EmptyMultiLayerFile().Bytes());
+        const auto grid = LoadGrid(EmptyMultiLayerFile().Bytes());
         std::fill(std::begin(grid->m_height[5]), std::end(grid->m_height[5]), 0x5555);
         EXPECT_EQ(LoadFailure(c.bytes, *grid).m_cause, CArchiveException::endOfFile) << c.name;
         EXPECT_EQ(grid->GetLayerCount(), c.layers) << c.name;
@@ -555,7 +547,7 @@ TEST(GeoGridLoad, AFileEndingAmongACellsValuesLeavesNothingForTheNextLoad)
         [](int dx, int dy) {
             return dx == 0 && dy == 0 ? std::vector<WORD>{7} : std::vector<WORD>{1, 2, 3};
         });
-    const auto reloaded = Load(next.Bytes());
+    const auto reloaded = LoadGrid(next.Bytes());
     EXPECT_EQ(reloaded->m_height[0][0], 7);
     EXPECT_EQ(reloaded->m_height[1][0], 0);
     EXPECT_EQ(reloaded->m_height[2][0], 0);
@@ -762,7 +754,7 @@ TEST(GeoGridLoad, AStripSinkGetsTheLayersAndKindsOfAFullLoad)
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.name);
-        const auto full = Load(file.bytes);
+        const auto full = LoadGrid(file.bytes);
         // What an earlier full load left in the grid goes.
         LoadEitherWay(EightLayerFile().Bytes(), *grid);
         const auto strips = std::make_unique<CStripCollector>();
@@ -807,9 +799,9 @@ TEST(GeoGridLoad, BytesAfterTheLastBlockChangeNothing)
 {
     CGeoFileBuilder builder = RecordNumberedFlatFile();
     builder.SetComplex(255, 255, [](int dx, int dy) { return static_cast<WORD>(dx - dy); });
-    const auto plain = Load(builder.Bytes());
+    const auto plain = LoadGrid(builder.Bytes());
     builder.AppendTrailing({0x01, 0x00, 0xFF, 0xFF, 0x07});
-    const auto trailing = Load(builder.Bytes());
+    const auto trailing = LoadGrid(builder.Bytes());
 
     EXPECT_EQ(trailing->m_nLayerCount, plain->m_nLayerCount);
     EXPECT_EQ(std::memcmp(trailing->m_height, plain->m_height, sizeof(plain->m_height)), 0);
@@ -824,7 +816,7 @@ TEST(GeoGridLoad, DemoTerrainHasFlatSeaAndPlateausAndStacksFromTheTopDown)
 {
     const std::vector<BYTE> bytes = MakeSyntheticTerrain().Bytes();
     EXPECT_EQ(bytes, MakeSyntheticTerrain().Bytes());
-    const auto grid = Load(bytes);
+    const auto grid = LoadGrid(bytes);
     ASSERT_EQ(grid->GetLayerCount(), 4);
 
     const short* ground = grid->m_height[0];
@@ -923,7 +915,7 @@ TEST(GeoGridWriteLayer, WritesTheWholeLayerLittleEndianInOneCall)
                               return values;
                           });
     builder.SetComplex(255, 255, [](int dx, int dy) { return dx == 7 && dy == 7 ? 0xABCD : 0; });
-    const auto grid = Load(builder.Bytes());
+    const auto grid = LoadGrid(builder.Bytes());
 
     for (BYTE layer = 0; layer < 8; ++layer)
     {
@@ -983,7 +975,7 @@ private:
 
 TEST_F(GeoGridProgress, ShowsEveryBlockColumnAndClosesAfterTheLoad)
 {
-    Load(CGeoFileBuilder().Bytes());
+    LoadGrid(CGeoFileBuilder().Bytes());
 
     EXPECT_EQ(s_progress.windows, 1);
     EXPECT_EQ(s_progress.texts, std::vector<std::string>{"Reading data file ..."});
