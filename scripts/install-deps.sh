@@ -10,7 +10,7 @@ packages=(
     fonts-dejavu-core xvfb libxtst-dev xdotool
     nlohmann-json3-dev libcli11-dev libdeflate-dev
     clang libclang-rt-14-dev
-    libgdal-dev gdal-bin python3-gdal
+    libgdal-dev gdal-bin python3-gdal python3-rasterio python3-qgis
     scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev fakeroot file
     bash-completion zsh fish
 )
