@@ -1,8 +1,8 @@
 #include "gdal/VelmoraDataset.h"
 
 #include "gdal/VelmoraBand.h"
-#include "gdal/VelmoraName.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/VelmoraName.h"
 #include "platform/Archive.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
@@ -61,7 +61,8 @@ GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
         return nullptr;
     const bool prefixed = CVelmoraName::HasPrefix(openInfo->pszFilename);
     const std::optional<CVelmoraName> name = CVelmoraName::Parse(openInfo->pszFilename);
-    if (!name)
+    if (!name || name->GetView() == CVelmoraName::View::Layers ||
+        name->GetView() == CVelmoraName::View::Layer)
     {
         CPLError(CE_Failure, CPLE_OpenFailed,
                  "Not a Velmora name: %s (expected Velmora:\"PATH\" or Velmora:\"PATH\":kinds)",
@@ -78,7 +79,7 @@ GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
         return nullptr;
 
     auto* dataset = new CVelmoraDataset(std::move(grid));
-    if (name->IsKinds())
+    if (name->GetView() == CVelmoraName::View::Kinds)
         dataset->AddKindsBand();
     else
     {
@@ -141,6 +142,7 @@ void CVelmoraDataset::SetGridMetadata()
 
 void CVelmoraDataset::ListSubdatasets(const std::string& path)
 {
-    SetMetadataItem("SUBDATASET_1_NAME", CVelmoraName::KindsName(path).c_str(), "SUBDATASETS");
+    SetMetadataItem("SUBDATASET_1_NAME",
+                    CVelmoraName::Format(path, CVelmoraName::View::Kinds).c_str(), "SUBDATASETS");
     SetMetadataItem("SUBDATASET_1_DESC", KINDS_DESCRIPTION, "SUBDATASETS");
 }
