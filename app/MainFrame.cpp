@@ -196,8 +196,8 @@ void CMainFrame::RefreshCellPanel()
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
-    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y), pDoc->m_nLayer,
-                           pinned.has_value());
+    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts),
+                           pDoc->m_nLayer, pinned.has_value());
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const
@@ -207,7 +207,7 @@ std::optional<CellRecord> CMainFrame::PinnedCellRecord() const
     const std::optional<CPoint> pinned = pView ? pView->GetPinnedCell() : std::nullopt;
     if (!pDoc || !pinned)
         return std::nullopt;
-    return ReadCellRecord(pDoc->m_grid, pinned->x, pinned->y);
+    return ReadCellRecord(pDoc->m_grid, pinned->x, pinned->y, &pDoc->m_counts);
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)

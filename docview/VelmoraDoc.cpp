@@ -46,6 +46,7 @@ void CVelmoraDoc::DeleteContents()
 {
     m_nLayer = LAYER_NONE;
     m_grid.Clear();
+    m_counts.Clear();
     CDocument::DeleteContents();
 }
 
@@ -63,7 +64,7 @@ void CVelmoraDoc::Serialize(CArchive& ar)
 {
     if (ar.IsStoring())
         return;
-    m_grid.Load(ar);
+    m_grid.Load(ar, m_counts);
     m_nLayer = 0;
 }
 

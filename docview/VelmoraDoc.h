@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "platform/Document.h"
 
 class CCmdUI;
@@ -30,6 +31,8 @@ public:
     // Whenever the grid holds data: LAYER_BLOCKTYPE or a layer below its layer count.
     int m_nLayer = LAYER_NONE;
     CGeoGrid m_grid;
+    // How many values the file holds for each cell of m_grid, filled by every load.
+    CValueCounts m_counts;
 
 protected:
     // Layers menu: the loaded layers and the block-kind map can be chosen; the shown one is

@@ -2,6 +2,7 @@
 // archive error, without a memory fault or undefined behaviour, and leave at most eight layers.
 
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "platform/Archive.h"
 #include "platform/ArchiveException.h"
 #include "platform/MemFile.h"
@@ -14,11 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // One grid for every input: it is 68 MiB, and every load clears it first.
     static const auto grid = std::make_unique<CGeoGrid>();
+    static const auto counts = std::make_unique<CValueCounts>();
     CMemFile file(data, size, "/fuzz/input.dat");
     CArchive ar(&file, CArchive::load);
     try
     {
-        grid->Load(ar);
+        grid->Load(ar, *counts);
     }
     catch (const CArchiveException&)
     {

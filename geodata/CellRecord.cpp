@@ -8,9 +8,6 @@ namespace
 
 constexpr const char* KIND_NAMES[] = {"flat", "complex", "multi-layer"};
 
-constexpr int FLAT_VALUES = 2;
-constexpr int COMPLEX_VALUES = 1;
-
 bool IsInsideGrid(int x, int y)
 {
     return x >= 0 && x < CGeoGrid::GRID_SIZE && y >= 0 && y < CGeoGrid::GRID_SIZE;
@@ -24,14 +21,15 @@ int MultiLayerValues(const CellRecord& record)
     return values;
 }
 
+// What the grid alone tells of the cell's values.
 int ValuesOf(const CellRecord& record)
 {
     switch (record.kind)
     {
     case BLOCK_FLAT:
-        return FLAT_VALUES;
+        return CValueCounts::FLAT_VALUES;
     case BLOCK_COMPLEX:
-        return COMPLEX_VALUES;
+        return CValueCounts::COMPLEX_VALUES;
     default:
         return MultiLayerValues(record);
     }
@@ -48,7 +46,8 @@ std::string FormatHeight(short height)
 
 } // namespace
 
-std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y)
+std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
+                                         const CValueCounts* counts)
 {
     if (grid.IsEmpty() || !IsInsideGrid(x, y))
         return std::nullopt;
@@ -62,7 +61,7 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y)
     record.layers = grid.GetLayerCount();
     for (int k = 0; k < record.layers; ++k)
         record.heights[k] = grid.m_height[k][nCell];
-    record.values = ValuesOf(record);
+    record.values = counts ? counts->m_count[nCell] : ValuesOf(record);
     return record;
 }
 

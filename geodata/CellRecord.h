@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 
 #include <array>
 #include <optional>
@@ -15,9 +16,9 @@ struct CellRecord
     int blockX = 0;
     int blockY = 0;
     BYTE kind = BLOCK_FLAT;
-    // How many heights the cell holds: 2 in a flat block, 1 in a complex one. The grid keeps no
-    // count for a multi-layer cell, so there it is the layers up to its last non-zero height: a
-    // trailing height 0 reads as no value, as the grid reads a layer the cell does not have.
+    // How many values the file holds for the cell, from the load's counts. Without them it is 2
+    // in a flat block, 1 in a complex one, and in a multi-layer one the layers up to its last
+    // non-zero height: the grid alone cannot tell a trailing height 0 from no value.
     int values = 0;
     // The grid's layer count; heights[0 .. layers - 1] are the cell's.
     int layers = 0;
@@ -26,8 +27,10 @@ struct CellRecord
     bool operator==(const CellRecord&) const = default;
 };
 
-// The record of cell (x, y); none for an empty grid or a cell outside it.
-std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y);
+// The record of cell (x, y); none for an empty grid or a cell outside it. `counts`, when given,
+// are those of the load that filled the grid.
+std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
+                                         const CValueCounts* counts = nullptr);
 
 // "flat", "complex" or "multi-layer".
 const char* BlockKindName(BYTE kind);

@@ -55,6 +55,11 @@ void CGeoGrid::Load(CArchive& ar, LayerSet keep)
     CGeoGridReader(*this, ar, keep).Read();
 }
 
+void CGeoGrid::Load(CArchive& ar, CValueCounts& counts, LayerSet keep)
+{
+    CGeoGridReader(*this, ar, keep, &counts).Read();
+}
+
 void CGeoGrid::Load(CArchive& ar, CGeoGridStripSink& sink)
 {
     CGeoGridReader(*this, ar, sink).Read();

@@ -9,6 +9,7 @@
 class CArchive;
 class CFile;
 class CGeoGridStripSink;
+class CValueCounts;
 
 enum : BYTE
 {
@@ -52,6 +53,8 @@ public:
     // truncated file. Only the layers in `keep` get their values; the others read as zeros, and
     // the layer count, header and kinds are those of a full load.
     void Load(CArchive& ar, LayerSet keep = ALL_LAYERS);
+    // The same, and the number of values that the file holds for each cell into `counts`.
+    void Load(CArchive& ar, CValueCounts& counts, LayerSet keep = ALL_LAYERS);
     // The same, with the layers and kinds sent to `sink` instead: the grid keeps only the header
     // and the layer count, and zeros everywhere else.
     void Load(CArchive& ar, CGeoGridStripSink& sink);

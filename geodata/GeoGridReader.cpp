@@ -2,6 +2,7 @@
 
 #include "geodata/GeoGrid.h"
 #include "geodata/GeoGridStripSink.h"
+#include "geodata/ValueCounts.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/ProgressScope.h"
@@ -205,11 +206,6 @@ public:
         m_ar >> word;
         return word;
     }
-    void Skip(std::size_t words)
-    {
-        for (; words > 0; --words)
-            Next();
-    }
 
 private:
     CArchive& m_ar;
@@ -224,21 +220,24 @@ struct CGeoGridReader::BlockStrip
 {
     CGeoGridStripSink::LayerRows height[CGeoGrid::MAX_LAYERS];
     CGeoGridStripSink::KindRows kind;
+    // Written only when the load fills counts.
+    CGeoGridStripSink::KindRows count;
 };
 
-CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep)
-    : CGeoGridReader(grid, ar, keep, nullptr)
+CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CGeoGridReader(grid, ar, keep, counts, nullptr)
 {
 }
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& sink)
-    : CGeoGridReader(grid, ar, CGeoGrid::LayerSet{}, &sink)
+    : CGeoGridReader(grid, ar, CGeoGrid::LayerSet{}, nullptr, &sink)
 {
 }
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
-                               CGeoGridStripSink* sink)
-    : m_grid(grid), m_ar(ar), m_keep(keep), m_sink(sink),
+                               CValueCounts* counts, CGeoGridStripSink* sink)
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
       m_strip(std::make_unique_for_overwrite<BlockStrip>()), m_image()
 {
 }
@@ -366,6 +365,8 @@ void CGeoGridReader::CopyStripToGrid(int strip)
             if (layers[k])
                 StreamCopy(&m_grid.m_height[k][row], s.height[k][y], sizeof(s.height[k][y]));
         StreamCopy(&m_grid.m_kind[row], s.kind[y], sizeof(s.kind[y]));
+        if (m_counts)
+            StreamCopy(&m_counts->m_count[row], s.count[y], sizeof(s.count[y]));
     }
     StreamFence();
 }
@@ -384,6 +385,9 @@ void CGeoGridReader::StoreBlock(int bx, int by)
         for (int k = 0; k < m_layers; ++k)
             std::memcpy(&s.height[k][y][x], layerRows[k], sizeof(layerRows[k]));
         std::fill_n(&s.kind[y][x], BLOCK_SIZE, m_image.kind);
+        if (m_counts)
+            for (int dx = 0; dx < BLOCK_SIZE; ++dx)
+                s.count[y][x + dx] = m_image.count[dx * BLOCK_SIZE + dy];
     }
 }
 
@@ -397,6 +401,8 @@ void CGeoGridReader::StoreBegunCells(int record)
             if (layers[k])
                 m_grid.m_height[k][at] = m_image.cell[cell][k];
         m_grid.m_kind[at] = m_image.kind;
+        if (m_counts)
+            m_counts->m_count[at] = m_image.count[cell];
     }
 }
 
@@ -424,7 +430,11 @@ void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)
         return;
     const CGeoGrid::LayerSet layers = GridLayers();
     if (x0 == 0 && x1 == GRID_SIZE)
+    {
+        if (m_counts)
+            m_counts->ZeroRows(y0, y1);
         return m_grid.ZeroRows(layers, y0, y1);
+    }
     const auto cells = static_cast<std::size_t>(x1 - x0);
     for (int y = y0; y < y1; ++y)
     {
@@ -433,6 +443,8 @@ void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)
             if (layers[k])
                 std::memset(&m_grid.m_height[k][at], 0, cells * sizeof(short));
         std::memset(&m_grid.m_kind[at], 0, cells);
+        if (m_counts)
+            std::memset(&m_counts->m_count[at], 0, cells);
     }
 }
 
@@ -453,6 +465,8 @@ template <typename Words> bool CGeoGridReader::DecodeFlatBlock(Words& words, int
         for (int k = 2; k < layers; ++k)
             StoreRow(&s.height[k][y][x], BlockRow{});
         std::fill_n(&s.kind[y][x], BLOCK_SIZE, BLOCK_FLAT);
+        if (m_counts)
+            std::fill_n(&s.count[y][x], BLOCK_SIZE, CValueCounts::FLAT_VALUES);
     }
     return true;
 }
@@ -470,6 +484,7 @@ template <typename Words> bool CGeoGridReader::DecodeComplexBlock(Words& words, 
         {
             std::fill(std::begin(m_image.cell[cell]), std::end(m_image.cell[cell]), 0);
             m_image.cell[cell][0] = static_cast<short>(words.Next());
+            m_image.count[cell] = CValueCounts::COMPLEX_VALUES;
             // A cell read on its own is kept should the data end at the next word.
             m_cellsBegun = cell + 1;
         }
@@ -486,6 +501,8 @@ template <typename Words> bool CGeoGridReader::DecodeComplexBlock(Words& words, 
             for (int k = 1; k < m_layers; ++k)
                 StoreRow(&s.height[k][y + dy][x], BlockRow{});
             std::fill_n(&s.kind[y + dy][x], BLOCK_SIZE, BLOCK_COMPLEX);
+            if (m_counts)
+                std::fill_n(&s.count[y + dy][x], BLOCK_SIZE, CValueCounts::COMPLEX_VALUES);
         }
     }
     return true;
@@ -503,9 +520,14 @@ template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& word
             const WORD count = words.Next();
             const int kept = std::min<int>(count, CGeoGrid::MAX_LAYERS);
             short* const image = BeginMultiLayerCell(cell, kept);
-            for (int k = 0; k < kept; ++k)
-                image[k] = static_cast<short>(words.Next());
-            words.Skip(count - kept);
+            // The values read count even when the data ends before the last of them.
+            for (int i = 0; i < count; ++i)
+            {
+                const WORD value = words.Next();
+                if (i < kept)
+                    image[i] = static_cast<short>(value);
+                m_image.count[cell] = static_cast<BYTE>(std::min(i + 1, CValueCounts::MOST));
+            }
             CountValues(count);
         }
     }
@@ -537,6 +559,7 @@ template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& word
                 WriteLayers(kept);
             short* const image = m_image.cell[cell];
             LoadCell(next, kept, left - 2 >= sizeof(m_image.cell[cell]), image);
+            m_image.count[cell] = static_cast<BYTE>(std::min<int>(count, CValueCounts::MOST));
             next += 2 * std::size_t{count};
             deepest = std::max(deepest, count);
         }
@@ -547,7 +570,8 @@ template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& word
     return true;
 }
 
-// The cell has its kind from now on, and zeros above the values read, should they not all come.
+// The cell has its kind from now on, and zeros above the values read, should they not all come;
+// its count is the values read.
 short* CGeoGridReader::BeginMultiLayerCell(int cell, int kept)
 {
     WriteLayers(kept);
@@ -555,6 +579,7 @@ short* CGeoGridReader::BeginMultiLayerCell(int cell, int kept)
     // A try before this one may have started on the cell, and then read at least as much.
     if (cell >= m_cellsBegun)
         std::fill_n(image, CGeoGrid::MAX_LAYERS, 0);
+    m_image.count[cell] = 0;
     m_cellsBegun = std::max(m_cellsBegun, cell + 1);
     return image;
 }

@@ -7,6 +7,7 @@
 
 class CArchive;
 class CGeoGridStripSink;
+class CValueCounts;
 
 // One load of a geodata file into a grid: the header, then the block records in file order.
 // The state of the load belongs to the reader, so that loads of different grids can run at once
@@ -14,8 +15,10 @@ class CGeoGridStripSink;
 class CGeoGridReader
 {
 public:
-    // Into the layers in `keep` of the grid, and its kinds.
-    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep);
+    // Into the layers in `keep` of the grid, and its kinds; with `counts`, also the number of
+    // values of each cell.
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
+                   CValueCounts* counts = nullptr);
     // Into `sink`: the grid gets only the header and the layer count.
     CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& sink);
     ~CGeoGridReader();
@@ -24,8 +27,8 @@ public:
 
     // Reads the whole file into the grid, which then holds nothing of what it held before;
     // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
-    // before the error and zeros everywhere else (a sink gets no part of the strip that the error
-    // came in).
+    // before the error and zeros everywhere else, the counts alike (a sink gets no part of the
+    // strip that the error came in).
     void Read();
 
 private:
@@ -33,11 +36,13 @@ private:
 
     struct BlockStrip;
 
-    // One block's cells in file order, each with its eight layers, and their kind. Every cell
-    // that a try has started on holds its values and zeros above them.
+    // One block's cells in file order, each with its eight layers and how many values it has
+    // read, and their kind. Every cell that a try has started on holds its values and zeros
+    // above them.
     struct BlockImage
     {
         short cell[BLOCK_SIZE * BLOCK_SIZE][CGeoGrid::MAX_LAYERS];
+        BYTE count[BLOCK_SIZE * BLOCK_SIZE];
         BYTE kind;
     };
 
@@ -76,12 +81,15 @@ private:
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
 
-    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep, CGeoGridStripSink* sink);
+    CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep, CValueCounts* counts,
+                   CGeoGridStripSink* sink);
 
     CGeoGrid& m_grid;
     CArchive& m_ar;
     // Layers of the grid that get values; none when the strips go to m_sink.
     CGeoGrid::LayerSet m_keep;
+    // Where the counts of the cells go, if anywhere; never with m_sink.
+    CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
     BlockImage m_image;

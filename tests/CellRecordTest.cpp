@@ -1,5 +1,7 @@
 #include "geodata/CellRecord.h"
 
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/support/GridLoad.h"
 
@@ -13,7 +15,7 @@ namespace
 
 // A flat block (2, 3), a complex block (0, 0) and a multi-layer block (5, 6) whose top row of
 // cells holds 2, 5, 2 (the second 0) and no values: five layers in all.
-std::unique_ptr<CGeoGrid> LoadMixedRegion()
+CGeoFileBuilder MixedRegion()
 {
     CGeoFileBuilder builder;
     builder.SetFlat(2, 3, 100, 0xFFFB);
@@ -35,7 +37,12 @@ std::unique_ptr<CGeoGrid> LoadMixedRegion()
                                   return {};
                               }
                           });
-    return LoadGrid(builder.Bytes());
+    return builder;
+}
+
+std::unique_ptr<CGeoGrid> LoadMixedRegion()
+{
+    return LoadGrid(MixedRegion().Bytes());
 }
 
 TEST(CellRecord, HoldsTheCellOfEachBlockKind)
@@ -59,6 +66,29 @@ TEST(CellRecord, HoldsTheCellOfEachBlockKind)
         EXPECT_EQ(*record, expected) << expected.x << "," << expected.y << ": " << record->values
                                      << " values, " << FormatCellLine(*record, 0);
     }
+}
+
+// With the load's counts a trailing height 0 is a value, and values above the eighth count.
+TEST(CellRecord, TheLoadsCountsTellEveryValue)
+{
+    CGeoFileBuilder builder = MixedRegion();
+    builder.SetMultiLayer(
+        6, 6, 65, [](int dx, int dy) { return std::vector<WORD>(dx == 0 && dy == 0 ? 12 : 0, 4); });
+    const std::vector<BYTE> bytes = builder.Bytes();
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto counts = std::make_unique<CValueCounts>();
+    grid->Load(ar, *counts);
+    const struct
+    {
+        int x, y, values;
+    } cases[] = {{23, 25, 2}, {1, 2, 1}, {40, 48, 2}, {42, 48, 2}, {43, 48, 0}, {48, 48, 12}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadCellRecord(*grid, c.x, c.y, counts.get())->values, c.values)
+            << c.x << "," << c.y;
+    EXPECT_EQ(FormatCellLine(*ReadCellRecord(*grid, 48, 48, counts.get()), 0).substr(0, 45),
+              "Cell 48, 48; block 6, 6, multi-layer; 12 valu");
 }
 
 TEST(CellRecord, NoneOutsideTheGridOrForAnEmptyOne)

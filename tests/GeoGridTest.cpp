@@ -1,10 +1,12 @@
 #include "geodata/GeoGrid.h"
 
 #include "geodata/GeoGridStripSink.h"
+#include "geodata/ValueCounts.h"
 #include "platform/Archive.h"
 #include "platform/File.h"
 #include "platform/MemFile.h"
 #include "platform/ProgressScope.h"
+#include "tests/ReferenceLoad.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 #include "tests/support/GridLoad.h"
@@ -792,6 +794,248 @@ TEST(GeoGridLoad, AStripSinkGetsNoPartOfTheStripWithTheError)
         EXPECT_EQ(std::memcmp(grid->m_header, full->m_header, sizeof(grid->m_header)), 0);
         EXPECT_TRUE(AllZero(grid->m_height));
         EXPECT_TRUE(AllZero(grid->m_kind));
+    }
+}
+
+// Values of cell (dx, dy) of the multi-layer block of CountedFile: none, twelve, more than a
+// count byte holds, and zero to three.
+int CountedCellValues(int dx, int dy)
+{
+    switch (dx * 8 + dy)
+    {
+    case 0:
+        return 0;
+    case 1:
+        return 12;
+    case 2:
+        return 300;
+    default:
+        return (dx + dy) % 4;
+    }
+}
+
+constexpr int COUNTED_BX = 2, COUNTED_BY = 2;
+
+// Flat blocks, complex block (1, 1), the multi-layer block (2, 2) of CountedCellValues, and
+// block (3, 3), too large for the archive's buffer, whose first cell has 3000 values and the
+// others one.
+CGeoFileBuilder CountedFile()
+{
+    CGeoFileBuilder builder(5, 6);
+    builder.SetComplex(1, 1, [](int dx, int dy) { return static_cast<WORD>(dx + dy); });
+    builder.SetMultiLayer(COUNTED_BX, COUNTED_BY, 0x0041,
+                          [](int dx, int dy)
+                          { return std::vector<WORD>(CountedCellValues(dx, dy), 0x0101); });
+    builder.SetMultiLayer(3, 3, 0x00FF,
+                          [](int dx, int dy)
+                          { return std::vector<WORD>(dx == 0 && dy == 0 ? 3000 : 1, 0x0202); });
+    return builder;
+}
+
+int CountedFileCount(int x, int y)
+{
+    const int bx = x / 8, by = y / 8, dx = x % 8, dy = y % 8;
+    if (bx == 1 && by == 1)
+        return 1;
+    if (bx == COUNTED_BX && by == COUNTED_BY)
+        return std::min(CountedCellValues(dx, dy), 255);
+    if (bx == 3 && by == 3)
+        return dx == 0 && dy == 0 ? 255 : 1;
+    return 2;
+}
+
+using CountRule = std::function<int(int x, int y)>;
+
+::testing::AssertionResult AllCountsMatch(const CValueCounts& counts, const CountRule& rule)
+{
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            if (counts.m_count[Index(x, y)] != rule(x, y))
+                return ::testing::AssertionFailure()
+                       << "cell (" << x << ", " << y << ") count "
+                       << int(counts.m_count[Index(x, y)]) << ", expected " << rule(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+// Loads bytes that may be rejected, with counts.
+void LoadCountsEitherWay(const std::vector<BYTE>& bytes, CGeoGrid& grid, CValueCounts& counts)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    try
+    {
+        grid.Load(ar, counts);
+    }
+    catch (const CArchiveException&)
+    {
+    }
+}
+
+// A load with counts fills the grid as one without, and writes every count, whatever the counts
+// held before; a load that breaks off leaves the counts of what it read and 0 after, the cell it
+// broke in counting the values it got.
+TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
+{
+    const std::vector<BYTE> whole = CountedFile().Bytes();
+    // Cell 1 of the multi-layer block breaks off after ten of its twelve values.
+    CGeoFileBuilder cutInCell = CountedFile();
+    cutInCell.TruncateAt(HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(COUNTED_BX, COUNTED_BY) +
+                         (COMPLEX_RECORD - FLAT_RECORD) + 2 + 2 + 2 + 2 * 10 + 1);
+    const auto isBefore = [](int x, int y, int bx, int by)
+    { return x / 8 < bx || (x / 8 == bx && y / 8 < by); };
+    // Complex blocks cut after ten cells of block (9, 100), in the second strip.
+    CGeoFileBuilder complexCut = AllComplexFile();
+    complexCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(9, 100) + 2 + 20 + 1);
+
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> bytes;
+        CountRule count;
+    } cases[] = {
+        {"whole", whole, CountedFileCount},
+        {"all flat", RecordNumberedFlatFile().Bytes(), [](int, int) { return 2; }},
+        {"no values", EmptyMultiLayerFile().Bytes(), [](int, int) { return 0; }},
+        {"cut in a cell", cutInCell.Bytes(),
+         [&](int x, int y)
+         {
+             if (isBefore(x, y, COUNTED_BX, COUNTED_BY))
+                 return CountedFileCount(x, y);
+             const bool inBlock = x / 8 == COUNTED_BX && y / 8 == COUNTED_BY;
+             return inBlock && x % 8 == 0 && y % 8 == 1 ? 10 : 0;
+         }},
+        {"complex, cut in a block", complexCut.Bytes(),
+         [&](int x, int y)
+         {
+             const bool inBlock = x / 8 == 9 && y / 8 == 100;
+             return isBefore(x, y, 9, 100) || (inBlock && (x % 8) * 8 + y % 8 < 10) ? 1 : 0;
+         }},
+    };
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto counts = std::make_unique<CValueCounts>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto plain = std::make_unique<CGeoGrid>();
+        LoadEitherWay(c.bytes, *plain);
+        LoadEitherWay(EightLayerFile().Bytes(), *grid);
+        std::memset(counts->m_count, 0x77, sizeof(counts->m_count));
+        LoadCountsEitherWay(c.bytes, *grid, *counts);
+        EXPECT_TRUE(SameContent(*grid, *plain));
+        EXPECT_TRUE(AllCountsMatch(*counts, c.count));
+    }
+}
+
+// A file of multi-layer blocks of one to four values a cell.
+CGeoFileBuilder AllMultiLayerFile()
+{
+    CGeoFileBuilder builder;
+    ForEachBlock(
+        [&](int bx, int by)
+        {
+            builder.SetMultiLayer(bx, by, 0x0041,
+                                  [=](int dx, int dy)
+                                  {
+                                      const int n = (bx + by + dx + dy) % 4 + 1;
+                                      return std::vector<WORD>(n, static_cast<WORD>(bx - dy));
+                                  });
+        });
+    return builder;
+}
+
+// The load, the same file read word by word as the format describes, and where each breaks off:
+// the grid, the counts, the error and its file name, through archives of several sizes, each
+// load over the one before it.
+TEST(GeoGridLoad, EveryLoadEqualsTheWordByWordReading)
+{
+    struct File
+    {
+        std::string name;
+        std::vector<BYTE> bytes;
+    };
+    std::vector<File> files;
+    const auto addCuts = [&](const std::string& name, const std::vector<BYTE>& bytes,
+                             std::initializer_list<std::size_t> sizes)
+    {
+        for (const std::size_t size : sizes)
+            files.push_back({name + " cut at " + std::to_string(size),
+                             std::vector<BYTE>(bytes.begin(), bytes.begin() + size)});
+    };
+    const std::vector<BYTE> flat = RecordNumberedFlatFile().Bytes();
+    const std::vector<BYTE> complex = AllComplexFile().Bytes();
+    const std::vector<BYTE> counted = CountedFile().Bytes();
+    const std::vector<BYTE> multiLayer = AllMultiLayerFile().Bytes();
+    CGeoFileBuilder mixedBuilder(100, 200);
+    ForEachBlock(
+        [&](int bx, int by)
+        {
+            if ((bx + by) % 3 == 1)
+                mixedBuilder.SetComplex(
+                    bx, by, [=](int dx, int dy) { return ComplexHeight(bx, by, dx, dy); });
+        });
+    const std::vector<BYTE> mixed = mixedBuilder.Bytes();
+    const std::vector<BYTE> terrain = MakeSyntheticTerrain().Bytes();
+    for (const File& whole :
+         {File{"flat", flat}, File{"complex", complex}, File{"mixed", mixed},
+          File{"counted", counted}, File{"multi-layer", multiLayer}, File{"terrain", terrain},
+          File{"eight layers", EightLayerFile().Bytes()},
+          File{"no values", EmptyMultiLayerFile().Bytes()}})
+    {
+        files.push_back(whole);
+        addCuts(whole.name, whole.bytes, {whole.bytes.size() - 1, whole.bytes.size() - 2});
+    }
+    // The points where the other tests break files off.
+    addCuts("flat", flat, {1, 10, 17, 18, 19, 20, 21, 22, 23, 24});
+    const std::size_t complexBlock = HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(9, 100);
+    addCuts("complex", complex,
+            {complexBlock, complexBlock + 1, complexBlock + 2, complexBlock + 2 + 2 * 10 + 1,
+             HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(70, 3) + 2 + 40,
+             HEADER + COMPLEX_RECORD * 16 * 256, HEADER + COMPLEX_RECORD * 16 * 256 - 1});
+    // Every byte of the multi-layer block of the counted file up to the third cell's 300 values
+    // and a little into them; then inside the cell of 3000 values and at its end.
+    const std::size_t countedBlock =
+        HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(COUNTED_BX, COUNTED_BY) +
+        (COMPLEX_RECORD - FLAT_RECORD);
+    for (std::size_t size = countedBlock - 1; size < countedBlock + 2 + 2 + 2 + 24 + 2 + 40; ++size)
+        addCuts("counted", counted, {size});
+    const std::size_t largeCell = counted.size() -
+                                  FLAT_RECORD * (65536 - 1 - CGeoFileBuilder::RecordOf(3, 3)) -
+                                  (2 + 63 * 4 + 2 + 2 * 3000);
+    addCuts("counted", counted,
+            {largeCell, largeCell + 1, largeCell + 2, largeCell + 3, largeCell + 4,
+             largeCell + 2 + 2 * 2999 + 1, largeCell + 2 + 2 * 3000});
+    // Within a multi-layer cell of the all-multi-layer file, and a strip boundary.
+    addCuts("multi-layer", multiLayer, {5000, 5001, 5003, multiLayer.size() / 2});
+    addCuts("terrain", terrain,
+            {terrain.size() / 3, terrain.size() / 3 + 1, terrain.size() / 2 + 7});
+
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto counts = std::make_unique<CValueCounts>();
+    const auto expected = std::make_unique<CGeoGrid>();
+    const auto expectedCounts = std::make_unique<CValueCounts>();
+    int archiveSize = 0;
+    for (const File& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        const CReferenceLoadResult want = ReferenceLoad(file.bytes, *expected, *expectedCounts);
+        constexpr int ARCHIVE_SIZES[] = {4096, 16, 1000, 65536};
+        const int bufferSize = ARCHIVE_SIZES[archiveSize++ % std::size(ARCHIVE_SIZES)];
+        CMemFile source(file.bytes.data(), file.bytes.size(), "/geo/cut.dat");
+        CArchive ar(&source, CArchive::load, bufferSize);
+        CReferenceLoadResult got;
+        try
+        {
+            grid->Load(ar, *counts);
+        }
+        catch (const CArchiveException& e)
+        {
+            got = {e.m_cause, e.m_strFileName};
+        }
+        EXPECT_EQ(got.cause, want.cause) << "archive of " << bufferSize;
+        EXPECT_EQ(got.fileName, want.fileName);
+        EXPECT_TRUE(SameContent(*grid, *expected)) << "archive of " << bufferSize;
+        EXPECT_EQ(std::memcmp(counts->m_count, expectedCounts->m_count, sizeof(counts->m_count)),
+                  0);
     }
 }
 

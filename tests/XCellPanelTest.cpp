@@ -124,8 +124,8 @@ TEST_F(XCellPanel, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
 
     QGuiApplication::clipboard()->clear();
     m_input.Key(XK_c, {XK_Control_L});
-    const std::string line =
-        FormatCellLine(*ReadCellRecord(Doc()->m_grid, pinned.x, pinned.y), Doc()->m_nLayer);
+    const std::string line = FormatCellLine(
+        *ReadCellRecord(Doc()->m_grid, pinned.x, pinned.y, &Doc()->m_counts), Doc()->m_nLayer);
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().toStdString() == line; }))
         << QGuiApplication::clipboard()->text().toStdString();
