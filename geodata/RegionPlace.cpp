@@ -54,3 +54,8 @@ int RegionPlace::CellY() const
 {
     return y * CGeoGrid::GRID_SIZE;
 }
+
+std::array<double, 6> RegionPlace::GeoTransform(int step) const
+{
+    return {double(CellX()), double(step), 0.0, -double(CellY()), 0.0, -double(step)};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,11 @@ struct RegionPlace
     // The world's cell of this region's cell (0, 0).
     int CellX() const;
     int CellY() const;
+
+    // GDAL's geotransform of a raster whose pixel (0, 0) is this region's cell (0, 0) and whose
+    // pixels are `step` cells a side: north up, in cells, x the world's column and y minus its
+    // row.
+    std::array<double, 6> GeoTransform(int step = 1) const;
 
     friend bool operator==(const RegionPlace&, const RegionPlace&) = default;
     // Row by row, north to south, then west to east.

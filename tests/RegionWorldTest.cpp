@@ -52,6 +52,9 @@ TEST(RegionPlace, FromPath)
     }
     EXPECT_EQ((RegionPlace{3, 5}.CellX()), 3 * 2048);
     EXPECT_EQ((RegionPlace{3, 5}.CellY()), 5 * 2048);
+    using Transform = std::array<double, 6>;
+    EXPECT_EQ((RegionPlace{3, 5}.GeoTransform()), (Transform{6144, 1, 0, -10240, 0, -1}));
+    EXPECT_EQ((RegionPlace{0, 0}.GeoTransform(8)), (Transform{0, 8, 0, 0, 0, -8}));
 }
 
 class RegionWorldTest : public testing::Test
