@@ -388,7 +388,7 @@ void CVelmoraView::BuildShade()
     if (bCarryTable)
         m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
     const CVelmoraDoc* pDoc = GetDocument();
-    if (CHillshade(SCREEN_LIGHT).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
+    if (CHillshade(HillshadeLight{}).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
         bCarryTable)
         m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
 }

@@ -96,9 +96,6 @@ public:
     bool m_bColourRelief = false;
     // The relief shading of the shown layer while it is on screen, null otherwise.
     CDibImage m_shade;
-    // The sun of the relief shading stands at the upper left of the screen, where readers of
-    // relief maps expect it: the shade's rows count northward, so that is azimuth 225.
-    static constexpr HillshadeLight SCREEN_LIGHT{225.0};
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;

@@ -71,8 +71,10 @@ CHillshade::CHillshade(const HillshadeLight& light)
     : m_sinAltitude(static_cast<float>(std::sin(Radians(light.altitude)))),
       m_rowWeight(
           static_cast<float>(std::cos(Radians(light.altitude)) * std::sin(Radians(light.azimuth)))),
-      m_columnWeight(
-          static_cast<float>(std::cos(Radians(light.altitude)) * std::cos(Radians(light.azimuth)))),
+      // Rows count southward (row 0 is north), so the column sum, taken down the rows, runs
+      // against the light's northward part.
+      m_columnWeight(static_cast<float>(-std::cos(Radians(light.altitude)) *
+                                        std::cos(Radians(light.azimuth)))),
       m_gradientPerSum(static_cast<float>(light.zFactor / (8.0 * light.scale)))
 {
 }

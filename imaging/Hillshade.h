@@ -9,10 +9,11 @@ class CGeoGrid;
 class CProgressScope;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
-// -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
-// horizontal size of a cell in height units. The defaults, a z factor of 1 over 32 height units
-// a cell, keep the steepest hillsides of the demo region short of black and white while its
-// gentle slopes still show.
+// -s take them: the sun's azimuth in degrees clockwise from the top of the picture (north), its
+// altitude in degrees, the factor on every height and the horizontal size of a cell in height
+// units. The default azimuth, 315, lights the picture from its upper left. The defaults, a z factor
+// of 1 over 32 height units a cell, keep the steepest hillsides of the demo region short of black
+// and white while its gentle slopes still show.
 struct HillshadeLight
 {
     double azimuth = 315.0;
@@ -22,9 +23,8 @@ struct HillshadeLight
 };
 
 // The relief shading of a height layer by Horn's method, as gdaldem hillshade -compute_edges
-// shades the layer's raw export: grey 1 (in shadow) to 255 (facing the sun). Like GDAL on a
-// raster without georeferencing, the rows count northward, so that the two agree pixel for
-// pixel, also along the border.
+// shades the layer north up (row 0 north, at the top): grey 1 (in shadow) to 255 (facing the
+// sun), pixel for pixel, also along the border.
 class CHillshade
 {
 public:

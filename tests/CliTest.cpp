@@ -688,10 +688,12 @@ TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
     EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
 }
 
-TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
+// gdaldem on a north-up GeoTIFF of the layer (row 0 north, pixels 1 x -1), which gdal_translate
+// makes of the raw export: the default azimuth lights both from the upper left.
+TEST_F(CliTest, HillshadeMatchesGdaldemOnANorthUpGeoTiffOfTheLayer)
 {
-    if (std::system("command -v gdaldem >/dev/null") != 0)
-        GTEST_SKIP() << "gdaldem is not installed";
+    if (std::system("command -v gdaldem >/dev/null && command -v gdal_translate >/dev/null") != 0)
+        GTEST_SKIP() << "gdaldem or gdal_translate is not installed";
     Write("terrain.dat", RoughCorneredTerrain());
     const struct
     {
@@ -712,9 +714,11 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
         ASSERT_EQ(Run({"export-raw", "terrain.dat", "--layer", layer, "-o", "layer.raw"}).status,
                   0);
         WriteEnviHeader(PathOf("layer.raw"));
-        const std::string gdaldem = "cd " + ShellQuoted(m_dir.string()) +
-                                    " && gdaldem hillshade -q -compute_edges -of ENVI " +
-                                    c.gdaldemLight + " layer.raw shade.raw";
+        const std::string gdaldem =
+            "cd " + ShellQuoted(m_dir.string()) +
+            " && gdal_translate -q -a_ullr 0 0 2048 -2048 layer.raw layer.tif" +
+            " && gdaldem hillshade -q -compute_edges -of ENVI " + c.gdaldemLight +
+            " layer.tif shade.raw";
         ASSERT_EQ(std::system(gdaldem.c_str()), 0);
         std::vector<std::string> render = {
             "render", "terrain.dat",          "--layer", layer,      "--hillshade",

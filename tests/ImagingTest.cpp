@@ -82,9 +82,9 @@ public:
     RecordProgress()
     {
         g_progress = {};
-        m_previous = AfxSetProgressWindowFactory(
-            []() -> std::unique_ptr<IProgressWindow>
-            { return std::make_unique<RecordingProgressWindow>(); });
+        m_previous =
+            AfxSetProgressWindowFactory([]() -> std::unique_ptr<IProgressWindow>
+                                        { return std::make_unique<RecordingProgressWindow>(); });
     }
     ~RecordProgress() { AfxSetProgressWindowFactory(m_previous); }
 
@@ -736,7 +736,7 @@ TEST_F(LayerPictureTest, BlockKindMapStretchesToItsThreeKinds)
 }
 
 // Planes shade alike in every pixel, the border included, since cells beyond it continue them.
-// Rows count northward, so a layer rising down the rows faces south, away from a north-west sun.
+// Row 0 is north, so a layer rising down the rows faces north, toward a sun at the upper left.
 TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
 {
     struct Case
@@ -752,7 +752,8 @@ TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
         {"level, sun overhead", 0, 0, 90.0, 16.0, 255},
         {"level, sun on the horizon", 0, 0, 0.0, 16.0, 1},
         {"facing west", 16, 0, 45.0, 16.0, 218},      // 1 + 254 (sin 45 + cos 45 / 2) / sqrt 2
-        {"facing south", 0, 16, 45.0, 4.0, 38},       // 1 + 254 (sin 45 - cos 45 / 2) / sqrt 2
+        {"facing north", 0, 16, 45.0, 4.0, 218},      // as facing west
+        {"facing south", 0, -16, 45.0, 4.0, 38},      // 1 + 254 (sin 45 - cos 45 / 2) / sqrt 2
         {"steep, facing east", -16, 0, 45.0, 4.0, 1}, // turned from the sun: the darkest grey
     };
     for (const Case& c : cases)

@@ -149,7 +149,7 @@ protected:
         if (!m.bShading)
             return picture.ToScreenImage();
         CDibImage shade;
-        EXPECT_TRUE(CHillshade(CVelmoraView::SCREEN_LIGHT)
+        EXPECT_TRUE(CHillshade(HillshadeLight{})
                         .BuildPicture(shade, pDoc->m_grid, pDoc->m_nLayer, m_view.m_nZoom));
         if (m.bColour)
             return ShadeTintedPicture(picture, shade);
