@@ -55,6 +55,7 @@ double PositiveNumber(const std::string& value, const char* what)
 
 const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
     {"--json", &CCommandLine::SetJson},
+    {"--csv", &CCommandLine::SetCsv},
     {"--layer", &CCommandLine::SetLayer},
     {"--blocktype", &CCommandLine::SetBlockType},
     {"--zoom", &CCommandLine::SetZoom},
@@ -114,6 +115,7 @@ CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
         m_inputPaths.resize(1);
         return parser.add_option("FILE", m_inputPaths.front());
     case VerbFiles::ONE_OR_MORE:
+    case VerbFiles::FILES_OR_FOLDERS:
         return parser.add_option("FILE", m_inputPaths);
     }
     return nullptr;
@@ -224,6 +226,11 @@ void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) cons
 void CCommandLine::SetJson(const std::string&)
 {
     m_json = true;
+}
+
+void CCommandLine::SetCsv(const std::string&)
+{
+    m_csv = true;
 }
 
 void CCommandLine::SetLayer(const std::string& value)

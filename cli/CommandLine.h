@@ -37,6 +37,7 @@ public:
     // Whether the picture takes the hypsometric tint in place of the grey table.
     bool IsReliefPalette() const { return m_reliefPalette; }
     bool IsJson() const { return m_json; }
+    bool IsCsv() const { return m_csv; }
     // The zlib level asked for, or none for the fast default.
     std::optional<int> GetCompression() const { return m_compression; }
 
@@ -65,6 +66,7 @@ private:
     void CheckHillshade(const std::vector<CLI::Option*>& options) const;
 
     void SetJson(const std::string& value);
+    void SetCsv(const std::string& value);
     void SetLayer(const std::string& value);
     void SetBlockType(const std::string& value);
     void SetZoom(const std::string& value);
@@ -89,5 +91,6 @@ private:
     HillshadeLight m_light;
     bool m_reliefPalette = false;
     bool m_json = false;
+    bool m_csv = false;
     std::optional<int> m_compression;
 };

@@ -2,7 +2,7 @@
 
 #include "cli/BatchRender.h"
 #include "cli/CommandLine.h"
-#include "cli/GeoFileSummary.h"
+#include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/PngWriter.h"
@@ -35,7 +35,7 @@ const char s_notes[] =
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
 
 // How the usage shows the files of a verb, by VerbFiles.
-const char* const s_fileUsage[] = {"", " FILE", " FILE..."};
+const char* const s_fileUsage[] = {"", " FILE", " FILE...", " FILE|DIR..."};
 
 // The width of the verb names in --help, beside what they do.
 constexpr int HELP_NAME_WIDTH = 12;
@@ -96,12 +96,11 @@ int RunVersion(const CCommandLine&)
 
 int RunInfo(const CCommandLine& commandLine)
 {
-    const CGeoFileSummary summary(commandLine.GetInputPath());
-    if (commandLine.IsJson())
-        summary.WriteJson(std::cout);
-    else
-        summary.WriteText(std::cout);
-    return EXIT_STATUS_OK;
+    const CInfoListing::Form form = commandLine.IsJson()  ? CInfoListing::Form::JSON
+                                    : commandLine.IsCsv() ? CInfoListing::Form::CSV
+                                                          : CInfoListing::Form::TEXT;
+    CInfoListing listing(std::cout, std::cerr, form);
+    return listing.Run(commandLine.GetInputPaths());
 }
 
 // The layer that the picture or export of a selection reads besides the kinds, if the grid has
@@ -210,12 +209,15 @@ const std::vector<Verb>& AllVerbs()
 {
     static const std::vector<Verb> verbs = {
         {"info",
-         VerbFiles::ONE,
-         {{"--json", nullptr, false, false}},
+         VerbFiles::FILES_OR_FOLDERS,
+         {{"--json", nullptr, false, true}, {"--csv", nullptr, false, false}},
          RunInfo,
          {"the file's size, header bytes, layer count, blocks of each kind and",
           "the range of heights of every layer; --json prints one JSON object,",
-          "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD"}},
+          "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD. A DIR stands",
+          "for its .dat files; several files print a report each, headed by its name,",
+          "--json one object a line, --csv a table with a header; a file that fails",
+          "gives its error there too"}},
         {"render",
          VerbFiles::ONE_OR_MORE,
          {{"--layer", "N", false, true},

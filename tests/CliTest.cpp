@@ -485,7 +485,7 @@ TEST_F(CliTest, InfoGivesTheBlocksAndRangesOfTheLoadedGrid)
 }
 
 // A file that breaks off, or has a bad block, in a late block column prints no summary.
-TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
+TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyItsError)
 {
     CGeoFileBuilder cut(100, 200);
     cut.SetMultiLayer(200, 50, CGeoFileBuilder::TYPE_MULTILAYER,
@@ -502,9 +502,84 @@ TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
         SCOPED_TRACE(file);
         const RunResult result = Run({"info", file, "--json"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out,
+                  "{\"path\":\"" + file + "\",\"error\":\"Unexpected file format.\"}\n");
         EXPECT_EQ(result.err, file + ": Unexpected file format.\n");
     }
+}
+
+// A folder's files in name order, then the file named after it: each form reports every file, a
+// bad one with its error, and a folder that holds none is an error of its own.
+TEST_F(CliTest, InfoOfFoldersAndFilesInItsThreeForms)
+{
+    fs::create_directory(PathOf("world"));
+    fs::create_directory(PathOf("none"));
+    Write("world/0_0.dat", AllFlatFile());
+    Write("world/1_0.dat", MixedFile());
+    CGeoFileBuilder badType;
+    badType.SetBadType(3, 4, 0x0005);
+    Write("world/bad.dat", badType);
+    Write("world/notes.txt", AllFlatFile());
+    Write("loose.dat", AllFlatFile());
+    const std::vector<std::string> files = {"world/0_0.dat", "world/1_0.dat", "world/bad.dat",
+                                            "loose.dat"};
+    const std::string errors = "world/bad.dat: Unexpected file format.\nnone: holds no .dat file\n";
+
+    const RunResult text = Run({"info", "world", "loose.dat", "none"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, errors);
+    std::string expected;
+    for (const std::string& file : {files[0], files[1], files[3]})
+    {
+        const RunResult one = Run({"info", file});
+        ASSERT_EQ(one.status, 0);
+        expected += (expected.empty() ? "" : "\n") + ("==> " + file + " <==\n") + one.out;
+    }
+    EXPECT_EQ(text.out, expected);
+
+    const RunResult json = Run({"info", "world", "loose.dat", "none", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, errors);
+    std::istringstream lines(json.out);
+    std::vector<nlohmann::ordered_json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[0].dump(), ParseJsonLine(Run({"info", files[0], "--json"}).out).dump());
+    EXPECT_EQ(objects[1].dump(), ParseJsonLine(Run({"info", files[1], "--json"}).out).dump());
+    EXPECT_EQ(objects[2], (nlohmann::ordered_json{{"path", "world/bad.dat"},
+                                                  {"error", "Unexpected file format."}}));
+    EXPECT_EQ(objects[3]["path"], "loose.dat");
+    EXPECT_EQ(objects[4],
+              (nlohmann::ordered_json{{"path", "none"}, {"error", "holds no .dat file"}}));
+
+    const RunResult csv = Run({"info", "world", "loose.dat", "--csv"});
+    EXPECT_EQ(csv.status, 1);
+    std::istringstream rows(csv.out);
+    std::vector<std::string> table;
+    for (std::string row; std::getline(rows, row);)
+        table.push_back(row);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(
+        table[0].rfind("path,region,layers,flat,complex,multilayer,layer0_min,layer0_max,", 0), 0u);
+    EXPECT_EQ(table[0].substr(table[0].size() - 27), "layer7_min,layer7_max,error");
+    const auto& first = objects[0];
+    EXPECT_EQ(table[1],
+              "world/0_0.dat,0_0," + first["layers"].dump() + "," + first["blocks"]["flat"].dump() +
+                  ",0,0," + first["heights"][0]["min"].dump() + "," +
+                  first["heights"][0]["max"].dump() + "," + first["heights"][1]["min"].dump() +
+                  "," + first["heights"][1]["max"].dump() + ",,,,,,,,,,,,,");
+    EXPECT_EQ(table[3], "world/bad.dat,,,,,,,,,,,,,,,,,,,,,,Unexpected file format.");
+    EXPECT_EQ(table[4].rfind("loose.dat,,", 0), 0u);
+}
+
+// A path with a comma or a quote is one quoted field of the table.
+TEST_F(CliTest, InfoCsvQuotesPathsThatNeedIt)
+{
+    Write("a,\"b\".dat", AllFlatFile());
+    const RunResult csv = Run({"info", "a,\"b\".dat", "--csv"});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_NE(csv.out.find("\n\"a,\"\"b\"\".dat\",,2,"), std::string::npos) << csv.out;
 }
 
 TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
@@ -581,7 +656,7 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--zoom"}, "'--zoom' needs a value"},
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
         {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
-        {{"info", "flat.dat", "other.dat"}, "unexpected argument 'other.dat'"},
+        {{"info", "flat.dat", "--json", "--csv"}, "--json and --csv cannot be given together"},
         {{"show", "flat.dat"}, "unknown command 'show'"},
         {{}, "no command given"},
     };
@@ -838,7 +913,11 @@ TEST_F(CliTest, OnlyRegularFilesAreRead)
         {
             const RunResult result = Run(args);
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, file + ": Access to " + full + " was denied.\n");
+            // info reads a folder as the files it holds.
+            const bool folderForInfo = args[0] == "info" && file == "folder.dat";
+            EXPECT_EQ(result.err,
+                      file + (folderForInfo ? ": holds no .dat file\n"
+                                            : ": Access to " + full + " was denied.\n"));
         }
     }
     EXPECT_EQ(FileNames(), (std::set<std::string>{"pipe.dat", "folder.dat"}));
