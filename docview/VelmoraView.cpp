@@ -123,7 +123,7 @@ void CVelmoraView::OnDraw(CDC* pDC)
     if (h < cy)
         pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
     pDC->SelectObject(pOldBrush);
-    if (m_pinnedCell)
+    if (GetPinnedCell())
         DrawPinMarker(pDC->GetPainter(), scroll);
 }
 
@@ -236,8 +236,19 @@ void CVelmoraView::EndClickPastThreshold(CPoint point)
         m_bClickPending = false;
 }
 
+void CVelmoraView::SetPinning(bool bPinning)
+{
+    if (m_bPinning == bPinning)
+        return;
+    m_bPinning = bPinning;
+    if (m_pinnedCell)
+        Invalidate(FALSE);
+}
+
 void CVelmoraView::PinCellAt(CPoint point)
 {
+    if (!m_bPinning)
+        return;
     const CPoint cell = CellAt(point);
     const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
                             cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;

@@ -17,7 +17,7 @@ class CVelmoraDoc;
 // The one view of the geodata document: shows the picture of the selected layer, or of the
 // block-kind map, pixel for pixel at the view's zoom divisor, scrolled with the two window
 // scroll bars or by dragging with the left button. The cell under the pointer goes to the
-// status bar; a left click without a drag pins a cell, marked on the map.
+// status bar; while pinning is on, a left click without a drag pins a cell, marked on the map.
 class CVelmoraView : public CView, public CLayerView
 {
 public:
@@ -64,8 +64,12 @@ public:
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
 
-    // The pinned cell; none before the first click, after a new document and once let go.
-    std::optional<CPoint> GetPinnedCell() const { return m_pinnedCell; }
+    // The pinned cell; none before the first click, after a new document, once let go and while
+    // pinning is off.
+    std::optional<CPoint> GetPinnedCell() const { return m_bPinning ? m_pinnedCell : std::nullopt; }
+    // Clicks pin cells, and the pinned cell shows, only while the window shows what is pinned
+    // (the Cell inspector): a dock that floats or hides for a moment keeps its cell.
+    void SetPinning(bool bPinning);
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
     // rebuilt and the scroll positions are kept.
@@ -105,6 +109,7 @@ public:
     // Whether the press that began the drag is still a click: no move beyond the threshold.
     bool m_bClickPending = false;
     std::optional<CPoint> m_pinnedCell;
+    bool m_bPinning = false;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
 
