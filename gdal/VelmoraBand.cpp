@@ -1,7 +1,10 @@
 #include "gdal/VelmoraBand.h"
 
+#include "gdal/MaskedValues.h"
 #include "gdal/VelmoraDataset.h"
 #include "geodata/GeoGrid.h"
+
+#include <string>
 
 namespace
 {
@@ -17,7 +20,7 @@ std::unique_ptr<CVelmoraCellBand> MaskAt(GDALDataset* dataset,
 
 CVelmoraBand::CVelmoraBand(GDALDataset* dataset, int band, std::shared_ptr<const CCellSource> cells,
                            std::shared_ptr<const CCellSource> mask, const char* description)
-    : m_cells(std::move(cells), 1), m_mask(MaskAt(dataset, mask, 1))
+    : m_cells(std::move(cells), 1), m_maskCells(mask), m_mask(MaskAt(dataset, mask, 1))
 {
     poDS = dataset;
     nBand = band;
@@ -91,4 +94,74 @@ CPLErr CVelmoraBand::IRasterIO(GDALRWFlag rw, int x, int y, int width, int heigh
         return result;
     return GDALPamRasterBand::IRasterIO(rw, x, y, width, height, data, bufWidth, bufHeight, bufType,
                                         pixelSpace, lineSpace, extra);
+}
+
+CPLErr CVelmoraBand::PrepareMasked() const
+{
+    const CPLErr values = m_cells.GetSource().Prepare();
+    return values == CE_None ? m_maskCells->Prepare() : values;
+}
+
+CPLErr CVelmoraBand::ComputeStatistics(int approx, double* min, double* max, double* mean,
+                                       double* stdDev, GDALProgressFunc progress,
+                                       void* progressData)
+{
+    if (!m_maskCells)
+        return GDALPamRasterBand::ComputeStatistics(approx, min, max, mean, stdDev, progress,
+                                                    progressData);
+    if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
+        return prepared;
+    const CMaskedValues::Summary summary =
+        CMaskedValues(m_cells.GetSource(), *m_maskCells).Summarise();
+    if (summary.count == 0)
+    {
+        CPLError(CE_Failure, CPLE_AppDefined,
+                 "Failed to compute statistics, no valid pixels found in sampling.");
+        return CE_Failure;
+    }
+    for (auto [out, value] : {std::pair{min, summary.min}, std::pair{max, summary.max},
+                              std::pair{mean, summary.mean}, std::pair{stdDev, summary.stdDev}})
+        if (out)
+            *out = value;
+    SetStatistics(summary.min, summary.max, summary.mean, summary.stdDev);
+    const double validPercent = 100.0 * double(summary.count) / CGeoGrid::CELL_COUNT;
+    SetMetadataItem("STATISTICS_VALID_PERCENT", CPLSPrintf("%.4g", validPercent));
+    if (progress)
+        progress(1.0, nullptr, progressData);
+    return CE_None;
+}
+
+CPLErr CVelmoraBand::ComputeRasterMinMax(int approx, double* minMax)
+{
+    if (!m_maskCells)
+        return GDALPamRasterBand::ComputeRasterMinMax(approx, minMax);
+    if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
+        return prepared;
+    const CMaskedValues::Summary summary =
+        CMaskedValues(m_cells.GetSource(), *m_maskCells).Summarise();
+    if (summary.count == 0)
+    {
+        CPLError(CE_Failure, CPLE_AppDefined,
+                 "Failed to compute min/max, no valid pixels found in sampling.");
+        return CE_Failure;
+    }
+    minMax[0] = summary.min;
+    minMax[1] = summary.max;
+    return CE_None;
+}
+
+CPLErr CVelmoraBand::GetHistogram(double min, double max, int buckets, GUIntBig* histogram,
+                                  int includeOutOfRange, int approx, GDALProgressFunc progress,
+                                  void* progressData)
+{
+    if (!m_maskCells)
+        return GDALPamRasterBand::GetHistogram(min, max, buckets, histogram, includeOutOfRange,
+                                               approx, progress, progressData);
+    if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
+        return prepared;
+    CMaskedValues(m_cells.GetSource(), *m_maskCells)
+        .CountInto(min, max, buckets, histogram, includeOutOfRange != 0);
+    if (progress)
+        progress(1.0, nullptr, progressData);
+    return CE_None;
 }

@@ -29,6 +29,13 @@ public:
     GDALRasterBand* GetMaskBand() override;
     int GetOverviewCount() override;
     GDALRasterBand* GetOverview(int index) override;
+    // Over the cells that the mask marks, exact (also when an estimate is allowed).
+    CPLErr ComputeStatistics(int approx, double* min, double* max, double* mean, double* stdDev,
+                             GDALProgressFunc progress, void* progressData) override;
+    CPLErr ComputeRasterMinMax(int approx, double* minMax) override;
+    CPLErr GetHistogram(double min, double max, int buckets, GUIntBig* histogram,
+                        int includeOutOfRange, int approx, GDALProgressFunc progress,
+                        void* progressData) override;
 
 protected:
     CPLErr IReadBlock(int blockX, int blockY, void* data) override;
@@ -39,8 +46,11 @@ protected:
 private:
     void AddOverviews(const std::shared_ptr<const CCellSource>& mask);
     int OwnOverviewCount() const;
+    // Both sources ready for a masked statistic, or an error.
+    CPLErr PrepareMasked() const;
 
     CSampledCells m_cells;
+    std::shared_ptr<const CCellSource> m_maskCells;
     std::unique_ptr<CVelmoraCellBand> m_mask;
     std::vector<std::unique_ptr<CVelmoraCellBand>> m_overviews;
 };

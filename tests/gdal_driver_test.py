@@ -224,6 +224,24 @@ class GdalDriverTest(unittest.TestCase):
                 sampled = bytes(expected[y * SIZE + x] for y in range(0, SIZE, 8)
                                 for x in range(0, SIZE, 8))
                 self.assertSameCells(mask8, sampled, "mask overview", 1, SIZE // 8)
+        # Statistics and histograms count only the cells that hold a value.
+        path = self.paths["terrain"]
+        stats_path = self.make("stats.dat", "terrain")
+        counts = self.value_counts(path)
+        heights = array.array("h", self.exported(path, 1))
+        held = [h for h, c in zip(heights, counts) if c > 1]
+        dataset = self.gdal.Open(prefixed(stats_path, ":layer1"))
+        band = dataset.GetRasterBand(1)
+        low, high, mean, _ = band.ComputeStatistics(False)
+        self.assertEqual((low, high), (min(held), max(held)))
+        self.assertAlmostEqual(mean, sum(held) / len(held), places=6)
+        self.assertEqual(band.ComputeRasterMinMax(False), (min(held), max(held)))
+        histogram = band.GetHistogram(low - 0.5, high + 0.5, 16, False, False)
+        self.assertEqual(sum(histogram), len(held))
+        self.assertEqual(
+            float(band.GetMetadataItem("STATISTICS_VALID_PERCENT")),
+            float("%.4g" % (100 * len(held) / SIZE**2)),
+        )
         # Layer 0 of flat and complex blocks holds a value in every cell.
         dataset = self.gdal.Open(self.paths["complex"])
         self.assertEqual(dataset.GetRasterBand(1).GetMaskFlags(), self.gdal.GMF_ALL_VALID)
