@@ -14,6 +14,9 @@ void CLayoutCells::ReadRow(int x, int y, int step, int count, void* out) const
         for (int i = 0; i < count; ++i, x += step)
             cell[i] = m_layout->GetCellKind(x, y);
     else
-        for (int i = 0; i < count; ++i, x += step)
-            cell[i] = m_layout->GetValueCount(x, y) > m_layer ? HOLDS_VALUE : 0;
+    {
+        m_layout->ReadValueCounts(x, y, step, count, cell);
+        for (BYTE* const end = cell + count; cell != end; ++cell)
+            *cell = *cell > m_layer ? HOLDS_VALUE : 0;
+    }
 }

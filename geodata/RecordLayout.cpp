@@ -101,6 +101,22 @@ int CRecordLayout::GetValueCount(int x, int y) const
     }
 }
 
+void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const int blockRow = y / BLOCK;
+    const int rowInBlock = y % BLOCK;
+    for (BYTE* const end = out + count; out != end; ++out, x += step)
+    {
+        const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
+        const BYTE kind = m_kinds[record];
+        *out = kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
+               : kind == BLOCK_COMPLEX
+                   ? CValueCounts::COMPLEX_VALUES
+                   : m_cellCounts[m_countsAt[record] + x % BLOCK * BLOCK + rowInBlock];
+    }
+}
+
 std::array<long, 3> CRecordLayout::CountBlockKinds() const
 {
     std::array<long, 3> counts = {};

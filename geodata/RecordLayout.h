@@ -36,6 +36,8 @@ public:
     // How many values the file holds for cell (x, y), CValueCounts::MOST at most: layer k of the
     // cell holds a value exactly when k is below it.
     int GetValueCount(int x, int y) const;
+    // GetValueCount of `count` cells of row y, from column x on and `step` columns apart.
+    void ReadValueCounts(int x, int y, int step, int count, BYTE* out) const;
     // The fewest values that any cell holds.
     int GetFewestValues() const { return m_fewestValues; }
     // How many blocks of each kind, by BLOCK_FLAT, BLOCK_COMPLEX, BLOCK_MULTILAYER.
