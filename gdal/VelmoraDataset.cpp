@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -86,6 +87,31 @@ const char* ViewSuffix(const CVelmoraName& name)
     }
 }
 
+// The layout that Identify found last on this thread, for the open that GDAL runs right after
+// it: one scan of the file, not two. Kept with the file's size and time, so that a file changed
+// in between is scanned again.
+struct IdentifiedLayout
+{
+    std::string path;
+    vsi_l_offset size = 0;
+    GIntBig modified = 0;
+    std::shared_ptr<const CRecordLayout> layout;
+
+    static IdentifiedLayout Of(const std::string& path)
+    {
+        VSIStatBufL stat;
+        if (VSIStatL(path.c_str(), &stat) != 0)
+            return {};
+        return {path, static_cast<vsi_l_offset>(stat.st_size), stat.st_mtime, nullptr};
+    }
+    bool IsOf(const IdentifiedLayout& other) const
+    {
+        return !path.empty() && path == other.path && size == other.size &&
+               modified == other.modified;
+    }
+};
+thread_local IdentifiedLayout t_identified;
+
 } // namespace
 
 CVelmoraDataset::CVelmoraDataset(const CVelmoraName& name,
@@ -105,8 +131,23 @@ int CVelmoraDataset::Identify(GDALOpenInfo* openInfo)
 {
     if (CVelmoraName::HasPrefix(openInfo->pszFilename))
         return TRUE;
-    return IsLongDatFile(openInfo->pszFilename) &&
-           ScanLayout(openInfo->pszFilename, false) != nullptr;
+    if (!IsLongDatFile(openInfo->pszFilename))
+        return FALSE;
+    IdentifiedLayout identified = IdentifiedLayout::Of(openInfo->pszFilename);
+    identified.layout = ScanLayout(openInfo->pszFilename, false);
+    const bool claimed = identified.layout != nullptr;
+    t_identified = claimed ? std::move(identified) : IdentifiedLayout{};
+    return claimed;
+}
+
+// The layout that Identify has just found of this file, or a new scan.
+std::shared_ptr<const CRecordLayout> CVelmoraDataset::TakeLayout(const std::string& path,
+                                                                 bool reportErrors)
+{
+    IdentifiedLayout identified = std::exchange(t_identified, IdentifiedLayout{});
+    if (identified.IsOf(IdentifiedLayout::Of(path)))
+        return identified.layout;
+    return ScanLayout(path, reportErrors);
 }
 
 GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
@@ -128,7 +169,7 @@ GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
         CPLError(CE_Failure, CPLE_NotSupported, "The Velmora driver opens region files read-only.");
         return nullptr;
     }
-    std::shared_ptr<const CRecordLayout> layout = ScanLayout(name->GetPath(), prefixed);
+    std::shared_ptr<const CRecordLayout> layout = TakeLayout(name->GetPath(), prefixed);
     if (!layout && !prefixed)
         return nullptr;
     const int layerCount = layout ? layout->GetLayerCount() : 0;

@@ -53,6 +53,8 @@ private:
 
     static std::shared_ptr<const CRecordLayout> ScanLayout(const std::string& path,
                                                            bool reportErrors);
+    static std::shared_ptr<const CRecordLayout> TakeLayout(const std::string& path,
+                                                           bool reportErrors);
     bool TakePlace(GDALOpenInfo* openInfo);
     void AddHeightBand(int band, int layer);
     void AddBands();
