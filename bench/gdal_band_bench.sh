@@ -18,12 +18,14 @@ printf 'ENVI\nsamples = 2048\nlines = 2048\nbands = 1\nheader offset = 0\nfile t
 
 # The fastest run's seconds and the largest peak, in KiB, of gdal_translate of band 1 of $1.
 measure() {
-    local best_time=999 best_rss=0 line
+    local best_time=999 best_rss=0 rss start seconds
     for _ in $(seq "$runs"); do
-        line=$(/usr/bin/time -f '%e %M' gdal_translate -q -b 1 -of GTiff -co COMPRESS=NONE \
+        start=$EPOCHREALTIME
+        rss=$(/usr/bin/time -f '%M' gdal_translate -q -b 1 -of GTiff -co COMPRESS=NONE \
             "$1" "$work/out.tif" 2>&1 >/dev/null | tail -1)
-        best_time=$(awk -v a="$best_time" -v b="${line% *}" 'BEGIN { print (b < a ? b : a) }')
-        best_rss=$(awk -v a="$best_rss" -v b="${line#* }" 'BEGIN { print (b > a ? b : a) }')
+        seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
+        best_time=$(awk -v a="$best_time" -v b="$seconds" 'BEGIN { print (b < a ? b : a) }')
+        best_rss=$(awk -v a="$best_rss" -v b="$rss" 'BEGIN { print (b > a ? b : a) }')
     done
     echo "$best_time $best_rss"
 }

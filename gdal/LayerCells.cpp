@@ -20,7 +20,10 @@ CPLErr CLayerCells::Prepare() const
             throw error;
         CGeoGrid::LayerSet keep;
         keep.set(static_cast<std::size_t>(m_layer));
-        CGeoFileLoader::Load(file, [&](CArchive& ar) { grid->Load(ar, keep); });
+        CGeoFileLoader::Load(
+            file, [&](CArchive& ar) { grid->Load(ar, keep); }, CVsiFile::LOAD_BUFFER_SIZE);
+        // The kinds come from the layout: their pages go back to the system.
+        grid->ZeroRows(CGeoGrid::LayerSet{}, 0, CGeoGrid::GRID_SIZE);
         m_grid = std::move(grid);
         return CE_None;
     }

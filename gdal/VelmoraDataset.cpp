@@ -203,8 +203,8 @@ std::shared_ptr<const CRecordLayout> CVelmoraDataset::ScanLayout(const std::stri
         if (!file.Open(path, CFile::modeRead, &error))
             throw error;
         std::shared_ptr<const CRecordLayout> layout;
-        if (CGeoFileLoader::Load(file, [&](CArchive& ar)
-                                 { layout = std::make_shared<CRecordLayout>(ar); }) == 0)
+        const auto scan = [&](CArchive& ar) { layout = std::make_shared<CRecordLayout>(ar); };
+        if (CGeoFileLoader::Load(file, scan, CVsiFile::LOAD_BUFFER_SIZE) == 0)
             return nullptr;
         return layout;
     }

@@ -15,6 +15,10 @@
 class CVsiFile : public CFile
 {
 public:
+    // The archive buffer that a load through GDAL's virtual files takes: each read is a call
+    // through GDAL's handlers, and a remote file is fetched in ranges anyway.
+    static constexpr int LOAD_BUFFER_SIZE = 256 * 1024;
+
     CVsiFile() = default;
     ~CVsiFile() override;
 

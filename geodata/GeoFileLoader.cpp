@@ -12,12 +12,12 @@ std::string LayerCountText(int count)
 }
 } // namespace
 
-std::uint64_t CGeoFileLoader::Load(CFile& source, const Read& read)
+std::uint64_t CGeoFileLoader::Load(CFile& source, const Read& read, int bufferSize)
 {
     const std::uint64_t length = source.GetLength();
     if (length == 0)
         return 0;
-    CArchive ar(&source, CArchive::load, ARCHIVE_BUFFER_SIZE);
+    CArchive ar(&source, CArchive::load, bufferSize);
     read(ar);
     return length;
 }

@@ -22,7 +22,10 @@ public:
     using Read = std::function<void(CArchive& ar)>;
 
     // Gives `read` an archive over the source unless the source is empty; returns its length.
-    static std::uint64_t Load(CFile& source, const Read& read);
+    // A source whose reads cost a call into a library each (GDAL's virtual files) may ask for a
+    // larger buffer.
+    static std::uint64_t Load(CFile& source, const Read& read,
+                              int bufferSize = ARCHIVE_BUFFER_SIZE);
     // "PATH: " and the failure's text, as the tool and the GDAL driver report it.
     static std::string ErrorText(const std::string& path, const CException& e);
     // The text of a layer (0..7, or -1 for the block-kind map) that a file of `layerCount`

@@ -11,11 +11,21 @@ constexpr WORD FLAT_TYPE = 0;
 constexpr WORD COMPLEX_TYPE = 64;
 constexpr std::uint64_t FLAT_PAYLOAD = 2 * sizeof(WORD);
 constexpr std::uint64_t COMPLEX_PAYLOAD = CELLS_PER_BLOCK * sizeof(WORD);
+// What the buffered walk asks of the archive: a multi-layer record of up to 15 values a cell.
+constexpr UINT BUFFERED_RECORD_BYTES = sizeof(WORD) + CELLS_PER_BLOCK * 16 * sizeof(WORD);
+
+WORD Word(const BYTE* at)
+{
+    return static_cast<WORD>(at[0] | at[1] << 8);
+}
 } // namespace
 
 CRecordLayout::CRecordLayout(CArchive& ar)
     : m_offsets(RECORD_COUNT), m_kinds(RECORD_COUNT), m_countsAt(RECORD_COUNT, -1)
 {
+    // Room for a count of every cell, which costs memory only where a file's multi-layer cells
+    // fill it, and no copies while it grows.
+    m_cellCounts.reserve(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK);
     m_end = ar.Read(m_header, CGeoGrid::HEADER_SIZE);
     for (int record = 0; record < RECORD_COUNT; ++record)
         ScanRecord(ar, record);
@@ -24,6 +34,8 @@ CRecordLayout::CRecordLayout(CArchive& ar)
 void CRecordLayout::ScanRecord(CArchive& ar, int record)
 {
     m_offsets[record] = m_end;
+    if (ScanBufferedMultiLayerRecord(ar, record))
+        return;
     WORD type = 0;
     ar >> type;
     m_end += sizeof(WORD);
@@ -49,6 +61,45 @@ void CRecordLayout::ScanRecord(CArchive& ar, int record)
     }
     else
         AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
+}
+
+// A multi-layer record that lies whole in the archive's buffer, walked there in one pointer walk;
+// false, with nothing read, for any other record.
+bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
+{
+    const std::span<const BYTE> bytes = ar.Buffered(BUFFERED_RECORD_BYTES);
+    if (bytes.size() < sizeof(WORD) || Word(bytes.data()) <= COMPLEX_TYPE)
+        return false;
+    const BYTE* const end = bytes.data() + bytes.size();
+    const BYTE* at = bytes.data() + sizeof(WORD);
+    const std::size_t countsAt = m_cellCounts.size();
+    int most = 0;
+    int fewest = CValueCounts::MOST;
+    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+    {
+        if (end - at < 2)
+            break;
+        const WORD values = Word(at);
+        at += sizeof(WORD) * (std::size_t{values} + 1);
+        if (at > end)
+            break;
+        m_cellCounts.push_back(static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST)));
+        most = std::max<int>(most, values);
+        fewest = std::min<int>(fewest, values);
+    }
+    if (m_cellCounts.size() - countsAt != CELLS_PER_BLOCK)
+    {
+        m_cellCounts.resize(countsAt);
+        return false;
+    }
+    m_kinds[record] = BLOCK_MULTILAYER;
+    m_countsAt[record] = static_cast<int>(countsAt);
+    m_layerCount = std::max(m_layerCount, std::min(most, CGeoGrid::MAX_LAYERS));
+    m_fewestValues = std::min(m_fewestValues, fewest);
+    const auto length = static_cast<UINT>(at - bytes.data());
+    ar.Skip(length);
+    m_end += length;
+    return true;
 }
 
 void CRecordLayout::ScanMultiLayerRecord(CArchive& ar)

@@ -50,6 +50,7 @@ private:
     }
 
     void ScanRecord(CArchive& ar, int record);
+    bool ScanBufferedMultiLayerRecord(CArchive& ar, int record);
     void ScanMultiLayerRecord(CArchive& ar);
     // Steps over `bytes` bytes of the archive; end of file when fewer remain.
     void Skip(CArchive& ar, std::uint64_t bytes);
