@@ -2,12 +2,8 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/GreyRamp.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/TintedShade.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
 #include "platform/MessageMap.h"
@@ -87,8 +83,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
         CreateLayerBitmap(); // makes the screen copy too
     else
     {
-        m_image.Destroy();
-        m_shade.Destroy();
+        m_picture.Destroy();
         RefreshScreenImage();
     }
     UpdateScrollRanges();
@@ -101,14 +96,14 @@ void CVelmoraView::OnDraw(CDC* pDC)
     GetClientRect(&client);
     m_sizeClient = {client.Width(), client.Height()};
     RefreshViewStatus();
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
     {
         pDC->FillSolidRect(0, 0, client.Width(), client.Height(), GetSysColor(COLOR_WINDOW));
         return;
     }
     const CPoint scroll = GetScrollOffset();
-    const int w = m_image.GetWidth() - scroll.x;
-    const int h = m_image.GetHeight() - scroll.y;
+    const int w = m_picture.GetWidth() - scroll.x;
+    const int h = m_picture.GetHeight() - scroll.y;
     const auto [cx, cy] = m_sizeClient;
     // The rest of the picture from the scroll position on, cut to the client as a device
     // context clips a copy.
@@ -147,32 +142,36 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 
 void CVelmoraView::CreateLayerBitmap()
 {
-    const CVelmoraDoc* pDoc = GetDocument();
-    BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
-    // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
-    if (ShowsColourRelief() && !m_bEnhanced)
-        InstallReliefTable(m_image, false);
-    BuildShade();
+    m_picture.Build(Source(), Modes());
     RefreshScreenImage();
+}
+
+HeightSource CVelmoraView::Source() const
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    return HeightSource::Of(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+}
+
+PictureModes CVelmoraView::Modes() const
+{
+    return {m_nZoom, m_bEnhanced, m_bReliefShading, m_bColourRelief, HillshadeLight{}};
 }
 
 void CVelmoraView::RefreshScreenImage()
 {
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         m_screenImage = QImage();
-    else if (m_shade.IsNull())
-        m_screenImage = m_image.ToScreenImage();
-    else if (ShowsColourRelief())
-        m_screenImage = ShadeTintedPicture(m_image, m_shade);
+    else if (m_picture.IsRgb())
+        m_screenImage = m_picture.GetRgb().ToScreenImage();
     else
-        m_screenImage = m_shade.ToScreenImage();
+        m_screenImage = m_picture.GetIndexed().ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
 {
-    const bool bPicture = !m_image.IsNull();
-    SetBarRange(SB_HORZ, bPicture ? m_image.GetWidth() : 0, m_sizeClient.cx);
-    SetBarRange(SB_VERT, bPicture ? m_image.GetHeight() : 0, m_sizeClient.cy);
+    const bool bPicture = !m_picture.IsNull();
+    SetBarRange(SB_HORZ, bPicture ? m_picture.GetWidth() : 0, m_sizeClient.cx);
+    SetBarRange(SB_VERT, bPicture ? m_picture.GetHeight() : 0, m_sizeClient.cy);
 }
 
 CPoint CVelmoraView::GetScrollOffset() const
@@ -324,7 +323,7 @@ void CVelmoraView::OnZoomOut()
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
     // Without a picture there is nothing to stretch; the check mark is then left as it is.
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -347,7 +346,7 @@ void CVelmoraView::OnReliefShading()
     if (!ShowsHeightLayer())
         return;
     m_bReliefShading = !m_bReliefShading;
-    BuildShade();
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
@@ -362,6 +361,7 @@ void CVelmoraView::OnColourRelief()
     if (!ShowsHeightLayer())
         return;
     m_bColourRelief = !m_bColourRelief;
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
@@ -370,43 +370,9 @@ bool CVelmoraView::ShowsHeightLayer() const
     return HasData() && GetDocument()->m_nLayer >= 0;
 }
 
-bool CVelmoraView::ShowsColourRelief() const
-{
-    return m_bColourRelief && ShowsHeightLayer();
-}
-
-void CVelmoraView::BuildShade()
-{
-    if (!m_bReliefShading || !ShowsHeightLayer())
-    {
-        m_shade.Destroy();
-        return;
-    }
-    // As with the layer picture, an enhanced shade keeps its stretched table across a zoom.
-    RGBQUAD table[CDibSection::COLOR_COUNT];
-    const bool bCarryTable = m_bEnhanced && !m_shade.IsNull();
-    if (bCarryTable)
-        m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
-    const CVelmoraDoc* pDoc = GetDocument();
-    if (CHillshade(HillshadeLight{}).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
-        bCarryTable)
-        m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
-}
-
-// The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
-CDibImage& CVelmoraView::StretchedPicture()
-{
-    return m_shade.IsNull() || ShowsColourRelief() ? m_image : m_shade;
-}
-
-MakeColorTable CVelmoraView::StretchedScale() const
-{
-    return ShowsColourRelief() ? &MakeReliefTint : &MakeGreyRamp;
-}
-
 void CVelmoraView::ApplyDisplayModes()
 {
-    InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
+    m_picture.Stretch(Source(), Modes());
     RefreshScreenImage();
     Invalidate(FALSE);
 }
