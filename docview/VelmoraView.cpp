@@ -2,14 +2,21 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
+#include "geodata/PathHelpers.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
+#include "platform/SaveFile.h"
+#include "platform/WaitCursor.h"
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,6 +36,35 @@ constexpr int V_LINE_STEP = 5;
 // grey picture has.
 constexpr int PIN_MARKER_RADIUS = 4;
 constexpr QRgb PIN_MARKER_COLOUR = qRgb(255, 0, 0);
+
+constexpr const char* PNG_EXTENSION = ".png";
+constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
+constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+
+// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+std::string ProposePictureFileName(const std::string& docPath)
+{
+    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
+           PNG_EXTENSION;
+}
+
+// An indexed picture with its colour table, as Qt writes a palette PNG of it.
+QImage IndexedImage(const CDibImage& image)
+{
+    QImage out(image.GetWidth(), image.GetHeight(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return out;
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    image.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    QList<QRgb> colours;
+    for (const RGBQUAD& entry : table)
+        colours.push_back(qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
+    out.setColorTable(colours);
+    for (int r = 0; r < image.GetHeight(); ++r)
+        std::copy_n(image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch(),
+                    image.GetWidth(), out.scanLine(r));
+    return out;
+}
 
 // Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
 // scroll stay where they are.
@@ -294,6 +330,8 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
         Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
+        Entry::Command(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnExportPicture),
+        Entry::UpdateUI(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnUpdateExportPicture),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -363,6 +401,61 @@ void CVelmoraView::OnColourRelief()
     m_bColourRelief = !m_bColourRelief;
     CreateLayerBitmap();
     ApplyDisplayModes();
+}
+
+void CVelmoraView::OnUpdateExportPicture(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_picture.IsNull());
+}
+
+void CVelmoraView::OnExportPicture()
+{
+    if (m_picture.IsNull())
+        return;
+    const std::string proposed = ProposePictureFileName(GetDocument()->GetPathName());
+    CFileDialog dialog(FALSE, PNG_EXTENSION, proposed.c_str(), PNG_DIALOG_FLAGS, PNG_FILTER);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursor wait;
+    const QByteArray png = EncodePicture();
+    if (png.isEmpty())
+    {
+        AfxMessageBox("There is not enough memory for the picture.", MB_ICONERROR);
+        return;
+    }
+    WritePicture(dialog.GetPathName(), png);
+}
+
+QByteArray CVelmoraView::EncodePicture() const
+{
+    const QImage image = m_picture.IsRgb() ? m_picture.GetRgb().ToScreenImage()
+                                           : IndexedImage(m_picture.GetIndexed());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+// Written beside the chosen name and put in its place only once complete, as the raw export.
+void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
+{
+    CSaveFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox("Can't create file", MB_ICONERROR);
+        return;
+    }
+    try
+    {
+        file.Write(png.constData(), static_cast<UINT>(png.size()));
+        file.Commit();
+        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
+    }
+    catch (const CException& e)
+    {
+        e.ReportError();
+    }
 }
 
 bool CVelmoraView::ShowsHeightLayer() const

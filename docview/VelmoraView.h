@@ -5,9 +5,11 @@
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <optional>
+#include <string>
 
 class CCmdUI;
 class CVelmoraDoc;
@@ -82,6 +84,10 @@ public:
     void OnReliefShading();
     void OnUpdateColourRelief(CCmdUI* pCmdUI);
     void OnColourRelief();
+    // File › Export Picture: the whole picture as shown (zoom, modes and table) as a PNG file,
+    // written as the raw export writes: complete or not at all.
+    void OnUpdateExportPicture(CCmdUI* pCmdUI);
+    void OnExportPicture();
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
@@ -110,6 +116,10 @@ private:
     bool CanZoomIn() const;
     bool CanZoomOut() const;
     void RefreshScreenImage();
+    // The shown picture as a PNG file's bytes: a palette PNG of an indexed picture, an RGB one of
+    // the shaded colour relief. Empty when it cannot be encoded.
+    QByteArray EncodePicture() const;
+    void WritePicture(const std::string& path, const QByteArray& png) const;
     bool ShowsHeightLayer() const;
     // The document's selection as the picture reads it, and the view's modes.
     HeightSource Source() const;
