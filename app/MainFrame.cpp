@@ -86,6 +86,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
 

@@ -221,6 +221,8 @@ void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) cons
     }
     if (m_hillshade && m_blockType)
         throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
+    if (m_reliefPalette && m_blockType)
+        throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
 }
 
 void CCommandLine::SetJson(const std::string&)
@@ -267,7 +269,8 @@ void CCommandLine::SetAzimuth(const std::string& value)
 {
     const std::optional<double> azimuth = ParseNumber(value);
     if (!azimuth)
-        throw CToolError::UsageError("bad azimuth " + Quoted(value) + " (degrees from north)");
+        throw CToolError::UsageError("bad azimuth " + Quoted(value) +
+                                     " (degrees clockwise from the top of the picture)");
     m_light.azimuth = *azimuth;
 }
 

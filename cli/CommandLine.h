@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Hillshade.h"
+#include "imaging/PictureModes.h"
 
 #include <optional>
 #include <string>
@@ -36,6 +36,11 @@ public:
     const HillshadeLight& GetLight() const { return m_light; }
     // Whether the picture takes the hypsometric tint in place of the grey table.
     bool IsReliefPalette() const { return m_reliefPalette; }
+    // The picture's modes, as the viewer's Display menu sets them.
+    PictureModes GetModes() const
+    {
+        return {m_zoom, m_enhanced, m_hillshade, m_reliefPalette, m_light};
+    }
     bool IsJson() const { return m_json; }
     bool IsCsv() const { return m_csv; }
     // The zlib level asked for, or none for the fast default.

@@ -9,16 +9,15 @@
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/DibImage.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
-#include "imaging/PictureAnalysis.h"
+#include "geodata/ValueCounts.h"
+#include "imaging/HeightSource.h"
+#include "imaging/ModePicture.h"
 #include "platform/SaveFile.h"
 
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <sstream>
 
@@ -113,35 +112,34 @@ CGeoGrid::LayerSet LayersOf(int selection)
     return layers;
 }
 
-// The viewer's picture after a selection, or the relief shading of the layer.
-bool BuildPicture(CDibImage& image, const CGeoGrid& grid, const CCommandLine& commandLine)
+// The viewer's picture in the same modes: built as a file opens, then stretched as the enhanced
+// view stretches it when switched on.
+CPngWriter EncodePicture(const HeightSource& source, const CCommandLine& commandLine,
+                         const std::string& output)
 {
-    const int selection = commandLine.GetSelection();
-    const int zoom = commandLine.GetZoom();
-    if (commandLine.IsHillshade())
-        return CHillshade(commandLine.GetLight()).BuildPicture(image, grid, selection, zoom);
-    return BuildLayerPicture(image, grid, selection, zoom, false);
+    const PictureModes modes = commandLine.GetModes();
+    CModePicture picture;
+    if (!picture.Build(source, {modes.zoom, false, modes.shading, modes.colourRelief, modes.light}))
+        throw CToolError::FileError(output, "there is not enough memory for the picture");
+    if (modes.enhanced)
+        picture.Stretch(source, modes);
+    if (picture.IsRgb())
+        return CPngWriter(picture.GetRgb(), commandLine.GetCompression());
+    return CPngWriter(picture.GetIndexed(), commandLine.GetCompression());
 }
 
-// Stretched as the viewer's enhanced view does, in grey or in the relief tint.
-void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
-{
-    if (commandLine.IsReliefPalette())
-        InstallReliefTable(image, commandLine.IsEnhanced());
-    else if (commandLine.IsEnhanced())
-        InstallGreyTable(image, true);
-}
-
+// The colour relief spans the heights that cells hold, which the value counts tell.
 void RenderFile(const CCommandLine& commandLine, const std::string& input,
                 const std::string& output)
 {
-    const CLoadedGeoFile file(input, LayersOf(commandLine.GetSelection()));
-    file.RequireSelection(commandLine.GetSelection());
-    CDibImage image;
-    if (!BuildPicture(image, file.GetGrid(), commandLine))
-        throw CToolError::FileError(output, "there is not enough memory for the picture");
-    InstallColourTable(image, commandLine);
-    const CPngWriter png(image, commandLine.GetCompression());
+    const int selection = commandLine.GetSelection();
+    std::unique_ptr<CValueCounts> counts;
+    if (commandLine.IsReliefPalette())
+        counts = std::make_unique<CValueCounts>();
+    const CLoadedGeoFile file(input, LayersOf(selection), counts.get());
+    file.RequireSelection(selection);
+    const CPngWriter png = EncodePicture(HeightSource::Of(file.GetGrid(), selection, counts.get()),
+                                         commandLine, output);
     WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
 }
 
@@ -235,13 +233,15 @@ const std::vector<Verb>& AllVerbs()
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
-          "the grey scale to the values the picture holds. The PNG is packed fast;",
+          "the picture's scale to the values it holds. The PNG is packed fast;",
           "--compression N packs it at zlib level N, 9 the smallest;",
           "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
           "does on the layer north up, lit from azimuth A (default 315: the upper left;",
           "degrees clockwise from the top of the picture) and altitude E (default 45)",
           "degrees, heights times Z (default 1) over cells S (default 32) height units wide;",
-          "--palette relief tints it from deep blue through green and brown to white.",
+          "--palette relief colours the layer's heights from deep blue through green",
+          "and brown to white over its range of heights (--enhanced: the picture's),",
+          "black where a cell holds none; with --hillshade, lit by it as an RGB PNG.",
           "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
           "rendered on all cores; a file that fails is told and the others written"}},
         {"export-raw",

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "docview/LayerView.h"
-#include "imaging/DibImage.h"
-#include "imaging/Hillshade.h"
-#include "imaging/PictureAnalysis.h"
+#include "imaging/ModePicture.h"
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <optional>
+#include <string>
 
 class CCmdUI;
 class CVelmoraDoc;
@@ -88,18 +88,21 @@ public:
     void OnReliefShading();
     void OnUpdateColourRelief(CCmdUI* pCmdUI);
     void OnColourRelief();
+    // File › Export Picture: the whole picture as shown (zoom, modes and table) as a PNG file,
+    // written as the raw export writes: complete or not at all.
+    void OnUpdateExportPicture(CCmdUI* pCmdUI);
+    void OnExportPicture();
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
-    CDibImage m_image;
-    // The shown picture in screen colours: m_image, its relief shading, or the tinted m_image
-    // lit by the shading. Made again whenever their pixels or colour tables change: a paint
-    // copies the visible part of it.
+    // The picture of the document's selection in the view's modes; its m_image is the layer
+    // picture of the original.
+    CModePicture m_picture;
+    // The shown picture in screen colours, made again whenever the picture's pixels or colour
+    // tables change: a paint copies the visible part of it.
     QImage m_screenImage;
     bool m_bReliefShading = false;
     bool m_bColourRelief = false;
-    // The relief shading of the shown layer while it is on screen, null otherwise.
-    CDibImage m_shade;
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;
@@ -118,14 +121,15 @@ private:
     bool CanZoomIn() const;
     bool CanZoomOut() const;
     void RefreshScreenImage();
+    // The shown picture as a PNG file's bytes: a palette PNG of an indexed picture, an RGB one of
+    // the shaded colour relief. Empty when it cannot be encoded.
+    QByteArray EncodePicture() const;
+    void WritePicture(const std::string& path, const QByteArray& png) const;
     bool ShowsHeightLayer() const;
-    bool ShowsColourRelief() const;
-    // Builds the relief shading while it is on for a height layer, drops it otherwise.
-    void BuildShade();
-    // The picture whose colour table the enhanced view stretches, and in which scale.
-    CDibImage& StretchedPicture();
-    MakeColorTable StretchedScale() const;
-    // Installs the colour table that the modes ask for and shows the result.
+    // The document's selection as the picture reads it, and the view's modes.
+    HeightSource Source() const;
+    PictureModes Modes() const;
+    // Stretches what the modes now show afresh, as the enhanced view says, and shows it.
     void ApplyDisplayModes();
     // The cell that client point pt shows at the zoom and scroll positions; may lie beyond the
     // grid.

@@ -3,6 +3,7 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
+#include "imaging/HeightSource.h"
 #include "platform/ProgressScope.h"
 #include "platform/RowBands.h"
 
@@ -79,9 +80,9 @@ CHillshade::CHillshade(const HillshadeLight& light)
 {
 }
 
-bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const
+bool CHillshade::BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const
 {
-    if (!IsZoom(zoom) || layer < 0 || layer >= CGeoGrid::MAX_LAYERS)
+    if (!IsZoom(zoom) || !source.IsHeightLayer())
         throw std::invalid_argument("no hillshade for that zoom or layer");
     const int size = GRID / zoom;
     if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
@@ -94,7 +95,7 @@ bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer,
     MakeGreyRamp(table, 0, 255);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create relief bitmap ...");
-    const short* const heights = grid.m_height[layer];
+    const short* const heights = source.heights;
     switch (zoom)
     {
     case 1:

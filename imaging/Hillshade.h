@@ -5,8 +5,8 @@
 #include <atomic>
 
 class CDibImage;
-class CGeoGrid;
 class CProgressScope;
+struct HeightSource;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
 // -s take them: the sun's azimuth in degrees clockwise from the top of the picture (north), its
@@ -30,13 +30,13 @@ class CHillshade
 public:
     explicit CHillshade(const HillshadeLight& light);
 
-    // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
-    // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
-    // full-resolution neighbours. False, and the picture null, when no picture could be made.
-    // Shades on all cores, reporting the progress on the calling thread. Throws
-    // std::invalid_argument for another zoom or layer, std::system_error when a thread cannot
-    // be started.
-    bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
+    // Builds, or rebuilds in place, the 8-bit picture of the source's shaded height layer at
+    // zoom 1, 2, 4 or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom)
+    // from its full-resolution neighbours. False, and the picture null, when no picture could be
+    // made. Shades on all cores, reporting the progress on the calling thread. Throws
+    // std::invalid_argument for another zoom or the block-kind map, std::system_error when a
+    // thread cannot be started.
+    bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const;
 
 private:
     template <int Zoom>

@@ -821,35 +821,37 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnANorthUpGeoTiffOfTheLayer)
     }
 }
 
-TEST_F(CliTest, ReliefPaletteTintsAnyPictureAndKeepsItsPixels)
+// The tint colours heights over the layer's range (-7 .. 163 here): a palette PNG of levels, its
+// last entry black for cells without a height; shaded, an RGB PNG. The block kinds have none.
+TEST_F(CliTest, ReliefPaletteColoursHeightsAndShadedItIsRgb)
 {
     Write("mixed.dat", MixedFile());
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "-o", "grey.png"}).status, 0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "tint.png"}).status,
-        0);
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "--enhanced", "-o",
-                   "spread.png"})
-                  .status,
-              0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--hillshade", "--palette", "grey", "-o", "shade.png"}).status,
-        0);
-    const PngPicture grey = ReadPng(PathOf("grey.png"));
+    ASSERT_EQ(Run({"render", "mixed.dat", "--palette", "relief", "-o", "tint.png"}).status, 0);
     const PngPicture tint = ReadPng(PathOf("tint.png"));
-    const PngPicture spread = ReadPng(PathOf("spread.png"));
-    EXPECT_EQ(tint.rows, grey.rows);
-    EXPECT_EQ(spread.rows, grey.rows);
     EXPECT_EQ(tint.colorType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(tint.palette.size(), 256u);
-    ASSERT_EQ(spread.palette.size(), 256u);
     const auto rgb = [](const png_color& c) { return std::vector<int>{c.red, c.green, c.blue}; };
     EXPECT_EQ(rgb(tint.palette[0]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{255, 255, 255}));
-    // The kinds 64..192 stretched: flat is deep water, multi-layer snow.
-    EXPECT_EQ(rgb(spread.palette[64]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(spread.palette[192]), (std::vector<int>{255, 255, 255}));
-    EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("shade.png")).palette));
+    EXPECT_EQ(rgb(tint.palette[254]), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(tint.Pixel(8, 0), 0);     // the multi-layer block at -7
+    EXPECT_EQ(tint.Pixel(7, 7), 254);   // the complex block's highest, 163
+    EXPECT_EQ(tint.Pixel(100, 90), 10); // flat ground at 0: 7 * 254 / 170, rounded
+
+    ASSERT_EQ(Run({"render", "mixed.dat", "--hillshade", "--palette", "relief", "--zoom", "2", "-o",
+                   "shaded.png"})
+                  .status,
+              0);
+    const PngPicture shaded = ReadPng(PathOf("shaded.png"));
+    EXPECT_EQ(shaded.colorType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(shaded.width, 1024u);
+    EXPECT_TRUE(shaded.palette.empty());
+
+    const RunResult kinds =
+        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "kinds.png"});
+    EXPECT_EQ(kinds.status, 2);
+    EXPECT_NE(kinds.err.find("--palette relief colours heights"), std::string::npos) << kinds.err;
+    EXPECT_FALSE(fs::exists(PathOf("kinds.png")));
 }
 
 TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)

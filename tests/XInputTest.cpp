@@ -229,7 +229,8 @@ TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
         Type({c.stroke});
         EXPECT_EQ(Doc()->m_nLayer, c.nLayer) << c.what;
         EXPECT_EQ(View()->m_nZoom, c.nZoom) << c.what;
-        EXPECT_EQ(View()->m_image.GetWidth(), 2048 / c.nZoom) << c.what << ": the picture";
+        EXPECT_EQ(View()->m_picture.m_image.GetWidth(), 2048 / c.nZoom)
+            << c.what << ": the picture";
         EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " " + std::to_string(100 / c.nZoom) + " % ") << c.what;
         const UINT nChecked = c.nLayer == MAP ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
         EXPECT_EQ(CheckedLayerItems(), std::vector<UINT>{nChecked}) << c.what;
