@@ -247,12 +247,27 @@ void CCommandLine::SetBlockType(const std::string&)
     m_blockType = true;
 }
 
+// The zooms that the verb's usage names: "1|2|4|8".
 void CCommandLine::SetZoom(const std::string& value)
 {
-    const std::optional<int> zoom = ParseInt(value);
-    if (!zoom || (*zoom != 1 && *zoom != 2 && *zoom != 4 && *zoom != 8))
-        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use 1, 2, 4 or 8)");
-    m_zoom = *zoom;
+    const VerbOption* option = nullptr;
+    for (const VerbOption& candidate : m_verb->options)
+        if (std::string(candidate.name) == "--zoom")
+            option = &candidate;
+    std::vector<std::string> zooms;
+    std::string words = option->value;
+    for (std::size_t bar; (bar = words.find('|')) != std::string::npos; words.erase(0, bar + 1))
+        zooms.push_back(words.substr(0, bar));
+    const std::string last = words;
+    if (std::find(zooms.begin(), zooms.end(), value) == zooms.end() && value != last)
+    {
+        std::string choices;
+        for (const std::string& zoom : zooms)
+            choices += (choices.empty() ? "" : ", ") + zoom;
+        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use " + choices + " or " +
+                                     last + ")");
+    }
+    m_zoom = ParseInt(value);
 }
 
 void CCommandLine::SetEnhanced(const std::string&)

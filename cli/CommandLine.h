@@ -29,7 +29,9 @@ public:
     const std::string& GetOutputPath() const { return m_outputPath; }
     // The layer asked for (0 when none was), or RENDER_BLOCK_KINDS for the block-kind map.
     int GetSelection() const;
-    int GetZoom() const { return m_zoom; }
+    // The zoom asked for, or the verb's own default.
+    int GetZoom(int fallback = 1) const { return m_zoom.value_or(fallback); }
+    bool HasZoom() const { return m_zoom.has_value(); }
     bool IsEnhanced() const { return m_enhanced; }
     // Whether the picture is the relief shading of the layer, and how it is lit.
     bool IsHillshade() const { return m_hillshade; }
@@ -39,7 +41,7 @@ public:
     // The picture's modes, as the viewer's Display menu sets them.
     PictureModes GetModes() const
     {
-        return {m_zoom, m_enhanced, m_hillshade, m_reliefPalette, m_light};
+        return {GetZoom(), m_enhanced, m_hillshade, m_reliefPalette, m_light};
     }
     bool IsJson() const { return m_json; }
     bool IsCsv() const { return m_csv; }
@@ -90,7 +92,7 @@ private:
     std::string m_outputPath;
     std::optional<int> m_layer;
     bool m_blockType = false;
-    int m_zoom = 1;
+    std::optional<int> m_zoom;
     bool m_enhanced = false;
     bool m_hillshade = false;
     HillshadeLight m_light;

@@ -8,6 +8,7 @@
 #include "cli/PngWriter.h"
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
+#include "cli/WorldCommand.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/HeightSource.h"
@@ -157,6 +158,15 @@ int RunRender(const CCommandLine& commandLine)
                      { RenderFile(commandLine, input, output); });
 }
 
+int RunWorld(const CCommandLine& commandLine)
+{
+    CWorldCommand world(commandLine);
+    const std::vector<BYTE> bytes = world.Make();
+    WriteOutput(commandLine.GetOutputPath(),
+                [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+    return world.GetStatus();
+}
+
 int RunExportRaw(const CCommandLine& commandLine)
 {
     const int layer = commandLine.GetSelection();
@@ -244,6 +254,28 @@ const std::vector<Verb>& AllVerbs()
           "black where a cell holds none; with --hillshade, lit by it as an RGB PNG.",
           "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
           "rendered on all cores; a file that fails is told and the others written"}},
+        {"world",
+         VerbFiles::FILES_OR_FOLDERS,
+         {{"--layer", "N", false, true},
+          {"--blocktype", nullptr, false, false},
+          {"--zoom", "1|2|4|8|16|32|64", false, false},
+          {"--hillshade", nullptr, false, false},
+          {"--azimuth", "A", false, false},
+          {"--altitude", "E", false, false},
+          {"--zfactor", "Z", false, false},
+          {"--scale", "S", false, false},
+          {"--enhanced", nullptr, false, false},
+          {"--palette", "grey|relief", false, false},
+          {"-o", "OUT.vrt|OUT.png|OUT.tif", true, false}},
+         RunWorld,
+         {"the regions X_Y.dat of the folders and files as one map, north up, region",
+          "X east and Y south: OUT.vrt a GDAL VRT of the layer (or the block kinds)",
+          "through the driver, absent regions masked; OUT.png and OUT.tif the world's",
+          "picture with render's options at a zoom divisor (default 8), on all cores,",
+          "--enhanced over the whole world's values, the relief shading without seams;",
+          "absent regions transparent in the PNG, masked in the Cloud-Optimised",
+          "GeoTIFF, which carries the world's geotransform. Other files are told and",
+          "left out, a region that fails is told and the others drawn"}},
         {"export-raw",
          VerbFiles::ONE,
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},

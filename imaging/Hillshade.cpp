@@ -192,6 +192,11 @@ BYTE CHillshade::ShadeAtBorder(const short* heights, int x, int y) const
         for (int dx = -1; dx <= 1; ++dx)
             window[dy + 1][dx + 1] = IsBorder(y) ? HeightBesideTopOrBottom(heights, x + dx, y + dy)
                                                  : HeightBesideSide(heights, x + dx, y + dy);
+    return ShadeWindow(window);
+}
+
+BYTE CHillshade::ShadeWindow(const int (&window)[3][3]) const
+{
     const auto& [up, mid, down] = window;
     const int rowSum = (up[2] + 2 * mid[2] + down[2]) - (up[0] + 2 * mid[0] + down[0]);
     const int columnSum = (down[0] + 2 * down[1] + down[2]) - (up[0] + 2 * up[1] + up[2]);

@@ -37,6 +37,9 @@ public:
     // std::invalid_argument for another zoom or the block-kind map, std::system_error when a
     // thread cannot be started.
     bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const;
+    // The grey of a cell from the heights of the 3 x 3 cells around it, window[row][column] with
+    // the cell itself at [1][1]: how a cell is shaded whose neighbours lie in other grids.
+    BYTE ShadeWindow(const int (&window)[3][3]) const;
 
 private:
     template <int Zoom>

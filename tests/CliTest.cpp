@@ -316,6 +316,22 @@ protected:
         return {};
     }
 
+    // The least address space, to 10 MB, in which the tool starts and prints its version.
+    long StartupAddressSpaceKb() const
+    {
+        constexpr long STEP = 10000;
+        long low = 0;
+        long high = 4'000'000;
+        while (high - low > STEP)
+        {
+            const long middle = (low + high) / 2;
+            const bool starts =
+                Run({"--version"}, "ulimit -v " + std::to_string(middle) + " &&").status == 0;
+            (starts ? high : low) = middle;
+        }
+        return high;
+    }
+
     std::set<std::string> FileNames() const
     {
         std::set<std::string> names;
@@ -1026,7 +1042,10 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     if (RUNS_UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
     Write("flat.dat", AllFlatFile());
-    // 40 MB of address space: the tool starts, but a file's grid does not fit.
+    // 40 MB of address space beyond what the tool needs to start (its libraries, GDAL's among
+    // them): a file's grid does not fit.
+    const std::string limit =
+        "ulimit -v " + std::to_string(StartupAddressSpaceKb() + 40000) + " &&";
     const std::vector<std::string> verbs[] = {
         {"info", "flat.dat"},
         {"render", "flat.dat", "-o", "out.png"},
@@ -1034,7 +1053,7 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     for (const std::vector<std::string>& args : verbs)
     {
         SCOPED_TRACE(args.front());
-        const RunResult result = Run(args, "ulimit -v 40000 &&");
+        const RunResult result = Run(args, limit);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "flat.dat: Out of memory.\n");
     }
