@@ -237,12 +237,24 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& 
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
                                CValueCounts* counts, CGeoGridStripSink* sink)
-    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
-      m_strip(std::make_unique_for_overwrite<BlockStrip>()), m_image()
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink), m_strip(TakeStrip()),
+      m_image()
 {
 }
 
-CGeoGridReader::~CGeoGridReader() = default;
+// A thread's loads follow one another, so each keeps the strip of the one before: its 4.5 MiB
+// are mapped and faulted in once per thread, not once per file.
+thread_local std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::s_spareStrip;
+
+CGeoGridReader::~CGeoGridReader()
+{
+    s_spareStrip = std::move(m_strip);
+}
+
+std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::TakeStrip()
+{
+    return s_spareStrip ? std::move(s_spareStrip) : std::make_unique_for_overwrite<BlockStrip>();
+}
 
 // Every cell of the layers that this or an earlier load used is written once, values and zeros
 // alike, so nothing needs clearing before: the grid only hands back the layers above. Should the
@@ -268,17 +280,17 @@ void CGeoGridReader::Read()
     {
         // The grid keeps what was read before the error; the strip's cells after it are
         // zeroed with the rest.
+        const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
         if (!m_sink)
         {
-            const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
-            CopyStripToGrid(bx / STRIP_BLOCKS);
+            CopyStripToGrid(bx / STRIP_BLOCKS, record);
             StoreBegunCells(record);
             ZeroUnread(record);
         }
-        m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
+        EndLoad(record + 1);
         throw;
     }
-    m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
+    EndLoad(BLOCK_COUNT);
 }
 
 int CGeoGridReader::BeginLoad()
@@ -287,6 +299,15 @@ int CGeoGridReader::BeginLoad()
         return m_grid.BeginLoad(m_keep);
     m_grid.Clear();
     return 0;
+}
+
+void CGeoGridReader::EndLoad(int records)
+{
+    if (m_sink)
+        return m_grid.EndLoad(0, 0);
+    m_grid.EndLoad(m_valueLayers, records);
+    if (m_counts)
+        m_counts->SetWrittenRecords(records);
 }
 
 CGeoGrid::LayerSet CGeoGridReader::GridLayers() const
@@ -349,24 +370,33 @@ void CGeoGridReader::WriteLayers(int layers)
 void CGeoGridReader::FlushStrip(int strip)
 {
     if (!m_sink)
-        return CopyStripToGrid(strip);
+        return CopyStripToGrid(strip, BLOCK_COUNT);
     m_sink->TakeStrip(strip, std::span(m_strip->height, m_layers), m_strip->kind);
 }
 
-void CGeoGridReader::CopyStripToGrid(int strip)
+// The strip's whole block columns before `reached` go in full, the column that `reached` lies in
+// down to its block; each row is shorter than the one above or as long.
+void CGeoGridReader::CopyStripToGrid(int strip, int reached)
 {
     const BlockStrip& s = *m_strip;
     const CGeoGrid::LayerSet layers = GridLayers();
     const int x0 = strip * STRIP_WIDTH;
+    const int inStrip = std::clamp(reached - strip * STRIP_BLOCKS * CGeoGrid::BLOCKS_PER_SIDE, 0,
+                                   STRIP_BLOCKS * CGeoGrid::BLOCKS_PER_SIDE);
+    const int wholeColumns = inStrip / CGeoGrid::BLOCKS_PER_SIDE;
+    const int rowsOfNext = inStrip % CGeoGrid::BLOCKS_PER_SIDE * BLOCK_SIZE;
     for (int y = 0; y < CGeoGrid::GRID_SIZE; ++y)
     {
+        const int cells = (wholeColumns + (y < rowsOfNext ? 1 : 0)) * BLOCK_SIZE;
+        if (cells == 0)
+            break;
         const int row = y * CGeoGrid::GRID_SIZE + x0;
         for (int k = 0; k < m_layers; ++k)
             if (layers[k])
-                StreamCopy(&m_grid.m_height[k][row], s.height[k][y], sizeof(s.height[k][y]));
-        StreamCopy(&m_grid.m_kind[row], s.kind[y], sizeof(s.kind[y]));
+                StreamCopy(&m_grid.m_height[k][row], s.height[k][y], cells * sizeof(short));
+        StreamCopy(&m_grid.m_kind[row], s.kind[y], cells);
         if (m_counts)
-            StreamCopy(&m_counts->m_count[row], s.count[y], sizeof(s.count[y]));
+            StreamCopy(&m_counts->m_count[row], s.count[y], cells);
     }
     StreamFence();
 }
@@ -407,7 +437,7 @@ void CGeoGridReader::StoreBegunCells(int record)
 }
 
 // Only the grid's layers below m_layers can hold anything there: the others were handed back,
-// and the strip's copy wrote no further.
+// and the strip's copy wrote no further. Nothing lies beyond what the earlier loads wrote.
 void CGeoGridReader::ZeroUnread(int record)
 {
     const int bx = record / CGeoGrid::BLOCKS_PER_SIDE, by = record % CGeoGrid::BLOCKS_PER_SIDE;
@@ -420,8 +450,28 @@ void CGeoGridReader::ZeroUnread(int record)
             ZeroArea(cx, cx + 1, cy, cy + 1);
         }
     }
-    ZeroArea(x + BLOCK_SIZE, GRID_SIZE, 0, y + BLOCK_SIZE);
-    ZeroArea(x, GRID_SIZE, y + BLOCK_SIZE, GRID_SIZE);
+    const int countsEnd = m_counts ? m_counts->GetWrittenRecords() : 0;
+    ZeroRecords(record + 1, std::max(m_grid.GetWrittenRecords(), countsEnd));
+}
+
+// Runs down each block column as the file does: whole columns at once, the rest block by block.
+void CGeoGridReader::ZeroRecords(int from, int to)
+{
+    constexpr int COLUMN = CGeoGrid::BLOCKS_PER_SIDE;
+    while (from < to)
+    {
+        const int bx = from / COLUMN, by = from % COLUMN;
+        if (by == 0 && to - from >= COLUMN)
+        {
+            const int columns = (to - from) / COLUMN;
+            ZeroArea(bx * BLOCK_SIZE, (bx + columns) * BLOCK_SIZE, 0, GRID_SIZE);
+            from += columns * COLUMN;
+            continue;
+        }
+        const int byEnd = std::min(COLUMN, by + (to - from));
+        ZeroArea(bx * BLOCK_SIZE, (bx + 1) * BLOCK_SIZE, by * BLOCK_SIZE, byEnd * BLOCK_SIZE);
+        from += byEnd - by;
+    }
 }
 
 void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)

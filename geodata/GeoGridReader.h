@@ -46,6 +46,9 @@ private:
         BYTE kind;
     };
 
+    // The strip that the last reader of this thread left, or a new one.
+    static std::unique_ptr<BlockStrip> TakeStrip();
+
     // Readies the grid and returns the layers that every cell must write.
     int BeginLoad();
     void ReadBlock(int bx, int by);
@@ -67,8 +70,9 @@ private:
     void WriteLayers(int layers);
     // Hands the whole strip number `strip` on to its destination.
     void FlushStrip(int strip);
-    // Copies strip number `strip`, whole or not, into the grid.
-    void CopyStripToGrid(int strip);
+    // Copies strip number `strip` into the grid: whole, or only its blocks before block record
+    // `reached` (in file order) for a load that broke off there.
+    void CopyStripToGrid(int strip, int reached);
     // The layers that this load writes into the grid.
     CGeoGrid::LayerSet GridLayers() const;
     // Stores the image of a whole block in the strip.
@@ -78,6 +82,11 @@ private:
     // Zeros what the grid may hold of an earlier load from cell m_cellsBegun of block `record`
     // on.
     void ZeroUnread(int record);
+    // The same for block records from..to-1, in file order.
+    void ZeroRecords(int from, int to);
+    // Tells the grid, and the counts, what this load may have left values in: its layers and
+    // its first `records` block records.
+    void EndLoad(int records);
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
 
@@ -92,6 +101,8 @@ private:
     CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
+    static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
+    static thread_local std::unique_ptr<BlockStrip> s_kept;
     BlockImage m_image;
     // Layers that every cell from now on writes: the earlier ones and all this load has used.
     int m_layers = 0;
