@@ -31,6 +31,28 @@ constexpr UINT indicators[] = {
 // The text of a pane with nothing to show.
 constexpr const char* DASH = " - ";
 
+// The zoom pane's texts above 100 %, each within the width of the pane's sample " 100 % ".
+constexpr struct
+{
+    int nMagnify;
+    const char* lpszText;
+} MAGNIFIED_ZOOM_TEXTS[] = {
+    {2, " 200 % "},
+    {4, " 400 % "},
+    {8, " 800 % "},
+    {16, "1600 %"},
+};
+
+const char* MagnifiedZoomText(int nMagnify)
+{
+    for (const auto& entry : MAGNIFIED_ZOOM_TEXTS)
+    {
+        if (entry.nMagnify == nMagnify)
+            return entry.lpszText;
+    }
+    return DASH;
+}
+
 // A block kind as the block-type word of the file, byte by byte in file order.
 const char* BlockKindWord(BYTE kind)
 {
@@ -86,6 +108,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
 
@@ -140,6 +164,8 @@ void CMainFrame::UpdateViewPanes()
 
     if (bEmpty)
         std::snprintf(szText, sizeof szText, "%s", DASH);
+    else if (pView->m_nMagnify > 1)
+        std::snprintf(szText, sizeof szText, "%s", MagnifiedZoomText(pView->m_nMagnify));
     else
         std::snprintf(szText, sizeof szText, " %i %% ", 100 / pView->m_nZoom);
     SetPane(ID_INDICATOR_ZOOM, szText);

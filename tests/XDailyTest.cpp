@@ -1,0 +1,146 @@
+// The daily gestures on a real X server, driven by real pointer and key events sent through the
+// server (XTest): Ctrl+wheel to 1600 % with the block and cell grids on the screen, the magnify
+// keys, Go to cell, the measure in the Cell dock, the histogram dock, a file rewritten while it
+// is shown, and the scroll keys. Run by xvfb_run.sh on an X server of its own.
+#include "app/MainFrame.h"
+#include "docview/VelmoraDoc.h"
+#include "docview/VelmoraView.h"
+#include "res/Resource.h"
+#include "tests/XAppHarness.h"
+#include "tests/fixtures/GeoFileBuilder.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+#include <X11/keysym.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr QRgb BLOCK_GRID = qRgb(255, 0, 255);
+constexpr QRgb CELL_GRID = qRgb(0, 200, 200);
+
+class XDaily : public XAppHarness
+{
+protected:
+    void SetUp() override
+    {
+        XAppHarness::SetUp();
+        StartOnX(MakeRegion());
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_input.SetNumLock(true);
+    }
+
+    // Complex blocks of mid greys, whose heights rise by one a cell to the east and by ten a
+    // cell to the south; one flat block at (2, 1).
+    std::string MakeRegion()
+    {
+        CGeoFileBuilder builder;
+        for (int bx = 0; bx < 16; ++bx)
+            for (int by = 0; by < 16; ++by)
+                builder.SetComplex(bx, by,
+                                   [bx, by](int dx, int dy)
+                                   { return static_cast<WORD>(bx * 8 + dx + 10 * (by * 8 + dy)); });
+        builder.SetFlat(2, 1, 700, 0);
+        return Write("region.dat", builder);
+    }
+
+    QImage GrabClient(QRect rect) const
+    {
+        const QPoint at = Global(rect.topLeft());
+        return Window()
+            ->screen()
+            ->grabWindow(0, at.x(), at.y(), rect.width(), rect.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    QPoint CellUnder(QPoint client) const
+    {
+        const CPoint scroll = View()->GetScrollOffset();
+        const int m = View()->m_nMagnify;
+        return {(client.x() + scroll.x) / m, (client.y() + scroll.y) / m};
+    }
+};
+
+TEST_F(XDaily, CtrlWheelMagnifiesTo1600WithTheGridsOnTheScreenAndBack)
+{
+    const QPoint at(200, 150);
+    m_input.MoveTo(Global(at));
+    // 50 % at the start; four notches to 400 %, then to 1600 %, the cell under the pointer kept.
+    for (const int nMagnify : {1, 2, 4, 8, 16})
+    {
+        const QPoint cell = CellUnder(at);
+        m_input.Wheel(true, {XK_Control_L});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return View()->m_nZoom == 1 && View()->m_nMagnify == nMagnify; }))
+            << nMagnify;
+        if (nMagnify > 1)
+        {
+            EXPECT_EQ(CellUnder(at), cell) << nMagnify;
+        }
+        if (nMagnify == 4)
+        {
+            Repaint();
+            const CPoint scroll = View()->GetScrollOffset();
+            // The next block border right of the pointer, on the screen.
+            const int x = (scroll.x + at.x() + 31) / 32 * 32 - scroll.x;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return GrabClient(QRect(x, at.y(), 1, 1)).pixel(0, 0) == BLOCK_GRID; }));
+            EXPECT_NE(GrabClient(QRect(x + 4, at.y(), 1, 1)).pixel(0, 0), CELL_GRID);
+        }
+    }
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return CellPanes()[0] != " - "; }));
+
+    // At 1600 % the cell borders every 16 pixels and the block borders every 128, on a row
+    // through the middle of a row of cells.
+    Repaint();
+    const CPoint scroll = View()->GetScrollOffset();
+    const int y = 8 + (16 - scroll.y % 16) % 16;
+    const int xBlock = (scroll.x + 127) / 128 * 128 - scroll.x;
+    const QRgb expected[][2] = {
+        {static_cast<QRgb>(xBlock), BLOCK_GRID},
+        {static_cast<QRgb>(xBlock + 16), CELL_GRID},
+        {static_cast<QRgb>(xBlock + 128), BLOCK_GRID},
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const QImage row = GrabClient(QRect(0, y, 400, 1));
+            for (const auto& [x, colour] : expected)
+            {
+                if (row.pixel(static_cast<int>(x), 0) != colour)
+                    return false;
+            }
+            const QRgb inside = row.pixel(xBlock + 8, 0);
+            return inside != BLOCK_GRID && inside != CELL_GRID;
+        }))
+        << "block border at client x " << xBlock << ", row " << y;
+
+    // The status bar reports the cell, not the pixel.
+    m_input.MoveTo(Global(at + QPoint(1, 0)));
+    m_input.MoveTo(Global(at));
+    const QPoint cell = CellUnder(at);
+    const std::string text =
+        " " + std::to_string(cell.x()) + ",  " + std::to_string(cell.y()) + " ";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CellPanes()[0] == text; })) << CellPanes()[0];
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pane(ID_INDICATOR_ZOOM) == "1600 %"; }));
+
+    // Towards the user steps back down to 12 %.
+    for (int nNotch = 0; nNotch < 7; ++nNotch)
+        m_input.Wheel(false, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 8; }));
+    EXPECT_EQ(View()->m_nMagnify, 1);
+}
+
+} // namespace
