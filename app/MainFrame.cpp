@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/CellPanel.h"
+#include "app/GoToCellDialog.h"
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -244,6 +246,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
+        Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
@@ -272,4 +276,29 @@ void CMainFrame::OnEditCopyCell()
     const int nShownLayer = static_cast<const CVelmoraDoc*>(GetActiveDocument())->m_nLayer;
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(FormatCellLine(*record, nShownLayer)));
+}
+
+void CMainFrame::OnUpdateGoToCell(CCmdUI* pCmdUI)
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    pCmdUI->Enable(pDoc && !pDoc->m_grid.IsEmpty() && GetActiveView());
+}
+
+void CMainFrame::OnGoToCell()
+{
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    if (!pView || !pDoc || pDoc->m_grid.IsEmpty())
+        return;
+    const CPoint start = pView->GetPinnedCell().value_or(pView->GetCentreCell());
+    CGoToCellDialog dialog({std::clamp(start.x, 0, CGeoGrid::GRID_SIZE - 1),
+                            std::clamp(start.y, 0, CGeoGrid::GRID_SIZE - 1)},
+                           GetSafeHwnd());
+    dialog.exec();
+    const std::optional<CellPlace> cell = dialog.GetCell();
+    if (!cell)
+        return;
+    pView->CentreOnCell({cell->x, cell->y});
+    if (!m_pCellDock->isHidden())
+        pView->PinCell({cell->x, cell->y});
 }

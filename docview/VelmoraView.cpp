@@ -346,6 +346,25 @@ void CVelmoraView::PinCellAt(CPoint point)
     Invalidate(FALSE);
 }
 
+void CVelmoraView::PinCell(CPoint cell)
+{
+    m_pinnedCell = cell;
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::CentreOnCell(CPoint cell)
+{
+    const QRect rect = CellRect(cell, {0, 0});
+    SetBarPosition(SB_HORZ, rect.left() + rect.width() / 2 - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, rect.top() + rect.height() / 2 - m_sizeClient.cy / 2);
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::GetCentreCell() const
+{
+    return CellAt(ClientCentre());
+}
+
 void CVelmoraView::OnMouseMove(UINT, CPoint point)
 {
     if (m_bDragging)

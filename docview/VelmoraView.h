@@ -66,6 +66,12 @@ public:
 
     // The pinned cell; none before the first click, after a new document and once let go.
     std::optional<CPoint> GetPinnedCell() const { return m_pinnedCell; }
+    // Pins a cell of the grid as a click on it does.
+    void PinCell(CPoint cell);
+    // Scrolls so that the cell sits at the centre of the client area, as far as the bars let.
+    void CentreOnCell(CPoint cell);
+    // The cell at the centre of the client area.
+    CPoint GetCentreCell() const;
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
     // rebuilt and the scroll positions are kept. Zoom in stops at 100 %; Zoom out above it

@@ -114,3 +114,35 @@ TEST(CellRecord, OneLineWithTheShownLayerMarked)
 }
 
 } // namespace
+
+TEST(CellPlace, ReadsAPairOrTheCopiedLineAndNothingElse)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<CellPlace> place;
+    } cases[] = {
+        {"12, 34", CellPlace{12, 34}},
+        {"  12 34 ", CellPlace{12, 34}},
+        {"12,34", CellPlace{12, 34}},
+        {"-1, 2048", CellPlace{-1, 2048}},
+        {"Cell 12, 34; block 1, 4, complex; 1 value; layer 0 (shown): 7 [0x0007]",
+         CellPlace{12, 34}},
+        {"", std::nullopt},
+        {"12", std::nullopt},
+        {"12, ", std::nullopt},
+        {"12, 34, 56", std::nullopt},
+        {"12, 34; block", std::nullopt},
+        {"x 12, 34", std::nullopt},
+        {"1.5, 2", std::nullopt},
+        {"99999999999, 1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCellPlace(c.text), c.place) << c.text;
+
+    CellRecord record;
+    record.x = 2047;
+    record.y = 5;
+    record.layers = 1;
+    EXPECT_EQ(ParseCellPlace(FormatCellLine(record, 0)), (CellPlace{2047, 5}));
+}

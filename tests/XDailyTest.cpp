@@ -11,19 +11,30 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+struct KeyStroke
+{
+    unsigned long key;
+    std::vector<unsigned long> held;
+};
 
 constexpr QRgb BLOCK_GRID = qRgb(255, 0, 255);
 constexpr QRgb CELL_GRID = qRgb(0, 200, 200);
@@ -64,11 +75,53 @@ protected:
             .convertToFormat(QImage::Format_RGB32);
     }
 
+    // Runs act on the modal dialog that the keys open, once it shows, and waits until it has gone.
+    void InModal(const std::vector<KeyStroke>& open, const std::function<void(QWidget*)>& act)
+    {
+        bool bDone = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (bDone || !modal || !modal->isVisible())
+                                 return;
+                             bDone = true;
+                             Activate(modal);
+                             act(modal);
+                         });
+        watch.start(20);
+        for (const KeyStroke& stroke : open)
+            m_input.Key(stroke.key, stroke.held);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return bDone && QApplication::activeModalWidget() == nullptr; }, 10000));
+    }
+
+    void TypeText(const std::string& text)
+    {
+        for (const char c : text)
+            m_input.Key(c == ',' ? XK_comma : c == ' ' ? XK_space : static_cast<unsigned long>(c));
+    }
+
+    void ShowCellDock()
+    {
+        if (Frame()->GetCellDock()->isHidden())
+            Frame()->OnCmdMsg(ID_VIEW_CELL_PANEL, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Frame()->GetCellDock()->isVisible(); }));
+    }
+
     QPoint CellUnder(QPoint client) const
     {
         const CPoint scroll = View()->GetScrollOffset();
         const int m = View()->m_nMagnify;
-        return {(client.x() + scroll.x) / m, (client.y() + scroll.y) / m};
+        const int d = View()->m_nZoom;
+        return {(client.x() + scroll.x) * d / m, (client.y() + scroll.y) * d / m};
+    }
+
+    QPoint ClientCentre() const
+    {
+        const CSize size = View()->m_sizeClient;
+        return {size.cx / 2, size.cy / 2};
     }
 };
 
@@ -141,6 +194,53 @@ TEST_F(XDaily, CtrlWheelMagnifiesTo1600WithTheGridsOnTheScreenAndBack)
         m_input.Wheel(false, {XK_Control_L});
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 8; }));
     EXPECT_EQ(View()->m_nMagnify, 1);
+}
+
+TEST_F(XDaily, CtrlGCentresTheTypedOrPastedCellAndPinsItWhileTheCellDockShows)
+{
+    // At 100 %, where the bars can bring any inner cell to the centre; without the dock the
+    // cell is centred only.
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    InModal({{XK_g, {XK_Control_L}}},
+            [this](QWidget*)
+            {
+                TypeText("1500, 1200");
+                m_input.Key(XK_Return);
+            });
+    EXPECT_EQ(CellUnder(ClientCentre()), QPoint(1500, 1200));
+    EXPECT_FALSE(View()->GetPinnedCell());
+
+    // A line copied from the dock, pasted into the column field, fills both fields.
+    ShowCellDock();
+    QGuiApplication::clipboard()->setText(
+        "Cell 700, 900; block 87, 112, complex; 1 value; layer 0 (shown): 0 [0x0000]");
+    InModal({{XK_g, {XK_Control_L}}},
+            [this](QWidget* dialog)
+            {
+                m_input.Key(XK_v, {XK_Control_L});
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [dialog] { return dialog->findChild<QLineEdit*>("row")->text() == "900"; }));
+                m_input.Key(XK_Return);
+            });
+    EXPECT_EQ(CellUnder(ClientCentre()), QPoint(700, 900));
+    ASSERT_TRUE(View()->GetPinnedCell());
+    EXPECT_EQ(View()->GetPinnedCell()->x, 700);
+    EXPECT_EQ(View()->GetPinnedCell()->y, 900);
+
+    // A cell beyond the grid cannot be confirmed; Escape leaves everything as it was.
+    InModal({{XK_g, {XK_Control_L}}},
+            [this](QWidget* dialog)
+            {
+                TypeText("2048");
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [dialog] { return !dialog->findChild<QLabel*>("problem")->text().isEmpty(); }));
+                m_input.Key(XK_Return);
+                QTest::qWait(100);
+                EXPECT_TRUE(dialog->isVisible());
+                m_input.Key(XK_Escape);
+            });
+    EXPECT_EQ(CellUnder(ClientCentre()), QPoint(700, 900));
 }
 
 } // namespace
