@@ -224,8 +224,15 @@ void CMainFrame::RefreshCellPanel()
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
-    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts),
-                           pDoc->m_nLayer, pinned.has_value());
+    const std::optional<CellRecord> record =
+        ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts);
+    // With a cell pinned, the way from it to the pointer's cell.
+    std::optional<CellMeasure> measure;
+    const std::optional<CellRecord> pointer =
+        pinned ? ReadCellRecord(pDoc->m_grid, m_ptPointerCell.x, m_ptPointerCell.y) : std::nullopt;
+    if (record && pointer)
+        measure = MeasureCells(*record, *pointer, pDoc->m_nLayer);
+    m_pCellPanel->ShowCell(record, pDoc->m_nLayer, pinned.has_value(), measure);
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const

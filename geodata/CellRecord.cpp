@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -137,4 +138,15 @@ std::optional<CellPlace> ParseCellPlace(std::string_view text)
     if (!text.empty() && !(bLine && text.front() == ';'))
         return std::nullopt;
     return CellPlace{*x, *y};
+}
+
+CellMeasure MeasureCells(const CellRecord& from, const CellRecord& to, int nShownLayer)
+{
+    CellMeasure measure;
+    measure.dx = to.x - from.x;
+    measure.dy = to.y - from.y;
+    measure.distance = std::hypot(measure.dx, measure.dy);
+    if (nShownLayer >= 0 && nShownLayer < from.layers && nShownLayer < to.layers)
+        measure.rise = to.heights[nShownLayer] - from.heights[nShownLayer];
+    return measure;
 }

@@ -52,3 +52,17 @@ struct CellPlace
 // numbers are the cell's; blanks around it do not count. None for anything else. The numbers
 // are not checked against the grid.
 std::optional<CellPlace> ParseCellPlace(std::string_view text);
+
+// From one cell to another: the steps in columns and rows, the straight line between their
+// centres in cells, and how much higher the second lies in the shown layer (none for the
+// block-kind map).
+struct CellMeasure
+{
+    int dx = 0;
+    int dy = 0;
+    double distance = 0.0;
+    std::optional<int> rise;
+    bool operator==(const CellMeasure&) const = default;
+};
+
+CellMeasure MeasureCells(const CellRecord& from, const CellRecord& to, int nShownLayer);

@@ -146,3 +146,26 @@ TEST(CellPlace, ReadsAPairOrTheCopiedLineAndNothingElse)
     record.layers = 1;
     EXPECT_EQ(ParseCellPlace(FormatCellLine(record, 0)), (CellPlace{2047, 5}));
 }
+
+TEST(CellMeasure, StepsLineAndRiseInTheShownLayerOnly)
+{
+    CellRecord from;
+    from.x = 10;
+    from.y = 20;
+    from.layers = 2;
+    from.heights = {-32768, 5};
+    CellRecord to = from;
+    to.x = 13;
+    to.y = 16;
+    to.heights = {32767, 2};
+
+    const CellMeasure ground = MeasureCells(from, to, 0);
+    EXPECT_EQ(ground.dx, 3);
+    EXPECT_EQ(ground.dy, -4);
+    EXPECT_DOUBLE_EQ(ground.distance, 5.0);
+    EXPECT_EQ(ground.rise, 65535) << "no 16-bit wrap";
+    EXPECT_EQ(MeasureCells(from, to, 1).rise, -3);
+    EXPECT_EQ(MeasureCells(from, to, -1).rise, std::nullopt) << "the block-kind map";
+    EXPECT_EQ(MeasureCells(from, to, 2).rise, std::nullopt);
+    EXPECT_DOUBLE_EQ(MeasureCells(from, from, 0).distance, 0.0);
+}

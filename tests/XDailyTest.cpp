@@ -12,6 +12,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -108,6 +109,11 @@ protected:
         if (Frame()->GetCellDock()->isHidden())
             Frame()->OnCmdMsg(ID_VIEW_CELL_PANEL, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([this] { return Frame()->GetCellDock()->isVisible(); }));
+    }
+
+    std::string Field(const char* lpszName) const
+    {
+        return Frame()->GetCellDock()->findChild<QLabel*>(lpszName)->text().toStdString();
     }
 
     QPoint CellUnder(QPoint client) const
@@ -241,6 +247,56 @@ TEST_F(XDaily, CtrlGCentresTheTypedOrPastedCellAndPinsItWhileTheCellDockShows)
                 m_input.Key(XK_Escape);
             });
     EXPECT_EQ(CellUnder(ClientCentre()), QPoint(700, 900));
+}
+
+// Heights x + 10 y in the complex blocks, 700 in the flat block (2, 1); at 50 % client (10, 10)
+// shows cell (20, 20).
+TEST_F(XDaily, WithACellPinnedTheCellDockMeasuresTheWayToThePointer)
+{
+    ShowCellDock();
+    m_input.Click(1, Global(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Field("cell") == "20, 20 (pinned)"; }));
+
+    const struct
+    {
+        QPoint client;
+        const char* offset;
+        const char* distance;
+        const char* rise;
+    } cases[] = {
+        {{25, 15}, "dx 30, dy 10", "31.6 cells", "+130"},
+        {{9, 5}, "dx -2, dy -10", "10.2 cells", "+480"},
+        {{10, 10}, "dx 0, dy 0", "0.0 cells", "+0"},
+        {{0, 0}, "dx -20, dy -20", "28.3 cells", "-220"},
+    };
+    for (const auto& c : cases)
+    {
+        m_input.MoveTo(Global(c.client));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field("offset") == c.offset; }))
+            << Field("offset");
+        EXPECT_EQ(Field("distance"), c.distance);
+        EXPECT_EQ(Field("rise"), c.rise);
+        EXPECT_EQ(Field("cell"), "20, 20 (pinned)") << "the dock keeps the pinned cell";
+    }
+
+    // The block-kind map has no heights to compare; past the picture there is no way at all.
+    Frame()->OnCmdMsg(ID_LAYER_BLOCKTYPE, nullptr);
+    m_input.MoveTo(Global(QPoint(25, 15)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Field("offset") == "dx 30, dy 10"; }));
+    EXPECT_EQ(Field("rise"), "-");
+    m_input.Key(XK_KP_Subtract);
+    m_input.Key(XK_KP_Subtract);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 8; }));
+    m_input.MoveTo(Global(QPoint(300, 15)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Field("offset") == "-"; })) << Field("offset");
+
+    // A click past the picture lets go of the pin, and the measure ends.
+    m_input.Click(1, Global(QPoint(300, 15)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !View()->GetPinnedCell(); }));
+    m_input.MoveTo(Global(QPoint(5, 5)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Field("cell") == "40, 40"; }));
+    EXPECT_EQ(Field("offset"), "-");
 }
 
 } // namespace
