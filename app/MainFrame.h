@@ -42,6 +42,11 @@ public:
     void OnUpdateEditCopyCell(CCmdUI* pCmdUI);
     void OnEditCopyCell();
 
+    // Display › Go to cell: centres the view on the cell that the dialog names, and pins it
+    // while the Cell dock shows; enabled while a file is shown.
+    void OnUpdateGoToCell(CCmdUI* pCmdUI);
+    void OnGoToCell();
+
     QDockWidget* GetCellDock() const { return m_pCellDock; }
 
 protected:

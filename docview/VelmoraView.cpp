@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
 
@@ -29,6 +30,34 @@ namespace
 
 constexpr int MIN_ZOOM = 1;
 constexpr int MAX_ZOOM = 8;
+
+// Every zoom from the farthest to the closest: the divisors of the picture, then the
+// magnifications of the picture at divisor 1.
+struct ZoomStepEntry
+{
+    int zoom;
+    int magnify;
+};
+constexpr ZoomStepEntry ZOOM_STEPS[] = {
+    {8, 1}, {4, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 16},
+};
+constexpr int ACTUAL_SIZE_STEP = 3;
+constexpr int LAST_ZOOM_STEP = static_cast<int>(std::size(ZOOM_STEPS)) - 1;
+// Points kept across a zoom are placed to this fraction of a cell.
+constexpr int SUBCELLS = 16;
+
+// The grids over a magnified picture: 8 x 8 block borders from 4 pixels a cell, cell borders
+// from 16, in colours that no grey picture has, so that they show on any height.
+constexpr int BLOCK_GRID_MAGNIFY = 4;
+constexpr int CELL_GRID_MAGNIFY = 16;
+constexpr QRgb BLOCK_GRID_COLOUR = qRgb(255, 0, 255);
+constexpr QRgb CELL_GRID_COLOUR = qRgb(0, 200, 200);
+
+// Division that rounds toward minus infinity, for points left of or above the picture.
+int FloorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 // Pixels per line step of each bar.
 constexpr int H_LINE_STEP = 4;
 constexpr int V_LINE_STEP = 5;
@@ -138,13 +167,17 @@ void CVelmoraView::OnDraw(CDC* pDC)
         return;
     }
     const CPoint scroll = GetScrollOffset();
-    const int w = m_picture.GetWidth() - scroll.x;
-    const int h = m_picture.GetHeight() - scroll.y;
+    const CSize shown = ShownSize();
+    const int w = shown.cx - scroll.x;
+    const int h = shown.cy - scroll.y;
     const auto [cx, cy] = m_sizeClient;
     // The rest of the picture from the scroll position on, cut to the client as a device
     // context clips a copy.
-    pDC->GetPainter().drawImage(QPoint(0, 0), m_screenImage,
-                                QRect(scroll.x, scroll.y, std::min(w, cx), std::min(h, cy)));
+    if (m_nMagnify > 1)
+        DrawMagnified(pDC->GetPainter(), scroll);
+    else
+        pDC->GetPainter().drawImage(QPoint(0, 0), m_screenImage,
+                                    QRect(scroll.x, scroll.y, std::min(w, cx), std::min(h, cy)));
 
     // The margins right of and below the picture; they overlap in the corner.
     CBrush brush(GetSysColor(COLOR_WINDOW));
@@ -158,17 +191,80 @@ void CVelmoraView::OnDraw(CDC* pDC)
         DrawPinMarker(pDC->GetPainter(), scroll);
 }
 
+// Only the cells in view are enlarged, each into a square of whole pixels.
+void CVelmoraView::DrawMagnified(QPainter& painter, CPoint scroll) const
+{
+    const int m = m_nMagnify;
+    const int c0 = scroll.x / m;
+    const int r0 = scroll.y / m;
+    const int c1 = std::min(m_picture.GetWidth(), (scroll.x + m_sizeClient.cx + m - 1) / m);
+    const int r1 = std::min(m_picture.GetHeight(), (scroll.y + m_sizeClient.cy + m - 1) / m);
+    if (c1 <= c0 || r1 <= r0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(c0 * m - scroll.x, r0 * m - scroll.y, (c1 - c0) * m, (r1 - r0) * m),
+                      m_screenImage, QRect(c0, r0, c1 - c0, r1 - r0));
+    painter.restore();
+    DrawGrid(painter, scroll);
+}
+
+// One-pixel lines on the first pixel column and row of each cell or block, over the picture
+// only.
+void CVelmoraView::DrawGrid(QPainter& painter, CPoint scroll) const
+{
+    const int m = m_nMagnify;
+    const CSize shown = ShownSize();
+    const int right = std::min(shown.cx - scroll.x, m_sizeClient.cx);
+    const int bottom = std::min(shown.cy - scroll.y, m_sizeClient.cy);
+    const struct
+    {
+        int nMagnify;
+        int nCells;
+        QRgb colour;
+    } grids[] = {
+        {CELL_GRID_MAGNIFY, 1, CELL_GRID_COLOUR},
+        {BLOCK_GRID_MAGNIFY, CGeoGrid::BLOCK_SIZE, BLOCK_GRID_COLOUR},
+    };
+    for (const auto& grid : grids)
+    {
+        if (m < grid.nMagnify)
+            continue;
+        const int step = grid.nCells * m;
+        const QColor colour(grid.colour);
+        for (int x = (scroll.x + step - 1) / step * step - scroll.x; x < right; x += step)
+            painter.fillRect(x, 0, 1, bottom, colour);
+        for (int y = (scroll.y + step - 1) / step * step - scroll.y; y < bottom; y += step)
+            painter.fillRect(0, y, right, 1, colour);
+    }
+}
+
 void CVelmoraView::DrawPinMarker(QPainter& painter, CPoint scroll) const
 {
-    const int x = m_pinnedCell->x / m_nZoom - scroll.x;
-    const int y = m_pinnedCell->y / m_nZoom - scroll.y;
+    // A ring around the cell's pixel, or around its square when magnified.
+    const QRect cell = CellRect(*m_pinnedCell, scroll);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(PIN_MARKER_COLOUR), 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(x - PIN_MARKER_RADIUS, y - PIN_MARKER_RADIUS, 2 * PIN_MARKER_RADIUS,
-                           2 * PIN_MARKER_RADIUS));
+    painter.drawRect(cell.adjusted(-PIN_MARKER_RADIUS, -PIN_MARKER_RADIUS, PIN_MARKER_RADIUS - 1,
+                                   PIN_MARKER_RADIUS - 1));
     painter.restore();
+}
+
+QRect CVelmoraView::CellRect(CPoint cell, CPoint scroll) const
+{
+    if (m_nMagnify > 1)
+        return QRect(cell.x * m_nMagnify - scroll.x, cell.y * m_nMagnify - scroll.y, m_nMagnify,
+                     m_nMagnify);
+    return QRect(cell.x / m_nZoom - scroll.x, cell.y / m_nZoom - scroll.y, 1, 1);
+}
+
+CSize CVelmoraView::ShownSize() const
+{
+    if (m_picture.IsNull())
+        return {0, 0};
+    return {m_picture.GetWidth() * m_nMagnify, m_picture.GetHeight() * m_nMagnify};
 }
 
 CVelmoraDoc* CVelmoraView::GetDocument() const
@@ -205,9 +301,9 @@ void CVelmoraView::RefreshScreenImage()
 
 void CVelmoraView::UpdateScrollRanges()
 {
-    const bool bPicture = !m_picture.IsNull();
-    SetBarRange(SB_HORZ, bPicture ? m_picture.GetWidth() : 0, m_sizeClient.cx);
-    SetBarRange(SB_VERT, bPicture ? m_picture.GetHeight() : 0, m_sizeClient.cy);
+    const CSize shown = ShownSize();
+    SetBarRange(SB_HORZ, shown.cx, m_sizeClient.cx);
+    SetBarRange(SB_VERT, shown.cy, m_sizeClient.cy);
 }
 
 CPoint CVelmoraView::GetScrollOffset() const
@@ -296,6 +392,25 @@ void CVelmoraView::PinCellAt(CPoint point)
     Invalidate(FALSE);
 }
 
+void CVelmoraView::PinCell(CPoint cell)
+{
+    m_pinnedCell = cell;
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::CentreOnCell(CPoint cell)
+{
+    const QRect rect = CellRect(cell, {0, 0});
+    SetBarPosition(SB_HORZ, rect.left() + rect.width() / 2 - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, rect.top() + rect.height() / 2 - m_sizeClient.cy / 2);
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::GetCentreCell() const
+{
+    return CellAt(ClientCentre());
+}
+
 void CVelmoraView::OnMouseMove(UINT, CPoint point)
 {
     if (m_bDragging)
@@ -313,6 +428,8 @@ void CVelmoraView::OnMouseMove(UINT, CPoint point)
 CPoint CVelmoraView::CellAt(CPoint pt) const
 {
     const CPoint scroll = GetScrollOffset();
+    if (m_nMagnify > 1)
+        return {FloorDiv(pt.x + scroll.x, m_nMagnify), FloorDiv(pt.y + scroll.y, m_nMagnify)};
     return {(pt.x + scroll.x) * m_nZoom, (pt.y + scroll.y) * m_nZoom};
 }
 
@@ -335,6 +452,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_ZOOMIN, &CVelmoraView::OnUpdateZoomIn),
         Entry::Command(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnZoomOut),
         Entry::UpdateUI(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnUpdateZoomOut),
+        Entry::Command(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnMagnify),
+        Entry::UpdateUI(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnUpdateMagnify),
+        Entry::Command(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnActualSize),
+        Entry::UpdateUI(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnUpdateActualSize),
         Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
         Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
         Entry::Command(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnReliefShading),
@@ -365,8 +486,34 @@ void CVelmoraView::OnUpdateZoomOut(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnZoomOut()
 {
-    if (CanZoomOut())
+    if (!CanZoomOut())
+        return;
+    if (m_nMagnify > 1)
+        ApplyZoomStepAt(ZoomStep() - 1, ClientCentre());
+    else
         ApplyZoom(m_nZoom * 2);
+}
+
+void CVelmoraView::OnUpdateMagnify(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && ZoomStep() < LAST_ZOOM_STEP);
+}
+
+void CVelmoraView::OnMagnify()
+{
+    if (HasData() && ZoomStep() < LAST_ZOOM_STEP)
+        ApplyZoomStepAt(ZoomStep() + 1, ClientCentre());
+}
+
+void CVelmoraView::OnUpdateActualSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && ZoomStep() != ACTUAL_SIZE_STEP);
+}
+
+void CVelmoraView::OnActualSize()
+{
+    if (HasData() && ZoomStep() != ACTUAL_SIZE_STEP)
+        ApplyZoomStepAt(ACTUAL_SIZE_STEP, ClientCentre());
 }
 
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
@@ -488,7 +635,7 @@ bool CVelmoraView::CanZoomIn() const
 
 bool CVelmoraView::CanZoomOut() const
 {
-    return HasData() && m_nZoom < MAX_ZOOM;
+    return HasData() && (m_nMagnify > 1 || m_nZoom < MAX_ZOOM);
 }
 
 bool CVelmoraView::HasData() const
@@ -503,23 +650,51 @@ BOOL CVelmoraView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     m_nWheelDelta += zDelta;
     for (; m_nWheelDelta >= WHEEL_DELTA; m_nWheelDelta -= WHEEL_DELTA)
     {
-        if (CanZoomIn())
-            ApplyZoomAt(m_nZoom / 2, pt);
+        if (HasData() && ZoomStep() < LAST_ZOOM_STEP)
+            ApplyZoomStepAt(ZoomStep() + 1, pt);
     }
     for (; m_nWheelDelta <= -WHEEL_DELTA; m_nWheelDelta += WHEEL_DELTA)
     {
-        if (CanZoomOut())
-            ApplyZoomAt(m_nZoom * 2, pt);
+        if (HasData() && ZoomStep() > 0)
+            ApplyZoomStepAt(ZoomStep() - 1, pt);
     }
     return TRUE;
 }
 
-void CVelmoraView::ApplyZoomAt(int nZoom, CPoint pt)
+int CVelmoraView::ZoomStep() const
 {
-    const CPoint cell = CellAt(pt);
-    ApplyZoom(nZoom);
-    SetBarPosition(SB_HORZ, cell.x / nZoom - pt.x);
-    SetBarPosition(SB_VERT, cell.y / nZoom - pt.y);
+    const auto* found = std::find_if(std::begin(ZOOM_STEPS), std::end(ZOOM_STEPS),
+                                     [this](const ZoomStepEntry& step) {
+                                         return step.zoom == m_nZoom && step.magnify == m_nMagnify;
+                                     });
+    return static_cast<int>(found - std::begin(ZOOM_STEPS));
+}
+
+CPoint CVelmoraView::ClientCentre() const
+{
+    return {m_sizeClient.cx / 2, m_sizeClient.cy / 2};
+}
+
+// The point is kept to a sixteenth of a cell, so that a magnified cell stays under the pointer
+// as closely as the screen shows it.
+void CVelmoraView::ApplyZoomStepAt(int nStep, CPoint pt)
+{
+    const CPoint scroll = GetScrollOffset();
+    const long long fx = static_cast<long long>(pt.x + scroll.x) * SUBCELLS * m_nZoom / m_nMagnify;
+    const long long fy = static_cast<long long>(pt.y + scroll.y) * SUBCELLS * m_nZoom / m_nMagnify;
+    const ZoomStepEntry& step = ZOOM_STEPS[nStep];
+    m_nMagnify = step.magnify;
+    if (step.zoom != m_nZoom)
+        ApplyZoom(step.zoom);
+    else
+    {
+        UpdateScrollRanges();
+        Invalidate(FALSE);
+    }
+    const auto toPixels = [&step](long long f)
+    { return static_cast<int>(f * step.magnify / (SUBCELLS * step.zoom)); };
+    SetBarPosition(SB_HORZ, toPixels(fx) - pt.x);
+    SetBarPosition(SB_VERT, toPixels(fy) - pt.y);
 }
 
 void CVelmoraView::ApplyZoom(int nZoom)

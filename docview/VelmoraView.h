@@ -58,8 +58,8 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
-    // Ctrl+wheel steps through the zoom divisors as Zoom in and Zoom out do, keeping the cell
-    // under the pointer where it is; the plain wheel scrolls.
+    // Ctrl+wheel steps through the zoom divisors and the magnifications, from 12 % to 1600 %,
+    // keeping the point under the pointer where it is; the plain wheel scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
@@ -70,13 +70,26 @@ public:
     // Clicks pin cells, and the pinned cell shows, only while the window shows what is pinned
     // (the Cell inspector): a dock that floats or hides for a moment keeps its cell.
     void SetPinning(bool bPinning);
+    // Pins a cell of the grid as a click on it does.
+    void PinCell(CPoint cell);
+    // Scrolls so that the cell sits at the centre of the client area, as far as the bars let.
+    void CentreOnCell(CPoint cell);
+    // The cell at the centre of the client area.
+    CPoint GetCentreCell() const;
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
-    // rebuilt and the scroll positions are kept.
+    // rebuilt and the scroll positions are kept. Zoom in stops at 100 %; Zoom out above it
+    // steps down the magnifications first, keeping the cell at the centre.
     void OnUpdateZoomIn(CCmdUI* pCmdUI);
     void OnZoomIn();
     void OnUpdateZoomOut(CCmdUI* pCmdUI);
     void OnZoomOut();
+    // Display › Magnify: one step closer, up to 16 pixels a cell; Display › Actual size: one
+    // pixel a cell. Both keep the cell at the centre of the view where it is.
+    void OnUpdateMagnify(CCmdUI* pCmdUI);
+    void OnMagnify();
+    void OnUpdateActualSize(CCmdUI* pCmdUI);
+    void OnActualSize();
     // Display › Enhanced view: stretches the grey scale to the values the picture holds, or
     // restores the plain one.
     void OnUpdateEnhancedView(CCmdUI* pCmdUI);
@@ -95,6 +108,9 @@ public:
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
+    // Screen pixels a side for each cell, 1, 2, 4, 8 or 16; above 1 only at divisor 1, whose
+    // picture the paint enlarges. Scroll positions count screen pixels of the enlarged picture.
+    int m_nMagnify = 1;
     // The picture of the document's selection in the view's modes; its m_image is the layer
     // picture of the original.
     CModePicture m_picture;
@@ -134,13 +150,23 @@ private:
     // The cell that client point pt shows at the zoom and scroll positions; may lie beyond the
     // grid.
     CPoint CellAt(CPoint pt) const;
+    // The picture's size on the screen: its pixels times the magnification; 0 without one.
+    CSize ShownSize() const;
+    // The client rectangle that cell shows in at the scroll position scroll.
+    QRect CellRect(CPoint cell, CPoint scroll) const;
+    void DrawMagnified(QPainter& painter, CPoint scroll) const;
+    // The block borders from 4 pixels a cell on, the cell borders from 16.
+    void DrawGrid(QPainter& painter, CPoint scroll) const;
+    // The place of the current divisor and magnification among the zoom steps.
+    int ZoomStep() const;
+    // Goes to zoom step nStep with the point under client point pt kept there.
+    void ApplyZoomStepAt(int nStep, CPoint pt);
+    CPoint ClientCentre() const;
     void EndClickPastThreshold(CPoint point);
     void PinCellAt(CPoint point);
     void DrawPinMarker(QPainter& painter, CPoint scroll) const;
     // Rebuilds the picture at a new divisor; the bars keep their positions.
     void ApplyZoom(int nZoom);
-    // Rebuilds the picture at a new divisor with the cell under client point pt kept there.
-    void ApplyZoomAt(int nZoom, CPoint pt);
     // One scroll message on nBar: the step for nSBCode, kept within the bar's range.
     void Scroll(int nBar, UINT nSBCode, int nLine, int nHalfPage);
     void SetBarRange(int nBar, int nMax, int nPage);

@@ -20,12 +20,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -176,6 +178,36 @@ TEST_F(App, KeypadMinusZoomsOutTo12Percent)
     EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 12 % ");
     EXPECT_FALSE(Item(ID_DISPLAY_ZOOMOUT)->isEnabled());
     EXPECT_TRUE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
+}
+
+TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    const QStatusBar* bar = Window()->statusBar();
+    const QFontMetrics metrics(bar->font());
+    const int nPaneWidth = metrics.horizontalAdvance(" 100 % ");
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::KeypadModifier);
+    for (const char* text : {" 200 % ", " 400 % ", " 800 % ", "1600 %"})
+    {
+        QTest::keyClick(Window(), Qt::Key_Plus,
+                        Qt::KeypadModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        Repaint();
+        EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), text);
+        EXPECT_LE(metrics.horizontalAdvance(text), nPaneWidth) << text;
+    }
+    EXPECT_EQ(View()->m_nMagnify, 16);
+    EXPECT_FALSE(Item(ID_DISPLAY_MAGNIFY)->isEnabled());
+    EXPECT_FALSE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
+
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::KeypadModifier | Qt::ControlModifier);
+    Repaint();
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 100 % ");
+    // The main keyboard's plus and slash do nothing.
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nMagnify, 1);
+    EXPECT_EQ(View()->m_nZoom, 1);
 }
 
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)

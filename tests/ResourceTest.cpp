@@ -113,6 +113,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "&Open...\tCtrl+O 57601",
                                      "Export layer &Raw... 32789",
                                      "Export &Picture...\tCtrl+E 32850",
+                                     "Re&load\tF5 32834",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -132,6 +133,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[2]), (std::vector<std::string>{
                                      "Zoom &in\tNum+ 32782",
                                      "Zoom &out\tNum- 32783",
+                                     "&Magnify\tCtrl+Shift+Num+ 32830",
+                                     "&Actual size\tCtrl+Num/ 32831",
                                      "-",
                                      "&Enhanced view 32772",
                                      "-",
@@ -140,6 +143,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "-",
                                      "&Status bar 59393",
                                      "Ce&ll inspector 32792",
+                                     "&Histogram 32833",
+                                     "&Go to cell...\tCtrl+G 32832",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");
