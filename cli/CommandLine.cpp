@@ -88,6 +88,7 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     ApplyOptions(options);
     CheckComplete(file && file->count() > 0, options);
     CheckHillshade(options);
+    CheckPictureOptions(options);
 }
 
 int CCommandLine::GetSelection() const
@@ -114,6 +115,7 @@ CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
         m_inputPaths.resize(1);
         return parser.add_option("FILE", m_inputPaths.front());
     case VerbFiles::ONE_OR_MORE:
+    case VerbFiles::TWO:
         return parser.add_option("FILE", m_inputPaths);
     }
     return nullptr;
@@ -197,6 +199,8 @@ void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>&
     const std::string verb = m_verb->name;
     if (m_verb->files != VerbFiles::NONE && !hasInput)
         throw CToolError::UsageError(verb + " needs a FILE");
+    if (m_verb->files == VerbFiles::TWO && m_inputPaths.size() != 2)
+        throw CToolError::UsageError(verb + " compares two files or two folders, A and B");
     for (std::size_t i = 0; i < options.size(); ++i)
         if (m_verb->options[i].required && options[i]->count() == 0)
             throw CToolError::UsageError(verb + " needs " + OptionUsage(m_verb->options[i]));
@@ -219,6 +223,23 @@ void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) cons
     }
     if (m_hillshade && m_blockType)
         throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
+}
+
+// Where a verb writes a picture only when asked, the options that shape it need -o.
+void CCommandLine::CheckPictureOptions(const std::vector<CLI::Option*>& options) const
+{
+    const auto given = [&](const std::string& name)
+    {
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (m_verb->options[i].name == name && options[i]->count() > 0)
+                return true;
+        return false;
+    };
+    for (const VerbOption& option : m_verb->options)
+        if (option.name == std::string("-o") && !option.required && !given("-o"))
+            for (const char* shaping : {"--layer", "--zoom"})
+                if (given(shaping))
+                    throw CToolError::UsageError(std::string(shaping) + " needs -o");
 }
 
 void CCommandLine::SetJson(const std::string&)

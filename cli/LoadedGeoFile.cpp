@@ -2,6 +2,7 @@
 
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "imaging/LayerRenderer.h"
 #include "platform/Archive.h"
 #include "platform/Exception.h"
@@ -25,6 +26,15 @@ CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep)
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
     : CLoadedGeoFile(path, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
 {
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CValueCounts& counts,
+                               CGeoGrid::LayerSet keep)
+    : CLoadedGeoFile(path,
+                     [&counts, keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, counts, keep); })
+{
+    if (!HasRecords())
+        counts.Clear();
 }
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, const LoadInto& load)

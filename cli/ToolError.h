@@ -21,10 +21,16 @@ public:
     static CToolError UsageError(const std::string& text);
 
     int GetStatus() const { return m_status; }
-    bool IsUsageError() const { return m_status == EXIT_STATUS_USAGE_ERROR; }
+    bool IsUsageError() const { return m_usage; }
+    // The same error ending the run with another status: diff's trouble is 2, as cmp's is.
+    CToolError WithStatus(int status) const;
 
 private:
-    CToolError(int status, const std::string& text) : std::runtime_error(text), m_status(status) {}
+    CToolError(int status, const std::string& text)
+        : std::runtime_error(text), m_status(status), m_usage(status == EXIT_STATUS_USAGE_ERROR)
+    {
+    }
 
     int m_status;
+    bool m_usage;
 };

@@ -23,6 +23,8 @@ enum class VerbFiles
     ONE,
     // One or more; with several, -o names the folder of the outputs.
     ONE_OR_MORE,
+    // Exactly two: the versions that diff compares, two files or two folders.
+    TWO,
 };
 
 // One verb of the tool. The table of them drives parsing, dispatch and --help alike.
