@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CValueCounts;
@@ -86,8 +87,16 @@ private:
     void CompareKinds(const CGeoGrid& a, const CGeoGrid& b);
     void CompareRow(const CGeoGrid& a, const BYTE* countA, const CGeoGrid& b, const BYTE* countB,
                     int y);
+    void MarkChangedCells(const std::uint8_t* rowChanged, int y);
+    // everyCellHas: every cell of the row has a value in the layer in both versions.
     void CompareLayerRow(const short* a, const BYTE* countA, const short* b, const BYTE* countB,
-                         int layer, int y, std::uint8_t* rowChanged);
+                         int layer, bool everyCellHas, int y, std::uint8_t* rowChanged);
+    // The largest rise and fall of a row, 0 where there is none.
+    static std::pair<int, int> ExactExtremes(const short* a, const BYTE* countA, const short* b,
+                                             const BYTE* countB, int layer);
+    // The first cell of a row whose value changed by `by`.
+    static int FirstChangeOf(const short* a, const BYTE* countA, const short* b, const BYTE* countB,
+                             int layer, int by);
 
     bool m_headerSame;
     int m_layerCountA;
