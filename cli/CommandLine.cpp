@@ -89,6 +89,7 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     ApplyOptions(options);
     CheckComplete(file && file->count() > 0, options);
     CheckHillshade(options);
+    CheckPictureOptions(options);
 }
 
 int CCommandLine::GetSelection() const
@@ -116,6 +117,7 @@ CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
         return parser.add_option("FILE", m_inputPaths.front());
     case VerbFiles::ONE_OR_MORE:
     case VerbFiles::FILES_OR_FOLDERS:
+    case VerbFiles::TWO:
         return parser.add_option("FILE", m_inputPaths);
     }
     return nullptr;
@@ -199,6 +201,8 @@ void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>&
     const std::string verb = m_verb->name;
     if (m_verb->files != VerbFiles::NONE && !hasInput)
         throw CToolError::UsageError(verb + " needs a FILE");
+    if (m_verb->files == VerbFiles::TWO && m_inputPaths.size() != 2)
+        throw CToolError::UsageError(verb + " compares two files or two folders, A and B");
     for (std::size_t i = 0; i < options.size(); ++i)
         if (m_verb->options[i].required && options[i]->count() == 0)
             throw CToolError::UsageError(verb + " needs " + OptionUsage(m_verb->options[i]));
@@ -223,6 +227,23 @@ void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) cons
         throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
     if (m_reliefPalette && m_blockType)
         throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
+}
+
+// Where a verb writes a picture only when asked, the options that shape it need -o.
+void CCommandLine::CheckPictureOptions(const std::vector<CLI::Option*>& options) const
+{
+    const auto given = [&](const std::string& name)
+    {
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (m_verb->options[i].name == name && options[i]->count() > 0)
+                return true;
+        return false;
+    };
+    for (const VerbOption& option : m_verb->options)
+        if (option.name == std::string("-o") && !option.required && !given("-o"))
+            for (const char* shaping : {"--layer", "--zoom"})
+                if (given(shaping))
+                    throw CToolError::UsageError(std::string(shaping) + " needs -o");
 }
 
 void CCommandLine::SetJson(const std::string&)

@@ -71,6 +71,7 @@ private:
     void CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const;
     // The light options shape a hillshade only, and a hillshade is of a height layer.
     void CheckHillshade(const std::vector<CLI::Option*>& options) const;
+    void CheckPictureOptions(const std::vector<CLI::Option*>& options) const;
 
     void SetJson(const std::string& value);
     void SetCsv(const std::string& value);

@@ -27,6 +27,15 @@ CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
 {
 }
 
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CValueCounts& counts,
+                               CGeoGrid::LayerSet keep)
+    : CLoadedGeoFile(path,
+                     [&counts, keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, counts, keep); })
+{
+    if (!HasRecords())
+        counts.Clear();
+}
+
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, const LoadInto& load)
     : m_path(path), m_grid(std::make_unique<CGeoGrid>())
 {

@@ -25,6 +25,10 @@ public:
     // The same with the layers and kinds sent to `sink` (CGeoGrid::Load): the grid holds only the
     // header and the layer count.
     CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink);
+    // The same, filling `counts` with the number of values of every cell (all 0 for a file of
+    // length 0).
+    CLoadedGeoFile(const std::string& path, CValueCounts& counts,
+                   CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS);
     ~CLoadedGeoFile();
 
     const std::string& GetPath() const { return m_path; }

@@ -9,3 +9,10 @@ CToolError CToolError::UsageError(const std::string& text)
 {
     return CToolError(EXIT_STATUS_USAGE_ERROR, "geodata: " + text, text);
 }
+
+CToolError CToolError::WithStatus(int status) const
+{
+    CToolError error = *this;
+    error.m_status = status;
+    return error;
+}

@@ -2,6 +2,8 @@
 
 #include "cli/BatchRender.h"
 #include "cli/CommandLine.h"
+#include "cli/ComparedRegions.h"
+#include "cli/GeoFileSummary.h"
 #include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
@@ -9,12 +11,20 @@
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
 #include "cli/WorldCommand.h"
+#include "cli/WorldDiff.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
+#include "imaging/ChangePicture.h"
+#include "imaging/ColourRelief.h"
+#include "imaging/DibImage.h"
 #include "imaging/HeightSource.h"
+#include "imaging/Hillshade.h"
+#include "imaging/LayerPicture.h"
 #include "imaging/ModePicture.h"
+#include "imaging/PictureAnalysis.h"
 #include "platform/SaveFile.h"
 
+#include <filesystem>
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -32,10 +42,12 @@ const char s_notes[] =
     "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
     "output is written in place.\n"
-    "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
+    "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error;\n"
+    "diff's, as cmp's: 0 the same, 1 different, 2 trouble (a file that cannot be read\n"
+    "or written, a usage error).\n";
 
 // How the usage shows the files of a verb, by VerbFiles.
-const char* const s_fileUsage[] = {"", " FILE", " FILE...", " FILE|DIR..."};
+const char* const s_fileUsage[] = {"", " FILE", " FILE...", " FILE|DIR...", " A B"};
 
 // The width of the verb names in --help, beside what they do.
 constexpr int HELP_NAME_WIDTH = 12;
@@ -177,6 +189,90 @@ int RunExportRaw(const CCommandLine& commandLine)
     return EXIT_STATUS_OK;
 }
 
+// diff's exit statuses, as cmp's: the same, different, trouble.
+enum DiffStatus : int
+{
+    DIFF_SAME = 0,
+    DIFF_DIFFERENT = 1,
+    DIFF_TROUBLE = 2,
+};
+
+void WritePicture(const CDibImage& image, const CCommandLine& commandLine)
+{
+    const CPngWriter png(image, commandLine.GetCompression());
+    WriteOutput(commandLine.GetOutputPath(), [&](CFile& out) { png.WriteTo(out); });
+}
+
+bool DiffRegions(const CCommandLine& commandLine)
+{
+    const std::vector<std::string>& paths = commandLine.GetInputPaths();
+    const CComparedRegions compared(paths[0], paths[1]);
+    if (!commandLine.GetOutputPath().empty())
+    {
+        compared.RequireLayer(commandLine.GetSelection());
+        CDibImage image;
+        if (!compared.BuildPicture(image, commandLine.GetSelection(), commandLine.GetZoom()))
+            throw CToolError::FileError(commandLine.GetOutputPath(),
+                                        "there is not enough memory for the picture");
+        WritePicture(image, commandLine);
+    }
+    if (commandLine.IsJson())
+        std::cout << compared.Json().dump(-1, ' ', false,
+                                          nlohmann::ordered_json::error_handler_t::replace)
+                  << '\n';
+    else
+        compared.WriteText(std::cout);
+    return !compared.GetDiff().IsSame();
+}
+
+// Throws a usage error unless both paths are folders or neither is; true for folders.
+bool AreFolders(const std::vector<std::string>& paths)
+{
+    std::error_code error;
+    const bool first = std::filesystem::is_directory(paths[0], error);
+    if (first != std::filesystem::is_directory(paths[1], error))
+        throw CToolError::UsageError("diff compares two files or two folders, not one of each");
+    return first;
+}
+
+bool DiffWorlds(const CCommandLine& commandLine)
+{
+    const std::vector<std::string>& paths = commandLine.GetInputPaths();
+    std::optional<CWorldDiff::PictureRequest> picture;
+    if (!commandLine.GetOutputPath().empty())
+        picture = CWorldDiff::PictureRequest{commandLine.GetSelection(), commandLine.GetZoom()};
+    CWorldDiff world(paths[0], paths[1], picture);
+    if (!world.Run())
+        throw CToolError::FileError(paths[1], "not every region could be compared");
+    if (picture)
+        WritePicture(world.GetPicture(), commandLine);
+    if (commandLine.IsJson())
+        world.WriteJson(std::cout);
+    else
+        world.WriteText(std::cout);
+    return !world.IsSame();
+}
+
+// Every failure is trouble, a file's as a usage error's.
+int RunDiff(const CCommandLine& commandLine)
+{
+    try
+    {
+        const bool different = AreFolders(commandLine.GetInputPaths()) ? DiffWorlds(commandLine)
+                                                                       : DiffRegions(commandLine);
+        return different ? DIFF_DIFFERENT : DIFF_SAME;
+    }
+    catch (const CToolError& e)
+    {
+        throw e.WithStatus(DIFF_TROUBLE);
+    }
+    catch (const std::bad_alloc&)
+    {
+        throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.")
+            .WithStatus(DIFF_TROUBLE);
+    }
+}
+
 // A verb that works on a file names the file when memory runs out, in the framework's words.
 int RunOnFile(const Verb& verb, const CCommandLine& commandLine)
 {
@@ -281,6 +377,22 @@ const std::vector<Verb>& AllVerbs()
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},
          RunExportRaw,
          {"one layer as 2048 x 2048 signed 16-bit little-endian values, no header"}},
+        {"diff",
+         VerbFiles::TWO,
+         {{"--json", nullptr, false, false},
+          {"--layer", "N", false, false},
+          {"--zoom", "1|2|4|8", false, false},
+          {"-o", "OUT.png", false, false}},
+         RunDiff,
+         {"what changed from A to B, two files or two folders of X_Y.dat regions:",
+          "the header, layer counts, block kinds and every layer's cells (a value that",
+          "appears or disappears counts), with the largest rise and fall and the",
+          "changed blocks as rectangles; of folders, the regions added, removed,",
+          "changed and the same, on all cores. --json prints all of it as one object.",
+          "-o writes the change of a layer (default 0) as a PNG: A's grey dimmed,",
+          "raised cells red, lowered blue, changed block kinds yellow; a world's regions",
+          "added green and removed purple, at a zoom that fits 8192 pixels.",
+          "Exit status 0 the same, 1 different, 2 trouble"}},
         {"--help", VerbFiles::NONE, {}, RunHelp, {}},
         {"--version", VerbFiles::NONE, {}, RunVersion, {}},
         {"--bash-completion", VerbFiles::NONE, {}, RunBashCompletion, {}, true},

@@ -25,6 +25,8 @@ enum class VerbFiles
     ONE_OR_MORE,
     // One or more files or folders, a folder standing for its `.dat` files.
     FILES_OR_FOLDERS,
+    // Exactly two: the versions that diff compares, two files or two folders.
+    TWO,
 };
 
 // One verb of the tool. The table of them drives parsing, dispatch and --help alike.
