@@ -64,7 +64,17 @@ RGBQUAD TintAt(int level)
                    Blend(lower.red, upper->red, level, lower, *upper), 0};
 }
 
-template <int Zoom>
+// Whether cell i holds a height, as HeightSource::HoldsHeight, without a branch: the counts'
+// test reads a count above every layer where none are known.
+template <bool Counted> bool Holds(const HeightSource& source, int i)
+{
+    const bool kindHolds = source.layer == 0 || source.kinds[i] != BLOCK_FLAT;
+    if constexpr (Counted)
+        return kindHolds & (source.counts[i] > source.layer);
+    return kindHolds;
+}
+
+template <int Zoom, bool Counted>
 void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
                 CProgressScope& progress)
 {
@@ -73,8 +83,38 @@ void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image
         progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
         BYTE* out = image.GetBits() + static_cast<std::ptrdiff_t>(y / Zoom) * image.GetPitch();
         for (int i = y * GRID, end = i + GRID; i != end; i += Zoom, ++out)
-            *out = source.HoldsHeight(i) ? levels[source.heights[i] - LOWEST_HEIGHT] : NO_HEIGHT;
+        {
+            const BYTE level = levels[source.heights[i] - LOWEST_HEIGHT];
+            *out = Holds<Counted>(source, i) ? level : NO_HEIGHT;
+        }
     }
+}
+
+template <int Zoom>
+void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
+                CProgressScope& progress)
+{
+    if (source.counts)
+        FillLevels<Zoom, true>(source, levels, image, progress);
+    else
+        FillLevels<Zoom, false>(source, levels, image, progress);
+}
+
+// The smallest and largest held height of every zoom-th cell of every zoom-th row, the cells
+// without one read as heights beyond both ends, so that a row is a straight walk.
+template <bool Counted> ValueRange HeldRange(const HeightSource& source, int zoom)
+{
+    int lo = HEIGHT_COUNT;
+    int hi = LOWEST_HEIGHT - 1;
+    for (int y = 0; y < GRID; y += zoom)
+        for (int i = y * GRID, end = i + GRID; i < end; i += zoom)
+        {
+            const bool holds = Holds<Counted>(source, i);
+            const int h = source.heights[i];
+            lo = std::min(lo, holds ? h : HEIGHT_COUNT);
+            hi = std::max(hi, holds ? h : LOWEST_HEIGHT - 1);
+        }
+    return {lo, hi};
 }
 
 void MakePictureOfSize(CDibImage& image, int size)
@@ -96,18 +136,11 @@ void MakeTint(RGBQUAD* entries)
 
 std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom)
 {
-    int lo = HEIGHT_COUNT;
-    int hi = LOWEST_HEIGHT - 1;
-    for (int y = 0; y < GRID; y += zoom)
-        for (int i = y * GRID, end = i + GRID; i < end; i += zoom)
-            if (source.HoldsHeight(i))
-            {
-                lo = std::min<int>(lo, source.heights[i]);
-                hi = std::max<int>(hi, source.heights[i]);
-            }
-    if (lo > hi)
+    const ValueRange range =
+        source.counts ? HeldRange<true>(source, zoom) : HeldRange<false>(source, zoom);
+    if (range.lo > range.hi)
         return std::nullopt;
-    return ValueRange{lo, hi};
+    return range;
 }
 
 BYTE LevelOf(int h, const ValueRange& heights)

@@ -138,7 +138,11 @@ void CModePicture::BuildShade(const HeightSource& source, const PictureModes& mo
 
 void CModePicture::Compose(bool lit)
 {
-    if (!lit || m_shade.IsNull() || !m_rgb.Create(m_image.GetWidth(), m_image.GetHeight()))
+    // The RGB picture is made anew only when its size changes, as the indexed ones are.
+    const bool sameSize =
+        m_rgb.GetWidth() == m_image.GetWidth() && m_rgb.GetHeight() == m_image.GetHeight();
+    if (!lit || m_shade.IsNull() ||
+        (!sameSize && !m_rgb.Create(m_image.GetWidth(), m_image.GetHeight())))
     {
         m_rgb.Destroy();
         return;

@@ -116,6 +116,23 @@ TEST_F(XExportPicture, WritesWhatTheViewShowsAsGeodataRenderDoes)
          },
          false,
          {"--zoom", "1", "--hillshade"}},
+        // Enhanced at 12.5 %, where the heights shown are fewer than the layer's.
+        {"colour relief, enhanced, at 12.5 %",
+         [&]
+         {
+             Choose(XK_d, XK_r);
+             Choose(XK_d, XK_c);
+             for (int i = 0; i < 3; ++i)
+                 m_input.Key(XK_KP_Subtract);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return View()->m_nZoom == 8; }));
+             Choose(XK_d, XK_e);
+         },
+         true,
+         {"--zoom", "8", "--palette", "relief", "--enhanced"}},
+        {"the block kinds, the colour relief still on",
+         [&] { Choose(XK_l, XK_b); },
+         false,
+         {"--zoom", "8", "--blocktype"}},
     };
     int n = 0;
     for (const Step& step : steps)
@@ -128,8 +145,8 @@ TEST_F(XExportPicture, WritesWhatTheViewShowsAsGeodataRenderDoes)
         Render(step.options, rendered);
         ExpectSamePixels(exported, rendered);
     }
-    EXPECT_TRUE(View()->m_bReliefShading);
-    EXPECT_FALSE(View()->m_bColourRelief);
+    EXPECT_FALSE(View()->m_bReliefShading);
+    EXPECT_TRUE(View()->m_bColourRelief);
 }
 
 // The dialog proposes the file's name as a PNG beside it; a cancelled dialog writes nothing.
