@@ -86,6 +86,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
 
@@ -96,10 +98,19 @@ void CMainFrame::CreateCellDock()
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
     SetCellDockVisible(IsCellPanelRemembered());
-    // The dock's own showing and hiding, by its item or by its close button; the main window's
-    // hiding does not report here, so closing the program keeps what was chosen.
+    // The dock's own showing and hiding, by its item or by its close button. Only a dock hidden
+    // itself counts: one that goes with its main window (the program's end, by any way out) keeps
+    // what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
-                     [](bool bVisible) { RememberCellPanel(bVisible); });
+                     [this] { OnCellDockShownOrHidden(); });
+}
+
+void CMainFrame::OnCellDockShownOrHidden()
+{
+    const bool bShown = !m_pCellDock->isHidden();
+    RememberCellPanel(bShown);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bShown);
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
@@ -112,6 +123,8 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bVisible);
 }
 
 CMainFrame::~CMainFrame()

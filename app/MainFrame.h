@@ -56,6 +56,8 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
+    // Remembers a dock shown or hidden by the user and lets the view pin cells while it shows.
+    void OnCellDockShownOrHidden();
     void RefreshCellPanel();
     std::optional<CellRecord> PinnedCellRecord() const;
 

@@ -3,6 +3,7 @@
 // read of the picture, the blit beside a copy of as many 32-bit pixels.
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
 #include "imaging/PictureAnalysis.h"
 #include "platform/Archive.h"
@@ -65,7 +66,8 @@ void BM_RenderLayer(benchmark::State& state)
     for (auto _ : state)
     {
         CProgressScope progress("Create layer bitmap ...");
-        RenderLayer(grid, layer, zoom, image->GetBits(), image->GetPitch(), progress);
+        RenderLayer(HeightSource::Of(grid, layer), zoom, image->GetBits(), image->GetPitch(),
+                    progress);
         benchmark::ClobberMemory();
     }
     SetCells(state, zoom);
@@ -131,7 +133,7 @@ const CDibImage& FullPicture()
     {
         std::unique_ptr<CDibImage> made = PictureFor(1);
         CProgressScope progress("Create layer bitmap ...");
-        RenderLayer(Terrain(), 0, 1, made->GetBits(), made->GetPitch(), progress);
+        RenderLayer(HeightSource::Of(Terrain(), 0), 1, made->GetBits(), made->GetPitch(), progress);
         return made;
     }();
     return *image;

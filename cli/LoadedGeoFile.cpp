@@ -3,13 +3,22 @@
 #include "cli/ToolError.h"
 #include "geodata/GeoFileLoader.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "imaging/LayerRenderer.h"
 #include "platform/Archive.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
 
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep)
-    : CLoadedGeoFile(path, [keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, keep); })
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path,
+                     [keep, counts](CGeoGrid& grid, CArchive& ar)
+                     {
+                         if (counts)
+                             grid.Load(ar, *counts, keep);
+                         else
+                             grid.Load(ar, keep);
+                     })
 {
 }
 

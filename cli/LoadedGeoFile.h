@@ -9,6 +9,7 @@
 
 class CArchive;
 class CGeoGridStripSink;
+class CValueCounts;
 
 // A geodata file read whole into a grid, as the viewer opens it: read with others denied
 // writing, through a 4096-byte archive buffer; a file of length 0 opens with nothing loaded.
@@ -18,8 +19,9 @@ public:
     // Raises CToolError, in the viewer's words and prefixed with path, when the file cannot be
     // read or is not a geodata file. Only the layers in `keep` are filled; the others read as
     // zeros, as in a file that has no values there.
-    explicit CLoadedGeoFile(const std::string& path,
-                            CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS);
+    // Given counts, the load fills them too.
+    explicit CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS,
+                            CValueCounts* counts = nullptr);
     // The same with the layers and kinds sent to `sink` (CGeoGrid::Load): the grid holds only the
     // header and the layer count.
     CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink);

@@ -2,10 +2,10 @@
 
 CToolError CToolError::FileError(const std::string& fileName, const std::string& text)
 {
-    return CToolError(EXIT_STATUS_FILE_ERROR, fileName + ": " + text);
+    return CToolError(EXIT_STATUS_FILE_ERROR, fileName + ": " + text, text);
 }
 
 CToolError CToolError::UsageError(const std::string& text)
 {
-    return CToolError(EXIT_STATUS_USAGE_ERROR, "geodata: " + text);
+    return CToolError(EXIT_STATUS_USAGE_ERROR, "geodata: " + text, text);
 }

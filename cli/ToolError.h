@@ -21,10 +21,16 @@ public:
     static CToolError UsageError(const std::string& text);
 
     int GetStatus() const { return m_status; }
+    // The text without the file's name in front of it.
+    const std::string& GetDetail() const { return m_detail; }
     bool IsUsageError() const { return m_status == EXIT_STATUS_USAGE_ERROR; }
 
 private:
-    CToolError(int status, const std::string& text) : std::runtime_error(text), m_status(status) {}
+    CToolError(int status, const std::string& text, const std::string& detail)
+        : std::runtime_error(text), m_status(status), m_detail(detail)
+    {
+    }
 
     int m_status;
+    std::string m_detail;
 };

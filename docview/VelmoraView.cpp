@@ -2,18 +2,21 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/GreyRamp.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
+#include "geodata/PathHelpers.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/TintedShade.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
+#include "platform/SaveFile.h"
+#include "platform/WaitCursor.h"
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -33,6 +36,35 @@ constexpr int V_LINE_STEP = 5;
 // grey picture has.
 constexpr int PIN_MARKER_RADIUS = 4;
 constexpr QRgb PIN_MARKER_COLOUR = qRgb(255, 0, 0);
+
+constexpr const char* PNG_EXTENSION = ".png";
+constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
+constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+
+// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+std::string ProposePictureFileName(const std::string& docPath)
+{
+    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
+           PNG_EXTENSION;
+}
+
+// An indexed picture with its colour table, as Qt writes a palette PNG of it.
+QImage IndexedImage(const CDibImage& image)
+{
+    QImage out(image.GetWidth(), image.GetHeight(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return out;
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    image.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    QList<QRgb> colours;
+    for (const RGBQUAD& entry : table)
+        colours.push_back(qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
+    out.setColorTable(colours);
+    for (int r = 0; r < image.GetHeight(); ++r)
+        std::copy_n(image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch(),
+                    image.GetWidth(), out.scanLine(r));
+    return out;
+}
 
 // Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
 // scroll stay where they are.
@@ -87,8 +119,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
         CreateLayerBitmap(); // makes the screen copy too
     else
     {
-        m_image.Destroy();
-        m_shade.Destroy();
+        m_picture.Destroy();
         RefreshScreenImage();
     }
     UpdateScrollRanges();
@@ -101,14 +132,14 @@ void CVelmoraView::OnDraw(CDC* pDC)
     GetClientRect(&client);
     m_sizeClient = {client.Width(), client.Height()};
     RefreshViewStatus();
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
     {
         pDC->FillSolidRect(0, 0, client.Width(), client.Height(), GetSysColor(COLOR_WINDOW));
         return;
     }
     const CPoint scroll = GetScrollOffset();
-    const int w = m_image.GetWidth() - scroll.x;
-    const int h = m_image.GetHeight() - scroll.y;
+    const int w = m_picture.GetWidth() - scroll.x;
+    const int h = m_picture.GetHeight() - scroll.y;
     const auto [cx, cy] = m_sizeClient;
     // The rest of the picture from the scroll position on, cut to the client as a device
     // context clips a copy.
@@ -123,7 +154,7 @@ void CVelmoraView::OnDraw(CDC* pDC)
     if (h < cy)
         pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
     pDC->SelectObject(pOldBrush);
-    if (m_pinnedCell)
+    if (GetPinnedCell())
         DrawPinMarker(pDC->GetPainter(), scroll);
 }
 
@@ -147,32 +178,36 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 
 void CVelmoraView::CreateLayerBitmap()
 {
-    const CVelmoraDoc* pDoc = GetDocument();
-    BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
-    // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
-    if (ShowsColourRelief() && !m_bEnhanced)
-        InstallReliefTable(m_image, false);
-    BuildShade();
+    m_picture.Build(Source(), Modes());
     RefreshScreenImage();
+}
+
+HeightSource CVelmoraView::Source() const
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    return HeightSource::Of(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+}
+
+PictureModes CVelmoraView::Modes() const
+{
+    return {m_nZoom, m_bEnhanced, m_bReliefShading, m_bColourRelief, HillshadeLight{}};
 }
 
 void CVelmoraView::RefreshScreenImage()
 {
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         m_screenImage = QImage();
-    else if (m_shade.IsNull())
-        m_screenImage = m_image.ToScreenImage();
-    else if (ShowsColourRelief())
-        m_screenImage = ShadeTintedPicture(m_image, m_shade);
+    else if (m_picture.IsRgb())
+        m_screenImage = m_picture.GetRgb().ToScreenImage();
     else
-        m_screenImage = m_shade.ToScreenImage();
+        m_screenImage = m_picture.GetIndexed().ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
 {
-    const bool bPicture = !m_image.IsNull();
-    SetBarRange(SB_HORZ, bPicture ? m_image.GetWidth() : 0, m_sizeClient.cx);
-    SetBarRange(SB_VERT, bPicture ? m_image.GetHeight() : 0, m_sizeClient.cy);
+    const bool bPicture = !m_picture.IsNull();
+    SetBarRange(SB_HORZ, bPicture ? m_picture.GetWidth() : 0, m_sizeClient.cx);
+    SetBarRange(SB_VERT, bPicture ? m_picture.GetHeight() : 0, m_sizeClient.cy);
 }
 
 CPoint CVelmoraView::GetScrollOffset() const
@@ -236,8 +271,19 @@ void CVelmoraView::EndClickPastThreshold(CPoint point)
         m_bClickPending = false;
 }
 
+void CVelmoraView::SetPinning(bool bPinning)
+{
+    if (m_bPinning == bPinning)
+        return;
+    m_bPinning = bPinning;
+    if (m_pinnedCell)
+        Invalidate(FALSE);
+}
+
 void CVelmoraView::PinCellAt(CPoint point)
 {
+    if (!m_bPinning)
+        return;
     const CPoint cell = CellAt(point);
     const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
                             cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;
@@ -295,6 +341,8 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
         Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
+        Entry::Command(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnExportPicture),
+        Entry::UpdateUI(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnUpdateExportPicture),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -324,7 +372,7 @@ void CVelmoraView::OnZoomOut()
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
     // Without a picture there is nothing to stretch; the check mark is then left as it is.
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -347,7 +395,7 @@ void CVelmoraView::OnReliefShading()
     if (!ShowsHeightLayer())
         return;
     m_bReliefShading = !m_bReliefShading;
-    BuildShade();
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
@@ -362,7 +410,63 @@ void CVelmoraView::OnColourRelief()
     if (!ShowsHeightLayer())
         return;
     m_bColourRelief = !m_bColourRelief;
+    CreateLayerBitmap();
     ApplyDisplayModes();
+}
+
+void CVelmoraView::OnUpdateExportPicture(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_picture.IsNull());
+}
+
+void CVelmoraView::OnExportPicture()
+{
+    if (m_picture.IsNull())
+        return;
+    const std::string proposed = ProposePictureFileName(GetDocument()->GetPathName());
+    CFileDialog dialog(FALSE, PNG_EXTENSION, proposed.c_str(), PNG_DIALOG_FLAGS, PNG_FILTER);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursor wait;
+    const QByteArray png = EncodePicture();
+    if (png.isEmpty())
+    {
+        AfxMessageBox("There is not enough memory for the picture.", MB_ICONERROR);
+        return;
+    }
+    WritePicture(dialog.GetPathName(), png);
+}
+
+QByteArray CVelmoraView::EncodePicture() const
+{
+    const QImage image = m_picture.IsRgb() ? m_picture.GetRgb().ToScreenImage()
+                                           : IndexedImage(m_picture.GetIndexed());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+// Written beside the chosen name and put in its place only once complete, as the raw export.
+void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
+{
+    CSaveFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox("Can't create file", MB_ICONERROR);
+        return;
+    }
+    try
+    {
+        file.Write(png.constData(), static_cast<UINT>(png.size()));
+        file.Commit();
+        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
+    }
+    catch (const CException& e)
+    {
+        e.ReportError();
+    }
 }
 
 bool CVelmoraView::ShowsHeightLayer() const
@@ -370,43 +474,9 @@ bool CVelmoraView::ShowsHeightLayer() const
     return HasData() && GetDocument()->m_nLayer >= 0;
 }
 
-bool CVelmoraView::ShowsColourRelief() const
-{
-    return m_bColourRelief && ShowsHeightLayer();
-}
-
-void CVelmoraView::BuildShade()
-{
-    if (!m_bReliefShading || !ShowsHeightLayer())
-    {
-        m_shade.Destroy();
-        return;
-    }
-    // As with the layer picture, an enhanced shade keeps its stretched table across a zoom.
-    RGBQUAD table[CDibSection::COLOR_COUNT];
-    const bool bCarryTable = m_bEnhanced && !m_shade.IsNull();
-    if (bCarryTable)
-        m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
-    const CVelmoraDoc* pDoc = GetDocument();
-    if (CHillshade(SCREEN_LIGHT).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
-        bCarryTable)
-        m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
-}
-
-// The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
-CDibImage& CVelmoraView::StretchedPicture()
-{
-    return m_shade.IsNull() || ShowsColourRelief() ? m_image : m_shade;
-}
-
-MakeColorTable CVelmoraView::StretchedScale() const
-{
-    return ShowsColourRelief() ? &MakeReliefTint : &MakeGreyRamp;
-}
-
 void CVelmoraView::ApplyDisplayModes()
 {
-    InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
+    m_picture.Stretch(Source(), Modes());
     RefreshScreenImage();
     Invalidate(FALSE);
 }

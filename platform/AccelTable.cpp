@@ -1,6 +1,6 @@
 #include "platform/AccelTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -72,11 +72,23 @@ UINT CAccelTable::Translate(int nKey, Qt::KeyboardModifiers modifiers) const
     return found == m_entries.end() ? 0 : found->cmd;
 }
 
+// The frame's own window, or a modeless window that it owns (a floating dock, the About window),
+// as the framework's message loop gives such a window's keys to the frame's table. A menu that
+// is open or a modal dialog takes its keys itself.
+bool CAccelTable::IsFrameKey(const QWidget& receiver) const
+{
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    const QWidget* window = receiver.window();
+    const QWidget* owner = window->parentWidget();
+    return window == m_pWindow || (owner && owner->window() == m_pWindow);
+}
+
 bool CAccelTable::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType())
         return false;
-    if (static_cast<QWidget*>(pWatched)->window() != m_pWindow)
+    if (!IsFrameKey(*static_cast<QWidget*>(pWatched)))
         return false;
     const auto* key = static_cast<QKeyEvent*>(pEvent);
     const UINT nID = Translate(key->key(), key->modifiers());

@@ -29,6 +29,10 @@ constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
 
+constexpr ACCEL EXPORT_PICTURE[] = {
+    {CTRL, 'E', ID_FILE_EXPORT_PICTURE},
+};
+
 } // namespace
 
 std::span<const ACCEL> LoadResourceAccelerators(UINT id)
@@ -37,5 +41,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return MAIN_FRAME;
     if (id == IDR_CELL_PANEL)
         return CELL_PANEL;
+    if (id == IDR_EXPORT_PICTURE)
+        return EXPORT_PICTURE;
     return {};
 }

@@ -19,6 +19,7 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
+    Item("Export &Picture...\tCtrl+E", ID_FILE_EXPORT_PICTURE),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
     SEPARATOR,

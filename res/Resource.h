@@ -17,6 +17,8 @@ enum : UINT
     IDB_ABOUT = 132,
     // The cell inspector's keys, beside the main frame's table.
     IDR_CELL_PANEL = 133,
+    // The picture export's key, beside the main frame's table.
+    IDR_EXPORT_PICTURE = 142,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -47,4 +49,5 @@ enum : UINT
     ID_DISPLAY_COLOUR_RELIEF = 32791,
     ID_VIEW_CELL_PANEL = 32792,
     ID_EDIT_COPY_CELL = 32793,
+    ID_FILE_EXPORT_PICTURE = 32850,
 };

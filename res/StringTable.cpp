@@ -66,6 +66,7 @@ constexpr ResourceString STRINGS[] = {
     {ID_VIEW_CELL_PANEL,
      "Show or hide the values of the cell under the pointer\nToggle cell inspector"},
     {ID_EDIT_COPY_CELL, "Copy the pinned cell's values as one line of text\nCopy cell"},
+    {ID_FILE_EXPORT_PICTURE, "Save the whole picture as shown as a PNG file\nExport picture"},
     {AFX_IDS_SCSIZE, "Change the window size"},
     {AFX_IDS_SCMOVE, "Change the window position"},
     {AFX_IDS_SCMINIMIZE, "Reduce the window to an icon"},

@@ -112,6 +112,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
                                      "Export layer &Raw... 32789",
+                                     "Export &Picture...\tCtrl+E 32850",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -163,6 +164,19 @@ TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
         EXPECT_EQ(table[i].key, expected[i].key) << i;
         EXPECT_EQ(table[i].cmd, expected[i].cmd) << i;
     }
+}
+
+// The picture export's key lives in a table of its own and takes no key of the main frame's.
+TEST(Accelerators, ExportPictureIsCtrlEAloneAndCollidesWithNoOtherKey)
+{
+    const std::span<const ACCEL> table = LoadResourceAccelerators(IDR_EXPORT_PICTURE);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL);
+    EXPECT_EQ(table[0].key, 'E');
+    EXPECT_EQ(table[0].cmd, 32850u);
+    for (const UINT id : {UINT(IDR_MAINFRAME), UINT(IDR_CELL_PANEL)})
+        for (const ACCEL& other : LoadResourceAccelerators(id))
+            EXPECT_FALSE(other.fVirt == table[0].fVirt && other.key == table[0].key) << id;
 }
 
 TEST(ProgressDialog, TemplateHasTheLineAboveTheBar)
