@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -174,4 +175,75 @@ std::array<long, 3> CRecordLayout::CountBlockKinds() const
     for (const BYTE kind : m_kinds)
         ++counts[kind];
     return counts;
+}
+
+void CRecordLayout::DecodeLayer(CArchive& ar, int layer, short* cells) const
+{
+    BYTE header[CGeoGrid::HEADER_SIZE];
+    ar.Read(header, CGeoGrid::HEADER_SIZE);
+    std::vector<BYTE> large;
+    for (int record = 0; record < RECORD_COUNT; ++record)
+    {
+        const std::uint64_t size =
+            (record + 1 < RECORD_COUNT ? m_offsets[record + 1] : m_end) - m_offsets[record];
+        std::span<const BYTE> bytes = ar.Buffered(static_cast<UINT>(size));
+        if (bytes.size() >= size)
+            ar.Skip(static_cast<UINT>(size));
+        else
+        {
+            // A record larger than the archive's buffer.
+            large.resize(size);
+            if (ar.Read(large.data(), static_cast<UINT>(size)) != size)
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            bytes = large;
+        }
+        if (!DecodeRecord(record, bytes.data(), size, layer, cells))
+            AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
+    }
+}
+
+bool CRecordLayout::DecodeRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                                 short* cells) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const int bx = record / CGeoGrid::BLOCKS_PER_SIDE;
+    const int by = record % CGeoGrid::BLOCKS_PER_SIDE;
+    short* const topLeft = cells + by * BLOCK * CGeoGrid::GRID_SIZE + bx * BLOCK;
+    const auto cell = [topLeft](int i) -> short&
+    { return topLeft[i % BLOCK * CGeoGrid::GRID_SIZE + i / BLOCK]; };
+    const WORD type = Word(bytes);
+    const BYTE* at = bytes + sizeof(WORD);
+    switch (m_kinds[record])
+    {
+    case BLOCK_FLAT:
+        if (type != FLAT_TYPE || size != sizeof(WORD) + FLAT_PAYLOAD)
+            return false;
+        if (layer < CValueCounts::FLAT_VALUES)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+                cell(i) = static_cast<short>(Word(at + layer * sizeof(WORD)));
+        return true;
+    case BLOCK_COMPLEX:
+        if (type != COMPLEX_TYPE || size != sizeof(WORD) + COMPLEX_PAYLOAD)
+            return false;
+        if (layer == 0)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i, at += sizeof(WORD))
+                cell(i) = static_cast<short>(Word(at));
+        return true;
+    default:
+        if (type <= COMPLEX_TYPE)
+            return false;
+        const BYTE* const end = bytes + size;
+        for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+        {
+            if (end - at < 2)
+                return false;
+            const WORD values = Word(at);
+            if (static_cast<std::size_t>(end - at) < sizeof(WORD) * (std::size_t{values} + 1))
+                return false;
+            if (layer < values)
+                cell(i) = static_cast<short>(Word(at + sizeof(WORD) * (layer + 1)));
+            at += sizeof(WORD) * (std::size_t{values} + 1);
+        }
+        return at == end;
+    }
 }

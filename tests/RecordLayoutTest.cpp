@@ -83,6 +83,34 @@ TEST(RecordLayoutTest, TellsWhatALoadTellsBesidesTheHeights)
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(layout->GetFewestValues(), fewest);
+
+        // Each layer decoded alone is the load's layer.
+        for (int layer = 0; layer < CGeoGrid::MAX_LAYERS; ++layer)
+        {
+            std::vector<short> cells(CGeoGrid::CELL_COUNT);
+            CMemFile again(bytes.data(), bytes.size());
+            CArchive layerAr(&again, CArchive::load);
+            layout->DecodeLayer(layerAr, layer, cells.data());
+            EXPECT_EQ(std::memcmp(cells.data(), grid->m_height[layer], CGeoGrid::LAYER_BYTES), 0)
+                << "layer " << layer;
+        }
+    }
+}
+
+TEST(RecordLayoutTest, DecodingBytesThatAreNoLongerTheScannedOnesFails)
+{
+    const auto layout = Scan(Mixed().Bytes());
+    CGeoFileBuilder changed = Mixed();
+    changed.SetComplex(0, 0, [](int, int) { return WORD(1); });
+    CGeoFileBuilder cut = Mixed();
+    cut.TruncateAt(cut.Bytes().size() - 2);
+    for (const CGeoFileBuilder& builder : {changed, cut, CGeoFileBuilder()})
+    {
+        const std::vector<BYTE> bytes = builder.Bytes();
+        std::vector<short> cells(CGeoGrid::CELL_COUNT);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        EXPECT_TRUE(FailureOf([&] { layout->DecodeLayer(ar, 0, cells.data()); }).has_value());
     }
 }
 
