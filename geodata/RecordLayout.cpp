@@ -158,14 +158,23 @@ void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out
     constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
     const int blockRow = y / BLOCK;
     const int rowInBlock = y % BLOCK;
-    for (BYTE* const end = out + count; out != end; ++out, x += step)
+    for (BYTE* const end = out + count; out != end;)
     {
         const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
         const BYTE kind = m_kinds[record];
-        *out = kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
-               : kind == BLOCK_COMPLEX
-                   ? CValueCounts::COMPLEX_VALUES
-                   : m_cellCounts[m_countsAt[record] + x % BLOCK * BLOCK + rowInBlock];
+        // The cells of this row that lie in this block.
+        const int inBlock = std::min<int>((BLOCK - x % BLOCK + step - 1) / step, end - out);
+        if (kind == BLOCK_MULTILAYER)
+        {
+            const BYTE* counts = &m_cellCounts[m_countsAt[record] + rowInBlock];
+            for (int i = 0; i < inBlock; ++i, x += step)
+                *out++ = counts[x % BLOCK * BLOCK];
+            continue;
+        }
+        out = std::fill_n(out, inBlock,
+                          kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
+                                             : CValueCounts::COMPLEX_VALUES);
+        x += inBlock * step;
     }
 }
 

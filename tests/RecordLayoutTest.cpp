@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -83,6 +85,18 @@ TEST(RecordLayoutTest, TellsWhatALoadTellsBesidesTheHeights)
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(layout->GetFewestValues(), fewest);
+        // A row's counts at a step, from any column, as cell by cell.
+        for (const auto& [x0, step] :
+             {std::pair{0, 1}, std::pair{5, 3}, std::pair{0, 8}, std::pair{7, 256}})
+            for (const int y : {0, 13, GRID - 1})
+            {
+                const int count = (GRID - x0 + step - 1) / step;
+                std::vector<BYTE> row(count);
+                layout->ReadValueCounts(x0, y, step, count, row.data());
+                for (int i = 0; i < count; ++i)
+                    wrong += row[i] != layout->GetValueCount(x0 + i * step, y);
+            }
+        EXPECT_EQ(wrong, 0);
 
         // Each layer decoded alone is the load's layer.
         for (int layer = 0; layer < CGeoGrid::MAX_LAYERS; ++layer)
