@@ -18,17 +18,23 @@ std::string LayerCountText(int count)
 } // namespace
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep)
-    : CLoadedGeoFile(path, [keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, keep); })
+    : CLoadedGeoFile(path, nullptr, [keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, keep); })
+{
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep)
+    : CLoadedGeoFile(path, &grid, [keep](CGeoGrid& into, CArchive& ar) { into.Load(ar, keep); })
 {
 }
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
-    : CLoadedGeoFile(path, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
+    : CLoadedGeoFile(path, nullptr, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
 {
 }
 
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, const LoadInto& load)
-    : m_path(path), m_grid(std::make_unique<CGeoGrid>())
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid* grid, const LoadInto& load)
+    : m_path(path), m_ownGrid(grid ? nullptr : std::make_unique<CGeoGrid>()),
+      m_grid(grid ? grid : m_ownGrid.get())
 {
     try
     {
@@ -48,7 +54,12 @@ void CLoadedGeoFile::Load(const LoadInto& load)
     CFile file(m_path, CFile::modeRead | CFile::shareDenyWrite);
     m_size = file.GetLength();
     if (m_size == 0)
+    {
+        // A grid of the caller's may hold an earlier file.
+        if (!m_ownGrid)
+            m_grid->Clear();
         return;
+    }
     CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_SIZE);
     load(*m_grid, ar);
 }

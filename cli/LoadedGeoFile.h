@@ -20,6 +20,8 @@ public:
     // zeros, as in a file that has no values there.
     explicit CLoadedGeoFile(const std::string& path,
                             CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS);
+    // The same into `grid`, which the caller keeps and which may hold an earlier file.
+    CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep);
     // The same with the layers and kinds sent to `sink` (CGeoGrid::Load): the grid holds only the
     // header and the layer count.
     CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink);
@@ -38,10 +40,13 @@ public:
 private:
     using LoadInto = std::function<void(CGeoGrid& grid, CArchive& ar)>;
 
-    CLoadedGeoFile(const std::string& path, const LoadInto& load);
+    // Into `grid`, or into a grid of its own when it is null.
+    CLoadedGeoFile(const std::string& path, CGeoGrid* grid, const LoadInto& load);
     void Load(const LoadInto& load);
 
     std::string m_path;
     std::uint64_t m_size = 0;
-    std::unique_ptr<CGeoGrid> m_grid;
+    // Null when the grid is the caller's.
+    std::unique_ptr<CGeoGrid> m_ownGrid;
+    CGeoGrid* m_grid;
 };

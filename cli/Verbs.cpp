@@ -133,10 +133,10 @@ void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
         InstallGreyTable(image, true);
 }
 
-void RenderFile(const CCommandLine& commandLine, const std::string& input,
+void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::string& input,
                 const std::string& output)
 {
-    const CLoadedGeoFile file(input, LayersOf(commandLine.GetSelection()));
+    const CLoadedGeoFile file(input, grid, LayersOf(commandLine.GetSelection()));
     file.RequireSelection(commandLine.GetSelection());
     CDibImage image;
     if (!BuildPicture(image, file.GetGrid(), commandLine))
@@ -152,12 +152,13 @@ int RunRender(const CCommandLine& commandLine)
     const std::vector<std::string>& inputs = commandLine.GetInputPaths();
     if (inputs.size() == 1)
     {
-        RenderFile(commandLine, inputs.front(), commandLine.GetOutputPath());
+        CGeoGrid grid;
+        RenderFile(commandLine, grid, inputs.front(), commandLine.GetOutputPath());
         return EXIT_STATUS_OK;
     }
     CBatchRender batch(inputs, commandLine.GetOutputPath());
-    return batch.Run([&](const std::string& input, const std::string& output)
-                     { RenderFile(commandLine, input, output); });
+    return batch.Run([&](CGeoGrid& grid, const std::string& input, const std::string& output)
+                     { RenderFile(commandLine, grid, input, output); });
 }
 
 int RunExportRaw(const CCommandLine& commandLine)
