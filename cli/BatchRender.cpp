@@ -1,6 +1,7 @@
 #include "cli/BatchRender.h"
 
 #include "cli/InterruptCleanup.h"
+#include "cli/OutputPaths.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -17,20 +19,28 @@ namespace fs = std::filesystem;
 CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::string& folder)
     : m_inputs(inputs)
 {
-    std::error_code error;
-    if (!fs::is_directory(folder, error))
-        throw CToolError::FileError(folder, "is not a folder");
     for (const std::string& input : m_inputs)
         m_outputs.push_back((fs::path(folder) / OutputName(input)).string());
     CheckOutputsDiffer();
+    for (const std::string& output : m_outputs)
+        RequireNotAnInput(output, m_inputs);
+    MakeFolder(folder);
 }
 
 int CBatchRender::Run(const RenderJob& render)
 {
     CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
     std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < WorkerCount(); ++i)
-        workers.emplace_back([&] { Work(render, progress); });
+    try
+    {
+        while (workers.size() < WorkerCount())
+            workers.emplace_back([&] { Work(render, progress); });
+    }
+    catch (const std::system_error&)
+    {
+        // No room for another thread's stack: this one works beside those that started.
+        Work(render, progress);
+    }
     for (std::thread& worker : workers)
         worker.join();
     progress.Finish();

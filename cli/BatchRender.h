@@ -17,15 +17,19 @@ public:
     // Writes the picture of one input file to one output file; raises CToolError on failure.
     using RenderJob = std::function<void(const std::string& input, const std::string& output)>;
 
-    // Raises CToolError when folder is not a folder or two inputs would write the same output.
+    // Makes the folder when it is missing. Raises CToolError when folder cannot be a folder, two
+    // inputs would write the same output or an output is one of the inputs.
     CBatchRender(const std::vector<std::string>& inputs, const std::string& folder);
 
     // Renders every input, with a progress bar on standard error when it is a terminal, and
-    // returns the tool's exit status: a file error when any input failed.
+    // returns the tool's exit status: a file error when any input failed. Workers that the
+    // system cannot start leave their files to the others and to the calling thread.
     int Run(const RenderJob& render);
 
-private:
+    // NAME.png for NAME.dat.
     static std::string OutputName(const std::string& input);
+
+private:
     void CheckOutputsDiffer() const;
     std::size_t WorkerCount() const;
     void Work(const RenderJob& render, CProgressBar& progress);

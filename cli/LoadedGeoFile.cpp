@@ -56,6 +56,10 @@ void CLoadedGeoFile::Load(const LoadInto& load)
 void CLoadedGeoFile::RequireSelection(int selection) const
 {
     const int count = m_grid->GetLayerCount();
+    // The command line was right: the file holds nothing to show (an empty file, or cells
+    // without values).
+    if (count == 0)
+        throw CToolError::FileError(m_path, "has no layers");
     const bool blockKinds = selection == RENDER_BLOCK_KINDS;
     if (blockKinds ? count > 0 : selection >= 0 && selection < count)
         return;

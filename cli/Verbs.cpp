@@ -5,6 +5,7 @@
 #include "cli/GeoFileSummary.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
+#include "cli/OutputPaths.h"
 #include "cli/PngWriter.h"
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
@@ -31,7 +32,8 @@ const char s_notes[] =
     "\"--\" ends the options: \"geodata info -- -x.dat\" reads the file -x.dat.\n"
     "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
-    "output is written in place.\n"
+    "output is written in place. An output that is one of the inputs, by any name or\n"
+    "link, is refused before anything is read.\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error.\n";
 
 // How the usage shows the files of a verb, by VerbFiles.
@@ -146,16 +148,23 @@ void RenderFile(const CCommandLine& commandLine, const std::string& input,
     WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
 }
 
-// One FILE renders to the output file; several render into the output folder.
+// One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
+// several render into the output folder.
 int RunRender(const CCommandLine& commandLine)
 {
     const std::vector<std::string>& inputs = commandLine.GetInputPaths();
+    const std::string& output = commandLine.GetOutputPath();
     if (inputs.size() == 1)
     {
-        RenderFile(commandLine, inputs.front(), commandLine.GetOutputPath());
+        const std::string file =
+            NamesFolder(output) ? output + CBatchRender::OutputName(inputs.front()) : output;
+        RequireNotAnInput(file, inputs);
+        if (NamesFolder(output))
+            MakeFolder(output);
+        RenderFile(commandLine, inputs.front(), file);
         return EXIT_STATUS_OK;
     }
-    CBatchRender batch(inputs, commandLine.GetOutputPath());
+    CBatchRender batch(inputs, output);
     return batch.Run([&](const std::string& input, const std::string& output)
                      { RenderFile(commandLine, input, output); });
 }
@@ -163,6 +172,7 @@ int RunRender(const CCommandLine& commandLine)
 int RunExportRaw(const CCommandLine& commandLine)
 {
     const int layer = commandLine.GetSelection();
+    RequireNotAnInput(commandLine.GetOutputPath(), commandLine.GetInputPaths());
     const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),
@@ -239,8 +249,9 @@ const std::vector<Verb>& AllVerbs()
           "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
           "heights times Z (default 1) over cells S (default 32) height units wide;",
           "--palette relief tints it from deep blue through green and brown to white.",
-          "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
-          "rendered on all cores; a file that fails is told and the others written"}},
+          "With several FILEs, or a DIR that ends in \"/\", -o names a folder (made when",
+          "missing) that takes NAME.png for each NAME.dat, rendered on all cores; a file",
+          "that fails is told and the others written"}},
         {"export-raw",
          VerbFiles::ONE,
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the tool's outputs go, checked before any input is read.
+
+// Whether -o names a folder by its form: a name that ends in "/".
+bool NamesFolder(const std::string& output);
+
+// Makes the folder when it is missing (its parent must be there); raises CToolError when it
+// cannot be made or the name is taken by something that is not a folder.
+void MakeFolder(const std::string& folder);
+
+// Raises a file error naming `output` when it is one of the inputs (the same file, also through
+// a link or another hard link of it): an output never replaces an input.
+void RequireNotAnInput(const std::string& output, const std::vector<std::string>& inputs);
