@@ -22,8 +22,7 @@ CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::st
     for (const std::string& input : m_inputs)
         m_outputs.push_back((fs::path(folder) / OutputName(input)).string());
     CheckOutputsDiffer();
-    for (const std::string& output : m_outputs)
-        RequireNotAnInput(output, m_inputs);
+    RequireNoneIsAnInput(m_outputs, m_inputs);
     MakeFolder(folder);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/SameFile.h"
 
 #include <cerrno>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 
 bool NamesFolder(const std::string& output)
@@ -30,10 +32,19 @@ void MakeFolder(const std::string& folder)
                                             .GetErrorMessage());
 }
 
-void RequireNotAnInput(const std::string& output, const std::vector<std::string>& inputs)
+void RequireNoneIsAnInput(const std::vector<std::string>& outputs,
+                          const std::vector<std::string>& inputs)
 {
+    // Each file is asked once, so that a batch of many files stays quick.
+    std::set<FileIdentity> read;
     for (const std::string& input : inputs)
-        if (AfxIsSameFile(output, input))
+        if (const std::optional<FileIdentity> identity = AfxFileIdentity(input))
+            read.insert(*identity);
+    for (const std::string& output : outputs)
+    {
+        const std::optional<FileIdentity> identity = AfxFileIdentity(output);
+        if (identity && read.contains(*identity))
             throw CToolError::FileError(output, "is one of the input files, which are never "
                                                 "replaced; choose another output");
+    }
 }

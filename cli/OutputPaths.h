@@ -12,6 +12,7 @@ bool NamesFolder(const std::string& output);
 // cannot be made or the name is taken by something that is not a folder.
 void MakeFolder(const std::string& folder);
 
-// Raises a file error naming `output` when it is one of the inputs (the same file, also through
-// a link or another hard link of it): an output never replaces an input.
-void RequireNotAnInput(const std::string& output, const std::vector<std::string>& inputs);
+// Raises a file error naming the first of `outputs` that is one of the inputs (the same file,
+// also through a link or another hard link of it): an output never replaces an input.
+void RequireNoneIsAnInput(const std::vector<std::string>& outputs,
+                          const std::vector<std::string>& inputs);

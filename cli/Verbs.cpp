@@ -158,7 +158,7 @@ int RunRender(const CCommandLine& commandLine)
     {
         const std::string file =
             NamesFolder(output) ? output + CBatchRender::OutputName(inputs.front()) : output;
-        RequireNotAnInput(file, inputs);
+        RequireNoneIsAnInput({file}, inputs);
         if (NamesFolder(output))
             MakeFolder(output);
         RenderFile(commandLine, inputs.front(), file);
@@ -172,7 +172,7 @@ int RunRender(const CCommandLine& commandLine)
 int RunExportRaw(const CCommandLine& commandLine)
 {
     const int layer = commandLine.GetSelection();
-    RequireNotAnInput(commandLine.GetOutputPath(), commandLine.GetInputPaths());
+    RequireNoneIsAnInput({commandLine.GetOutputPath()}, commandLine.GetInputPaths());
     const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),

@@ -2,9 +2,16 @@
 
 #include <sys/stat.h>
 
+std::optional<FileIdentity> AfxFileIdentity(const std::string& path)
+{
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
 bool AfxIsSameFile(const std::string& first, const std::string& second)
 {
-    struct stat a = {}, b = {};
-    return ::stat(first.c_str(), &a) == 0 && ::stat(second.c_str(), &b) == 0 &&
-           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const std::optional<FileIdentity> a = AfxFileIdentity(first);
+    return a && a == AfxFileIdentity(second);
 }
