@@ -377,7 +377,7 @@ TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
     EXPECT_EQ(QCoreApplication::organizationName(), "Harrowen");
     EXPECT_EQ(QCoreApplication::applicationName(), "Kaldris ][ GeoData viewer");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "0.8");
-    EXPECT_EQ(QGuiApplication::desktopFileName(), "geoview");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.harrowen.geoview");
     EXPECT_EQ(QSettings().fileName(),
               QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
 }
