@@ -2,9 +2,11 @@
 
 #include "app/CellPanel.h"
 #include "app/GoToCellDialog.h"
+#include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
 #include "platform/MessageMap.h"
@@ -91,6 +93,8 @@ void RememberCellPanel(bool bShown)
 
 } // namespace
 
+CMainFrame::CMainFrame() = default;
+
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
@@ -108,6 +112,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
         return -1;
     SetStatusRefresh(this);
     CreateCellDock();
+    CreateHistogramDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
@@ -126,6 +131,53 @@ void CMainFrame::CreateCellDock()
     // hiding does not report here, so closing the program keeps what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
                      [](bool bVisible) { RememberCellPanel(bVisible); });
+}
+
+void CMainFrame::CreateHistogramDock()
+{
+    auto* pWindow = static_cast<QMainWindow*>(GetSafeHwnd());
+    m_pHistogramDock = new QDockWidget("Histogram", pWindow);
+    m_pHistogramDock->setObjectName("Histogram");
+    m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
+    m_pHistogramDock->setWidget(m_pHistogramPanel);
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
+    m_pHistogramDock->hide();
+    QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
+                     [this](bool bVisible)
+                     {
+                         if (bVisible)
+                             RefreshHistogram();
+                     });
+}
+
+void CMainFrame::RefreshHistogram()
+{
+    if (!m_pHistogramDock || m_pHistogramDock->isHidden())
+        return;
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    const bool bHeights = pDoc && pView && !pDoc->m_grid.IsEmpty() && pDoc->m_nLayer >= 0;
+    if (!bHeights)
+    {
+        m_histogramShown.reset();
+        m_pHistogramPanel->ShowHistogram(nullptr, std::nullopt);
+        return;
+    }
+    const std::optional<ValueRange> stretched = pView->GetStretchedRange();
+    HistogramKey key{pView->GetUpdateCount(), pDoc->m_nLayer, std::nullopt};
+    if (stretched)
+        key.stretched = std::pair(stretched->lo, stretched->hi);
+    if (m_histogramShown == key)
+        return;
+    if (!m_histogramShown || m_histogramShown->nUpdates != key.nUpdates ||
+        m_histogramShown->nLayer != key.nLayer)
+    {
+        if (!m_pHistogram)
+            m_pHistogram = std::make_unique<CHeightHistogram>();
+        m_pHistogram->Build(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+    }
+    m_histogramShown = key;
+    m_pHistogramPanel->ShowHistogram(m_pHistogram.get(), stretched);
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
@@ -179,6 +231,7 @@ void CMainFrame::UpdateViewPanes()
     SetPane(ID_INDICATOR_SIZE, szText);
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
+    RefreshHistogram();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
@@ -253,6 +306,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_VIEW_HISTOGRAM, &CMainFrame::OnViewHistogram),
+        Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
         Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
         Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
     };
@@ -308,4 +363,15 @@ void CMainFrame::OnGoToCell()
     pView->CentreOnCell({cell->x, cell->y});
     if (!m_pCellDock->isHidden())
         pView->PinCell({cell->x, cell->y});
+}
+
+void CMainFrame::OnUpdateViewHistogram(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_pHistogramDock->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::OnViewHistogram()
+{
+    m_pHistogramDock->setVisible(m_pHistogramDock->isHidden());
+    RefreshHistogram();
 }

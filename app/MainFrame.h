@@ -9,9 +9,13 @@
 #include <QDockWidget>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
+#include <utility>
 
 class CCellPanel;
+class CHeightHistogram;
+class CHistogramPanel;
 
 // The viewer's main window: the frame around the map view, with a status bar that shows the
 // grid size, the zoom, the cell under the pointer, its height in the shown layer and its block
@@ -22,7 +26,7 @@ class CCellPanel;
 class CMainFrame : public CFrameWnd, public IStatusRefresh
 {
 public:
-    CMainFrame() = default;
+    CMainFrame();
     ~CMainFrame() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -47,7 +51,12 @@ public:
     void OnUpdateGoToCell(CCmdUI* pCmdUI);
     void OnGoToCell();
 
+    // Display › Histogram: shows or hides the histogram dock, checked while it shows.
+    void OnUpdateViewHistogram(CCmdUI* pCmdUI);
+    void OnViewHistogram();
+
     QDockWidget* GetCellDock() const { return m_pCellDock; }
+    QDockWidget* GetHistogramDock() const { return m_pHistogramDock; }
 
 protected:
     // The base frame, then the status bar with its six panes and the cell dock with its keys;
@@ -62,11 +71,26 @@ private:
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
     void RefreshCellPanel();
+    void CreateHistogramDock();
+    // Counts the shown layer again when the layer or the file changed since, and shows it.
+    void RefreshHistogram();
     std::optional<CellRecord> PinnedCellRecord() const;
 
     // Gone with the window, which may go before the frame.
     QPointer<QDockWidget> m_pCellDock;
     CCellPanel* m_pCellPanel = nullptr;
+    QPointer<QDockWidget> m_pHistogramDock;
+    CHistogramPanel* m_pHistogramPanel = nullptr;
+    std::unique_ptr<CHeightHistogram> m_pHistogram;
+    // What the histogram dock shows: the view's update count, the layer and the stretch.
+    struct HistogramKey
+    {
+        unsigned nUpdates = 0;
+        int nLayer = 0;
+        std::optional<std::pair<int, int>> stretched;
+        bool operator==(const HistogramKey&) const = default;
+    };
+    std::optional<HistogramKey> m_histogramShown;
     // The cell under the pointer as last reported; outside the grid before the first report.
     CPoint m_ptPointerCell{-1, -1};
 };

@@ -110,6 +110,7 @@ BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
 
 void CVelmoraView::OnUpdate(CDocView*, long, void*)
 {
+    ++m_nUpdates;
     m_bEnhanced = false;
     m_pinnedCell.reset();
     if (HasData())
@@ -360,6 +361,14 @@ void CVelmoraView::CentreOnCell(CPoint cell)
     Invalidate(FALSE);
 }
 
+std::optional<ValueRange> CVelmoraView::GetStretchedRange() const
+{
+    // A layer choice or a file ends the enhanced view without a new stretch; a zoom keeps both.
+    if (!m_bEnhanced || m_image.IsNull() || !StretchesImage())
+        return std::nullopt;
+    return m_stretched;
+}
+
 CPoint CVelmoraView::GetCentreCell() const
 {
     return CellAt(ClientCentre());
@@ -543,7 +552,12 @@ void CVelmoraView::BuildShade()
 // The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
 CDibImage& CVelmoraView::StretchedPicture()
 {
-    return m_shade.IsNull() || ShowsColourRelief() ? m_image : m_shade;
+    return StretchesImage() ? m_image : m_shade;
+}
+
+bool CVelmoraView::StretchesImage() const
+{
+    return m_shade.IsNull() || ShowsColourRelief();
 }
 
 MakeColorTable CVelmoraView::StretchedScale() const
@@ -553,7 +567,9 @@ MakeColorTable CVelmoraView::StretchedScale() const
 
 void CVelmoraView::ApplyDisplayModes()
 {
-    InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
+    const ValueRange range =
+        InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
+    m_stretched = range;
     RefreshScreenImage();
     Invalidate(FALSE);
 }

@@ -72,6 +72,11 @@ public:
     void CentreOnCell(CPoint cell);
     // The cell at the centre of the client area.
     CPoint GetCentreCell() const;
+    // How many times the view has been updated for a document: once for every file opened.
+    unsigned GetUpdateCount() const { return m_nUpdates; }
+    // The values of m_image that the enhanced view's table spreads over, while it is on and
+    // stretches m_image (not the relief shading alone).
+    std::optional<ValueRange> GetStretchedRange() const;
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
     // rebuilt and the scroll positions are kept. Zoom in stops at 100 %; Zoom out above it
@@ -126,6 +131,9 @@ public:
     std::optional<CPoint> m_pinnedCell;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
+    unsigned m_nUpdates = 0;
+    // What the last stretch spread the stretched picture's table over; read only while it holds.
+    std::optional<ValueRange> m_stretched;
 
 private:
     bool HasData() const;
@@ -138,6 +146,7 @@ private:
     void BuildShade();
     // The picture whose colour table the enhanced view stretches, and in which scale.
     CDibImage& StretchedPicture();
+    bool StretchesImage() const;
     MakeColorTable StretchedScale() const;
     // Installs the colour table that the modes ask for and shows the result.
     void ApplyDisplayModes();

@@ -2,6 +2,7 @@
 // server (XTest): Ctrl+wheel to 1600 % with the block and cell grids on the screen, the magnify
 // keys, Go to cell, the measure in the Cell dock, the histogram dock, a file rewritten while it
 // is shown, and the scroll keys. Run by xvfb_run.sh on an X server of its own.
+#include "app/HistogramPanel.h"
 #include "app/MainFrame.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -114,6 +115,37 @@ protected:
     std::string Field(const char* lpszName) const
     {
         return Frame()->GetCellDock()->findChild<QLabel*>(lpszName)->text().toStdString();
+    }
+
+    std::string HistogramField(const char* lpszName) const
+    {
+        return Frame()->GetHistogramDock()->findChild<QLabel*>(lpszName)->text().toStdString();
+    }
+
+    // How many pixels of the histogram's plot show colour on the screen.
+    int PlotPixels(QRgb colour) const
+    {
+        const QWidget* plot = Frame()->GetHistogramDock()->findChild<QWidget*>("plot");
+        const QPoint at = plot->mapToGlobal(QPoint(0, 0));
+        const QImage shown = Window()
+                                 ->screen()
+                                 ->grabWindow(0, at.x(), at.y(), plot->width(), plot->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        int nPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                nPixels += shown.pixel(x, y) == colour;
+        return nPixels;
+    }
+
+    // A key of a menu opened by its mnemonic.
+    void MenuKey(unsigned long popup, unsigned long item)
+    {
+        m_input.Key(popup, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+        m_input.Key(item);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 
     QPoint CellUnder(QPoint client) const
@@ -297,6 +329,39 @@ TEST_F(XDaily, WithACellPinnedTheCellDockMeasuresTheWayToThePointer)
     m_input.MoveTo(Global(QPoint(5, 5)));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Field("cell") == "40, 40"; }));
     EXPECT_EQ(Field("offset"), "-");
+}
+
+TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
+{
+    MenuKey(XK_d, XK_h);
+    QDockWidget* dock = Frame()->GetHistogramDock();
+    ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "0, log scale"; }));
+    EXPECT_EQ(HistogramField("heights"), "0 to 1397");
+    EXPECT_EQ(HistogramField("stretch"), "-");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::BAR_COLOUR) > 0; }));
+    EXPECT_EQ(PlotPixels(CHistogramPanel::STRETCH_COLOUR), 0);
+
+    // Display › Enhanced view marks the heights that it stretches the grey over.
+    MenuKey(XK_d, XK_e);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("stretch") == "0 to 1397"; }))
+        << HistogramField("stretch");
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::STRETCH_COLOUR) > 0; }));
+
+    // Another layer: its own heights, and the enhanced view is over.
+    m_input.Key(XK_KP_1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "1, log scale"; }));
+    EXPECT_EQ(HistogramField("heights"), "0 to 0");
+    EXPECT_EQ(HistogramField("stretch"), "-");
+
+    // The block-kind map has no heights; hiding by the same item.
+    MenuKey(XK_l, XK_b);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "-"; }));
+    EXPECT_EQ(PlotPixels(CHistogramPanel::BAR_COLOUR), 0);
+    MenuKey(XK_d, XK_h);
+    EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }));
 }
 
 } // namespace
