@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/CellPanel.h"
+#include "app/FileWatch.h"
 #include "app/GoToCellDialog.h"
 #include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
@@ -9,9 +10,11 @@
 #include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
 #include "platform/ResourceModule.h"
+#include "platform/WinApp.h"
 #include "platform/WindowStyles.h"
 #include "res/Resource.h"
 
@@ -113,6 +116,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     SetStatusRefresh(this);
     CreateCellDock();
     CreateHistogramDock();
+    m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
@@ -232,6 +236,7 @@ void CMainFrame::UpdateViewPanes()
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
     RefreshHistogram();
+    FollowDocumentFile();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
@@ -306,6 +311,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_FILE_RELOAD, &CMainFrame::OnFileReload),
+        Entry::UpdateUI(ID_FILE_RELOAD, &CMainFrame::OnUpdateFileReload),
         Entry::Command(ID_VIEW_HISTOGRAM, &CMainFrame::OnViewHistogram),
         Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
         Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
@@ -374,4 +381,61 @@ void CMainFrame::OnViewHistogram()
 {
     m_pHistogramDock->setVisible(m_pHistogramDock->isHidden());
     RefreshHistogram();
+}
+
+void CMainFrame::FollowDocumentFile()
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    if (!pDoc || !pView || m_nWatchedUpdate == pView->GetUpdateCount())
+        return;
+    m_nWatchedUpdate = pView->GetUpdateCount();
+    m_pFileWatch->Watch(pDoc->GetPathName());
+}
+
+void CMainFrame::AskToReload()
+{
+    // One question at a time; changes while it is open are answered by it.
+    if (m_bAskingToReload || m_pFileWatch->GetPathName().empty())
+        return;
+    m_bAskingToReload = true;
+    const int nAnswer = AfxMessageBox(
+        m_pFileWatch->GetPathName() + " has changed on the disk.\nDo you want to load it again?",
+        MB_YESNO | MB_ICONQUESTION);
+    m_bAskingToReload = false;
+    if (nAnswer == IDYES)
+        ReloadDocument();
+}
+
+void CMainFrame::OnUpdateFileReload(CCmdUI* pCmdUI)
+{
+    const CDocument* pDoc = GetActiveDocument();
+    pCmdUI->Enable(pDoc && !pDoc->GetPathName().empty() && GetActiveView());
+}
+
+void CMainFrame::OnFileReload()
+{
+    ReloadDocument();
+}
+
+void CMainFrame::ReloadDocument()
+{
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    CWinApp* pApp = AfxGetApp();
+    if (!pDoc || !pView || !pApp || pDoc->GetPathName().empty())
+        return;
+    const std::string pathName = pDoc->GetPathName();
+    const int nLayer = pDoc->m_nLayer;
+    const CVelmoraView::ViewState state = pView->SaveState();
+    // A failed read has been reported and left the document empty, as any open does.
+    if (!pApp->ReopenDocumentFile(pathName.c_str()))
+        return;
+    // Watched from the version just read, before anything can change it again.
+    FollowDocumentFile();
+    if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        pDoc->OnCmdMsg(ID_LAYER_BLOCKTYPE, nullptr);
+    else if (nLayer > 0 && nLayer < pDoc->m_grid.GetLayerCount())
+        pDoc->OnCmdMsg(ID_LAYER_0 + static_cast<UINT>(nLayer), nullptr);
+    pView->RestoreState(state);
 }

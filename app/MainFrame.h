@@ -14,6 +14,7 @@
 #include <utility>
 
 class CCellPanel;
+class CFileWatch;
 class CHeightHistogram;
 class CHistogramPanel;
 
@@ -55,6 +56,12 @@ public:
     void OnUpdateViewHistogram(CCmdUI* pCmdUI);
     void OnViewHistogram();
 
+    // File › Reload (F5): reads the open file again, then gives back the layer, the enhanced
+    // view, the pinned cell and the scroll positions; enabled while a file is open. The same
+    // follows a yes when the file changes on the disk and the frame asks whether to load it.
+    void OnUpdateFileReload(CCmdUI* pCmdUI);
+    void OnFileReload();
+
     QDockWidget* GetCellDock() const { return m_pCellDock; }
     QDockWidget* GetHistogramDock() const { return m_pHistogramDock; }
 
@@ -72,6 +79,10 @@ private:
     void SetCellDockVisible(bool bVisible);
     void RefreshCellPanel();
     void CreateHistogramDock();
+    // Watches the document's file anew after every update of the view (a file opened).
+    void FollowDocumentFile();
+    void AskToReload();
+    void ReloadDocument();
     // Counts the shown layer again when the layer or the file changed since, and shows it.
     void RefreshHistogram();
     std::optional<CellRecord> PinnedCellRecord() const;
@@ -91,6 +102,9 @@ private:
         bool operator==(const HistogramKey&) const = default;
     };
     std::optional<HistogramKey> m_histogramShown;
+    std::unique_ptr<CFileWatch> m_pFileWatch;
+    std::optional<unsigned> m_nWatchedUpdate;
+    bool m_bAskingToReload = false;
     // The cell under the pointer as last reported; outside the grid before the first report.
     CPoint m_ptPointerCell{-1, -1};
 };

@@ -361,6 +361,23 @@ void CVelmoraView::CentreOnCell(CPoint cell)
     Invalidate(FALSE);
 }
 
+CVelmoraView::ViewState CVelmoraView::SaveState() const
+{
+    return {m_bEnhanced, m_pinnedCell, GetScrollOffset()};
+}
+
+void CVelmoraView::RestoreState(const ViewState& state)
+{
+    if (!HasData())
+        return;
+    if (state.bEnhanced && !m_bEnhanced)
+        OnEnhancedView();
+    m_pinnedCell = state.pinnedCell;
+    SetBarPosition(SB_HORZ, state.scroll.x);
+    SetBarPosition(SB_VERT, state.scroll.y);
+    Invalidate(FALSE);
+}
+
 std::optional<ValueRange> CVelmoraView::GetStretchedRange() const
 {
     // A layer choice or a file ends the enhanced view without a new stretch; a zoom keeps both.

@@ -72,6 +72,17 @@ public:
     void CentreOnCell(CPoint cell);
     // The cell at the centre of the client area.
     CPoint GetCentreCell() const;
+    // What a reload of the file gives back: the enhanced view, the pinned cell and the scroll
+    // positions. The zoom and the modes stay with the view across files by themselves.
+    struct ViewState
+    {
+        bool bEnhanced = false;
+        std::optional<CPoint> pinnedCell;
+        CPoint scroll;
+    };
+    ViewState SaveState() const;
+    // After the file has been read again: the enhanced view stretches the new picture.
+    void RestoreState(const ViewState& state);
     // How many times the view has been updated for a document: once for every file opened.
     unsigned GetUpdateCount() const { return m_nUpdates; }
     // The values of m_image that the enhanced view's table spreads over, while it is on and

@@ -2,10 +2,13 @@
 // server (XTest): Ctrl+wheel to 1600 % with the block and cell grids on the screen, the magnify
 // keys, Go to cell, the measure in the Cell dock, the histogram dock, a file rewritten while it
 // is shown, and the scroll keys. Run by xvfb_run.sh on an X server of its own.
+#include "app/FileWatch.h"
 #include "app/HistogramPanel.h"
 #include "app/MainFrame.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/QtMessageBox.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -17,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +154,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
         m_input.Key(item);
         ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    }
+
+    // Complex blocks all of height h.
+    static std::vector<BYTE> LevelRegion(WORD h)
+    {
+        CGeoFileBuilder builder;
+        for (int bx = 0; bx < 16; ++bx)
+            for (int by = 0; by < 16; ++by)
+                builder.SetComplex(bx, by, [h](int, int) { return h; });
+        builder.SetFlat(2, 1, 700, 3);
+        return builder.Bytes();
     }
 
     QPoint CellUnder(QPoint client) const
@@ -362,6 +381,99 @@ TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
     EXPECT_EQ(PlotPixels(CHistogramPanel::BAR_COLOUR), 0);
     MenuKey(XK_d, XK_h);
     EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }));
+}
+
+// The real message boxes, answered by a click on one of their buttons; counts the boxes shown.
+class CClickedBoxes : public QObject
+{
+public:
+    CClickedBoxes(CXTestInput& input, QMessageBox::StandardButton answer)
+        : m_answer(answer), m_input(input), m_previous(AfxSetMessageBoxHost(&m_host))
+    {
+        connect(&m_watch, &QTimer::timeout, this, [this] { Answer(); });
+        m_watch.start(20);
+    }
+    ~CClickedBoxes() override { AfxSetMessageBoxHost(m_previous); }
+
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_pAnswered)
+            return;
+        m_pAnswered = box;
+        m_texts.push_back(box->text().toStdString());
+        QAbstractButton* button = box->button(m_answer);
+        m_input.Click(1, button->mapToGlobal(button->rect().center()));
+    }
+
+    std::vector<std::string> m_texts;
+    QMessageBox::StandardButton m_answer;
+
+private:
+    CXTestInput& m_input;
+    CQtMessageBox m_host{AfxGetApp()->m_pszAppName};
+    QTimer m_watch;
+    QPointer<QMessageBox> m_pAnswered;
+    IMessageBoxHost* m_previous;
+};
+
+TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
+{
+    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned.
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    MenuKey(XK_d, XK_e);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
+    m_input.Drag({Global(QPoint(200, 200)), Global(QPoint(180, 190)), Global(QPoint(150, 170))});
+    m_input.Click(1, Global(QPoint(40, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    const CPoint scroll = View()->GetScrollOffset();
+    const CPoint pinned = *View()->GetPinnedCell();
+    ASSERT_EQ(scroll.x, 50);
+    const std::string path = Doc()->GetPathName();
+
+    // Written in two parts with a pause between them: asked once, when the writer is done.
+    CClickedBoxes boxes(m_input, QMessageBox::Yes);
+    const std::vector<BYTE> level = LevelRegion(0x0500);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(level.data()), 1000);
+        out.flush();
+        QTest::qWait(CFileWatch::SETTLE_MS / 2);
+        out.write(reinterpret_cast<const char*>(level.data()) + 1000,
+                  static_cast<std::streamsize>(level.size() - 1000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0500; }, 10000));
+    QTest::qWait(3 * CFileWatch::SETTLE_MS);
+    EXPECT_EQ(boxes.m_texts,
+              std::vector<std::string>{path +
+                                       " has changed on the disk.\nDo you want to load it again?"});
+    EXPECT_TRUE(View()->m_bEnhanced);
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(View()->GetScrollOffset().x, scroll.x);
+    EXPECT_EQ(View()->GetScrollOffset().y, scroll.y);
+    ASSERT_TRUE(View()->GetPinnedCell());
+    EXPECT_EQ(View()->GetPinnedCell()->x, pinned.x);
+
+    // Replaced by a rename, the block-kind map shown: a no keeps what is shown.
+    MenuKey(XK_l, XK_b);
+    boxes.m_answer = QMessageBox::No;
+    const std::string replacement = path + ".new";
+    CGeoFileBuilder::WriteFile(replacement, LevelRegion(0x0600));
+    std::filesystem::rename(replacement, path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.m_texts.size() == 2; }, 10000));
+    QTest::qWait(3 * CFileWatch::SETTLE_MS);
+    EXPECT_EQ(boxes.m_texts.size(), 2u);
+    EXPECT_EQ(Doc()->m_grid.m_height[0][0], 0x0500);
+
+    // F5 reads it without asking, the block-kind map kept; the renamed file is watched too.
+    m_input.Key(XK_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0600; }));
+    EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_BLOCKTYPE);
+    boxes.m_answer = QMessageBox::Yes;
+    CGeoFileBuilder::WriteFile(path, LevelRegion(0x0700));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0700; }, 10000));
+    EXPECT_EQ(boxes.m_texts.size(), 3u);
 }
 
 } // namespace
