@@ -50,6 +50,18 @@ constexpr int CELL_GRID_MAGNIFY = 16;
 constexpr QRgb BLOCK_GRID_COLOUR = qRgb(255, 0, 255);
 constexpr QRgb CELL_GRID_COLOUR = qRgb(0, 200, 200);
 
+// The keys that scroll, and the scroll code each stands for.
+constexpr struct
+{
+    int nKey;
+    int nBar;
+    UINT nSBCode;
+} SCROLL_KEYS[] = {
+    {Qt::Key_Left, SB_HORZ, SB_LINELEFT}, {Qt::Key_Right, SB_HORZ, SB_LINERIGHT},
+    {Qt::Key_Up, SB_VERT, SB_LINEUP},     {Qt::Key_Down, SB_VERT, SB_LINEDOWN},
+    {Qt::Key_PageUp, SB_VERT, SB_PAGEUP}, {Qt::Key_PageDown, SB_VERT, SB_PAGEDOWN},
+};
+
 // Division that rounds toward minus infinity, for points left of or above the picture.
 int FloorDiv(int a, int b)
 {
@@ -424,6 +436,40 @@ void CVelmoraView::OnCancelMode()
     CView::OnCancelMode();
 }
 
+void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    for (const auto& key : SCROLL_KEYS)
+    {
+        if (static_cast<UINT>(key.nKey) != nChar)
+            continue;
+        if (key.nBar == SB_HORZ)
+            OnHScroll(key.nSBCode, 0, nullptr);
+        else
+            OnVScroll(key.nSBCode, 0, nullptr);
+    }
+}
+
+void CVelmoraView::OnUpdateScrollEnds(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_image.IsNull());
+}
+
+void CVelmoraView::OnScrollStart()
+{
+    SetBarPosition(SB_HORZ, 0);
+    SetBarPosition(SB_VERT, 0);
+    Invalidate(FALSE);
+}
+
+// The bars take the end to their last position.
+void CVelmoraView::OnScrollEnd()
+{
+    const CSize shown = ShownSize();
+    SetBarPosition(SB_HORZ, shown.cx);
+    SetBarPosition(SB_VERT, shown.cy);
+    Invalidate(FALSE);
+}
+
 BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
 {
     using Entry = CommandEntry<CVelmoraView>;
@@ -436,6 +482,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnUpdateMagnify),
         Entry::Command(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnActualSize),
         Entry::UpdateUI(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnUpdateActualSize),
+        Entry::Command(ID_VIEW_SCROLL_START, &CVelmoraView::OnScrollStart),
+        Entry::UpdateUI(ID_VIEW_SCROLL_START, &CVelmoraView::OnUpdateScrollEnds),
+        Entry::Command(ID_VIEW_SCROLL_END, &CVelmoraView::OnScrollEnd),
+        Entry::UpdateUI(ID_VIEW_SCROLL_END, &CVelmoraView::OnUpdateScrollEnds),
         Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
         Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
         Entry::Command(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnReliefShading),

@@ -58,6 +58,9 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
+    // The arrow keys scroll by a line and Page Up / Page Down by a page, as the scroll bars'
+    // line and page codes do.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // Ctrl+wheel steps through the zoom divisors and the magnifications, from 12 % to 1600 %,
     // keeping the point under the pointer where it is; the plain wheel scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
@@ -102,6 +105,10 @@ public:
     void OnMagnify();
     void OnUpdateActualSize(CCmdUI* pCmdUI);
     void OnActualSize();
+    // Home and End: to the picture's top-left corner and to its bottom-right one.
+    void OnUpdateScrollEnds(CCmdUI* pCmdUI);
+    void OnScrollStart();
+    void OnScrollEnd();
     // Display › Enhanced view: stretches the grey scale to the values the picture holds, or
     // restores the plain one.
     void OnUpdateEnhancedView(CCmdUI* pCmdUI);

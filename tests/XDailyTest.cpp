@@ -476,4 +476,61 @@ TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
     EXPECT_EQ(boxes.m_texts.size(), 3u);
 }
 
+TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNothing)
+{
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    const CSize client = View()->m_sizeClient;
+    const auto at = [this](int x, int y)
+    {
+        return QTest::qWaitFor(
+            [=, this]
+            {
+                const CPoint scroll = View()->GetScrollOffset();
+                return scroll.x == x && scroll.y == y;
+            });
+    };
+    ASSERT_TRUE(at(0, 0));
+    const struct
+    {
+        unsigned long key;
+        int x;
+        int y;
+    } steps[] = {
+        {XK_Right, 4, 0},
+        {XK_Right, 8, 0},
+        {XK_Down, 8, 5},
+        {XK_Next, 8, 5 + client.cy / 2},
+        {XK_Left, 4, 5 + client.cy / 2},
+        {XK_Prior, 4, 5},
+        {XK_Up, 4, 0},
+        {XK_Up, 4, 0},
+        {XK_End, 2049 - client.cx, 2049 - client.cy},
+        {XK_Home, 0, 0},
+    };
+    for (const auto& step : steps)
+    {
+        m_input.Key(step.key);
+        EXPECT_TRUE(at(step.x, step.y))
+            << "key 0x" << std::hex << step.key << std::dec << " " << View()->GetScrollOffset().x
+            << ", " << View()->GetScrollOffset().y;
+    }
+
+    // The main keyboard's plus, minus and digits, with or without Ctrl, do nothing; the keypad's
+    // divide with Ctrl is Actual size, here already.
+    for (const unsigned long key : {XK_plus, XK_minus, XK_1, XK_0, XK_slash, XK_asterisk})
+    {
+        m_input.Key(key);
+        m_input.Key(key, {XK_Control_L});
+        m_input.Key(key, {XK_Control_L, XK_Shift_L});
+    }
+    m_input.Key(XK_KP_Multiply, {XK_Control_L});
+    m_input.Key(XK_KP_Add, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 2; }));
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(Doc()->m_nLayer, 0);
+    m_input.Key(XK_KP_Divide, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
+}
+
 } // namespace
