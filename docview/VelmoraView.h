@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <optional>
+#include <vector>
 
 class CCmdUI;
 class CVelmoraDoc;
@@ -133,6 +134,9 @@ public:
     QImage m_screenImage;
     bool m_bReliefShading = false;
     bool m_bColourRelief = false;
+    // The enlarged cells in view, made at every paint above 100 %; kept for the next.
+    QImage m_magnified;
+    std::vector<QRgb> m_spreadRow;
     // The relief shading of the shown layer while it is on screen, null otherwise.
     CDibImage m_shade;
     // The sun of the relief shading stands at the upper left of the screen, where readers of
@@ -175,9 +179,7 @@ private:
     CSize ShownSize() const;
     // The client rectangle that cell shows in at the scroll position scroll.
     QRect CellRect(CPoint cell, CPoint scroll) const;
-    void DrawMagnified(QPainter& painter, CPoint scroll) const;
-    // The block borders from 4 pixels a cell on, the cell borders from 16.
-    void DrawGrid(QPainter& painter, CPoint scroll) const;
+    void DrawMagnified(QPainter& painter, CPoint scroll);
     // The place of the current divisor and magnification among the zoom steps.
     int ZoomStep() const;
     // Goes to zoom step nStep with the point under client point pt kept there.

@@ -419,7 +419,9 @@ private:
 
 TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
 {
-    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned.
+    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned, the histogram shown.
+    MenuKey(XK_d, XK_h);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1397"; }));
     m_input.Key(XK_KP_Add);
     ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
     MenuKey(XK_d, XK_e);
@@ -454,6 +456,8 @@ TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
     EXPECT_EQ(View()->GetScrollOffset().y, scroll.y);
     ASSERT_TRUE(View()->GetPinnedCell());
     EXPECT_EQ(View()->GetPinnedCell()->x, pinned.x);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1280"; }))
+        << "the histogram follows the file";
 
     // Replaced by a rename, the block-kind map shown: a no keeps what is shown.
     MenuKey(XK_l, XK_b);
