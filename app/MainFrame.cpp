@@ -86,6 +86,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
 
@@ -196,8 +198,12 @@ void CMainFrame::RefreshCellPanel()
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
-    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts),
-                           pDoc->m_nLayer, pinned.has_value());
+    const CComparedVersion* pCompared = pDoc->m_compared.get();
+    m_pCellPanel->ShowCell(
+        ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts), pDoc->m_nLayer,
+        pinned.has_value(),
+        pCompared ? ReadCellRecord(pCompared->GetGrid(), cell.x, cell.y, &pCompared->GetCounts())
+                  : std::nullopt);
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const

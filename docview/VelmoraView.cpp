@@ -2,6 +2,7 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
+#include "imaging/ChangePicture.h"
 #include "imaging/ColourRelief.h"
 #include "imaging/GreyRamp.h"
 #include "imaging/Hillshade.h"
@@ -83,6 +84,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
 {
     m_bEnhanced = false;
     m_pinnedCell.reset();
+    m_changeStep.reset();
     if (HasData())
         CreateLayerBitmap(); // makes the screen copy too
     else
@@ -148,11 +150,27 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 void CVelmoraView::CreateLayerBitmap()
 {
     const CVelmoraDoc* pDoc = GetDocument();
+    if (pDoc->m_compared)
+    {
+        BuildComparedPicture();
+        return;
+    }
     BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
     // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
     if (ShowsColourRelief() && !m_bEnhanced)
         InstallReliefTable(m_image, false);
     BuildShade();
+    RefreshScreenImage();
+}
+
+// The change from the open file to the compared version, in place of every display mode.
+void CVelmoraView::BuildComparedPicture()
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    const CComparedVersion& compared = *pDoc->m_compared;
+    BuildChangePicture(m_image, pDoc->m_grid, pDoc->m_counts, compared.GetGrid(),
+                       compared.GetCounts(), compared.GetDiff(), pDoc->m_nLayer, m_nZoom);
+    m_shade.Destroy();
     RefreshScreenImage();
 }
 
@@ -295,6 +313,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
         Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
+        Entry::Command(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnNextChange),
+        Entry::UpdateUI(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnUpdateChangeStep),
+        Entry::Command(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnPreviousChange),
+        Entry::UpdateUI(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnUpdateChangeStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -323,8 +345,9 @@ void CVelmoraView::OnZoomOut()
 
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
-    // Without a picture there is nothing to stretch; the check mark is then left as it is.
-    if (m_image.IsNull())
+    // Without a picture there is nothing to stretch; the check mark is then left as it is. The
+    // change picture's colours are its own.
+    if (m_image.IsNull() || IsComparing())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -332,6 +355,8 @@ void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnEnhancedView()
 {
+    if (m_image.IsNull() || IsComparing())
+        return;
     m_bEnhanced = !m_bEnhanced;
     ApplyDisplayModes();
 }
@@ -365,9 +390,58 @@ void CVelmoraView::OnColourRelief()
     ApplyDisplayModes();
 }
 
+// A comparison shows its own picture; the modes stay as they are set until it ends.
 bool CVelmoraView::ShowsHeightLayer() const
 {
-    return HasData() && GetDocument()->m_nLayer >= 0;
+    return HasData() && GetDocument()->m_nLayer >= 0 && !IsComparing();
+}
+
+bool CVelmoraView::IsComparing() const
+{
+    return GetDocument()->m_compared != nullptr;
+}
+
+void CVelmoraView::OnUpdateChangeStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsComparing() && GetDocument()->m_compared->GetDiff().GetChangedBlocks() > 0);
+}
+
+void CVelmoraView::OnNextChange()
+{
+    StepToChange(true);
+}
+
+void CVelmoraView::OnPreviousChange()
+{
+    StepToChange(false);
+}
+
+// From the block last stepped to while the view stays where the step left it, otherwise from
+// the block at the centre of the client area.
+void CVelmoraView::StepToChange(bool bForward)
+{
+    if (!IsComparing())
+        return;
+    const CPoint scroll = GetScrollOffset();
+    const bool bStayed =
+        m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
+    const CPoint from =
+        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
+    if (!block)
+        return;
+    const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
+    SetBarPosition(SB_HORZ,
+                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
+                                m_sizeClient.cy / 2);
+    m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::BlockAt(CPoint cell)
+{
+    return {cell.x / CGeoGrid::BLOCK_SIZE, cell.y / CGeoGrid::BLOCK_SIZE};
 }
 
 bool CVelmoraView::ShowsColourRelief() const

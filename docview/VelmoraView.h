@@ -84,6 +84,11 @@ public:
     void OnReliefShading();
     void OnUpdateColourRelief(CCmdUI* pCmdUI);
     void OnColourRelief();
+    // Display › Next change (F8) and Previous change (Shift+F8): scrolls the next or previous
+    // changed block of the comparison, north to south and west to east, to the centre.
+    void OnUpdateChangeStep(CCmdUI* pCmdUI);
+    void OnNextChange();
+    void OnPreviousChange();
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
@@ -110,6 +115,13 @@ public:
     std::optional<CPoint> m_pinnedCell;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
+    // The changed block that the last step scrolled to, and where the view then stood.
+    struct ChangeStep
+    {
+        CPoint block;
+        CPoint scroll;
+    };
+    std::optional<ChangeStep> m_changeStep;
 
 private:
     bool HasData() const;
@@ -118,6 +130,10 @@ private:
     void RefreshScreenImage();
     bool ShowsHeightLayer() const;
     bool ShowsColourRelief() const;
+    bool IsComparing() const;
+    void BuildComparedPicture();
+    void StepToChange(bool bForward);
+    static CPoint BlockAt(CPoint cell);
     // Builds the relief shading while it is on for a height layer, drops it otherwise.
     void BuildShade();
     // The picture whose colour table the enhanced view stretches, and in which scale.

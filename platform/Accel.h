@@ -28,6 +28,10 @@ enum : WORD
     VK_NUMPAD9 = 0x69,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
+    // The function keys F1 .. F24 follow each other from here.
+    VK_F1 = 0x70,
+    VK_F8 = 0x77,
+    VK_F24 = 0x87,
 };
 
 // One key of an accelerator table and the command that it issues.

@@ -46,13 +46,16 @@ const KeypadKey* FindKeypadKey(WORD vk)
     return found == std::end(KEYPAD_KEYS) ? nullptr : found;
 }
 
-// Letters and the main keyboard's digits share their virtual-key and Qt codes.
+// Letters and the main keyboard's digits share their virtual-key and Qt codes; the function
+// keys run in the same order in both.
 bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
 {
     if ((modifiers & STATE_KEYS) != StateKeysOf(accel))
         return false;
     if (const KeypadKey* keypad = FindKeypadKey(accel.key))
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
+    if (accel.key >= VK_F1 && accel.key <= VK_F24)
+        return nKey == Qt::Key_F1 + (accel.key - VK_F1);
     return nKey == accel.key;
 }
 

@@ -7,6 +7,7 @@ namespace
 
 constexpr BYTE PLAIN = FVIRTKEY | FNOINVERT;
 constexpr BYTE CTRL = FVIRTKEY | FNOINVERT | FCONTROL;
+constexpr BYTE SHIFT = FVIRTKEY | FNOINVERT | FSHIFT;
 
 constexpr ACCEL MAIN_FRAME[] = {
     {CTRL, 'O', ID_FILE_OPEN},
@@ -29,6 +30,12 @@ constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
 
+// The jumps between the changes of a comparison.
+constexpr ACCEL COMPARE[] = {
+    {PLAIN, VK_F8, ID_VIEW_NEXT_CHANGE},
+    {SHIFT, VK_F8, ID_VIEW_PREVIOUS_CHANGE},
+};
+
 } // namespace
 
 std::span<const ACCEL> LoadResourceAccelerators(UINT id)
@@ -37,5 +44,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return MAIN_FRAME;
     if (id == IDR_CELL_PANEL)
         return CELL_PANEL;
+    if (id == IDR_COMPARE)
+        return COMPARE;
     return {};
 }

@@ -19,6 +19,7 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
+    Item("Co&mpare with...", ID_FILE_COMPARE),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
     SEPARATOR,
@@ -49,6 +50,9 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
     Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
+    SEPARATOR,
+    Item("Ne&xt change\tF8", ID_VIEW_NEXT_CHANGE),
+    Item("Pre&vious change\tShift+F8", ID_VIEW_PREVIOUS_CHANGE),
 };
 
 constexpr MenuItem HELP_ITEMS[] = {

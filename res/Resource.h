@@ -17,6 +17,8 @@ enum : UINT
     IDB_ABOUT = 132,
     // The cell inspector's keys, beside the main frame's table.
     IDR_CELL_PANEL = 133,
+    // The keys of a comparison, beside the main frame's table.
+    IDR_COMPARE = 140,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -47,4 +49,7 @@ enum : UINT
     ID_DISPLAY_COLOUR_RELIEF = 32791,
     ID_VIEW_CELL_PANEL = 32792,
     ID_EDIT_COPY_CELL = 32793,
+    ID_FILE_COMPARE = 32820,
+    ID_VIEW_NEXT_CHANGE = 32821,
+    ID_VIEW_PREVIOUS_CHANGE = 32822,
 };

@@ -66,6 +66,11 @@ constexpr ResourceString STRINGS[] = {
     {ID_VIEW_CELL_PANEL,
      "Show or hide the values of the cell under the pointer\nToggle cell inspector"},
     {ID_EDIT_COPY_CELL, "Copy the pinned cell's values as one line of text\nCopy cell"},
+    {ID_FILE_COMPARE,
+     "Show what changed from the open file to another version of it, or end the comparison\n"
+     "Compare with"},
+    {ID_VIEW_NEXT_CHANGE, "Scroll to the next changed block\nNext change"},
+    {ID_VIEW_PREVIOUS_CHANGE, "Scroll to the previous changed block\nPrevious change"},
     {AFX_IDS_SCSIZE, "Change the window size"},
     {AFX_IDS_SCMOVE, "Change the window position"},
     {AFX_IDS_SCMINIMIZE, "Reduce the window to an icon"},

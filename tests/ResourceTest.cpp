@@ -112,6 +112,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
                                      "Export layer &Raw... 32789",
+                                     "Co&mpare with... 32820",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -139,6 +140,9 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "-",
                                      "&Status bar 59393",
                                      "Ce&ll inspector 32792",
+                                     "-",
+                                     "Ne&xt change\tF8 32821",
+                                     "Pre&vious change\tShift+F8 32822",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");
