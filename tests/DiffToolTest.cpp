@@ -173,6 +173,9 @@ TEST_F(DiffToolTest, ExitStatusIsSameDifferentOrTrouble)
         {{"diff", "a.dat", "folder"}, 2, "not one of each"},
         {{"diff", "a.dat", "b.dat", "--layer", "1"}, 2, "--layer needs -o"},
         {{"diff", "a.dat", "b.dat", "--zoom", "4"}, 2, "--zoom needs -o"},
+        {{"diff", "a.dat", "b.dat", "-o", "b.dat"}, 2, "-o b.dat would replace b.dat"},
+        {{"diff", "folder", "folder", "-o", "out.png", "--layer", "8"}, 2, "bad layer 8"},
+        {{"diff", "folder", "folder", "-o", "out.png"}, 2, "neither folder nor folder holds"},
     };
     for (const auto& c : cases)
     {
@@ -183,6 +186,7 @@ TEST_F(DiffToolTest, ExitStatusIsSameDifferentOrTrouble)
     }
     EXPECT_TRUE(fs::exists(PathOf("change.png")));
     EXPECT_FALSE(fs::exists(PathOf("layer3.png")));
+    EXPECT_EQ(ReadText(PathOf("b.dat")).size(), ChangedRegion().Bytes().size());
 }
 
 TEST_F(DiffToolTest, JsonHoldsEveryKnownChange)
