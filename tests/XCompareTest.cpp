@@ -191,4 +191,16 @@ TEST_F(XCompare, ShowsTheChangeStepsThroughItAndEnds)
     EXPECT_EQ(Doc()->m_compared, nullptr);
 }
 
+TEST_F(XCompare, AFileThatDoesNotReadIsToldAndStartsNoComparison)
+{
+    CGeoFileBuilder truncated = Version(25);
+    truncated.TruncateAt(5000);
+    m_dialogs.m_answers.push_back(Write("truncated.dat", truncated));
+    ChooseCompare();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_boxes.m_boxes.empty(); }));
+    EXPECT_EQ(m_boxes.m_boxes[0].text, "Unexpected file format.");
+    EXPECT_EQ(Doc()->m_compared, nullptr);
+    EXPECT_EQ(Doc()->m_nLayer, 0) << "the open file stays open";
+}
+
 } // namespace
