@@ -11,6 +11,7 @@
 // the progress window sent.
 #include "app/WndPrc.h"
 #include "bench/FastestRunsReporter.h"
+#include "bench/ServerRoundTrip.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "platform/CmdUI.h"
@@ -24,8 +25,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <xcb/xcb.h>
 
 #include <benchmark/benchmark.h>
 
@@ -57,17 +56,6 @@ protected:
     }
 };
 
-// One round trip on the toolkit's own connection: the server has then handled every request
-// sent before. Nothing on other platforms than xcb.
-void RoundTrip()
-{
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return;
-    xcb_connection_t* connection = x11->connection();
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-}
-
 struct Bench
 {
     CViewHost<CVelmoraView>* host = nullptr;
@@ -91,7 +79,7 @@ void RunChanges(benchmark::State& state, ProgressWindowFactory factory,
         clock.start();
         while (paints.m_nPaints == nBefore && clock.elapsed() < 2000)
             QApplication::processEvents(QEventLoop::AllEvents);
-        RoundTrip();
+        ServerRoundTrip();
     }
     AfxSetProgressWindowFactory(before);
 }
