@@ -7,6 +7,7 @@
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
 #include "platform/ScrollInfo.h"
 #include "res/Resource.h"
@@ -15,10 +16,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -288,9 +292,8 @@ TEST_F(XInput, MenusByTheirMnemonics)
 TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
 {
     const std::string region = Doc()->GetPathName();
-    m_dialogs.m_answers.push_back(Write("other.dat", CGeoFileBuilder()));
-    Type({{XK_o, {XK_Control_L}}});
-    ASSERT_NE(Doc()->GetPathName(), region) << "the recent files: &1 other.dat, &2 region.dat";
+    // The recent files: &1 other.dat, &2 region.dat.
+    ASSERT_TRUE(theApp.OpenDocumentFile(Write("other.dat", CGeoFileBuilder()).c_str()));
     Reset();
 
     const KeyStroke strokes[] = {
@@ -299,12 +302,13 @@ TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
     };
     for (const KeyStroke& stroke : strokes)
     {
+        SCOPED_TRACE(stroke.key);
         Type({{XK_f, {XK_Alt_L}}, stroke});
         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << stroke.key << ": still open";
         EXPECT_EQ(Doc()->m_nLayer, MAP) << stroke.key;
         EXPECT_EQ(View()->m_nZoom, 2) << stroke.key;
         EXPECT_TRUE(m_dialogs.m_shown.empty()) << stroke.key;
-        Type({{XK_Escape, {}}, {XK_Escape, {}}});
+        Reset();
     }
     Type({{XK_f, {XK_Alt_L}}, {XK_KP_2, {}}});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -583,6 +587,103 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     EXPECT_EQ(text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
+}
+
+// While the failure's box is up, the screen shows the main window as its widgets hold it, the
+// empty document after a format error: no pixels of the Open dialog, of the progress window or
+// of the previous picture stay behind.
+TEST_F(XInput, TheErrorBoxLeavesNoStalePixelsOfTheOpenDialogOrTheProgressWindow)
+{
+    const std::string region = Doc()->GetPathName();
+    CGeoFileBuilder bad;
+    bad.SetBadType(200, 200, 7);
+    CGeoFileBuilder truncated;
+    truncated.TruncateAt(300000);
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"bad block type", Write("bad.dat", bad)},
+        {"short file", Write("short.dat", truncated)},
+    };
+    CQtMessageBox realBox(theApp.m_pszAppName);
+    CQtFileDialog realDialog;
+    IMessageBoxHost* recordingBox = AfxSetMessageBoxHost(&realBox);
+    IFileDialogHost* scriptedDialog = AfxSetFileDialogHost(&realDialog);
+    for (const auto& c : cases)
+    {
+        // The box's own place, and the screen and the widgets outside it.
+        QRect boxRect;
+        QImage screen;
+        QImage held;
+        QTimer watch;
+        bool bTyped = false;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (auto* dialog = qobject_cast<QFileDialog*>(modal);
+                                 dialog && !bTyped)
+                             {
+                                 bTyped = true;
+                                 dialog->findChild<QLineEdit*>("fileNameEdit")
+                                     ->setText(QString::fromStdString(c.path));
+                                 Activate(dialog);
+                                 m_input.Key(XK_Return);
+                             }
+                             auto* box = qobject_cast<QMessageBox*>(modal);
+                             if (!box || !box->isVisible() || !screen.isNull())
+                                 return;
+                             // What the window system asked of the window is done once the box is
+                             // painted.
+                             QTest::qWait(300);
+                             boxRect = box->frameGeometry();
+                             const QRect window = Window()->frameGeometry();
+                             screen = Window()
+                                          ->screen()
+                                          ->grabWindow(0, window.x(), window.y(), window.width(),
+                                                       window.height())
+                                          .toImage();
+                             held = Window()->grab().toImage();
+                             Activate(box);
+                             m_input.Key(XK_Return);
+                         });
+        // A picture that fills the view.
+        ASSERT_TRUE(theApp.OpenDocumentFile(region.c_str()));
+        Type({{XK_KP_0, {}}, {XK_KP_Add, {}}});
+        const QImage before = Window()->grab().toImage();
+        watch.start(20);
+        m_input.Key(XK_o, {XK_Control_L});
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !screen.isNull() && QApplication::activeModalWidget() == nullptr; },
+            15000))
+            << c.what;
+        watch.stop();
+        EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << c.what;
+
+        // The widgets' picture sits in the frame at the client's offset.
+        const QPoint client =
+            Window()->mapToGlobal(QPoint(0, 0)) - Window()->frameGeometry().topLeft();
+        const QRect box = boxRect.translated(-Window()->frameGeometry().topLeft());
+        int nStale = 0;
+        for (int y = 0; y < held.height(); y += 3)
+        {
+            for (int x = 0; x < held.width(); x += 3)
+            {
+                const QPoint at = QPoint(x, y) + client;
+                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
+                    ++nStale;
+            }
+        }
+        EXPECT_EQ(nStale, 0) << c.what;
+        // The view's corner shows the empty document, not the picture that was there before.
+        const QPoint corner = View()->GetClientWidget()->mapTo(Window(), QPoint(4, 4));
+        EXPECT_NE(screen.pixel(corner + client), before.pixel(corner)) << c.what;
+        Settle();
+    }
+    AfxSetFileDialogHost(scriptedDialog);
+    AfxSetMessageBoxHost(recordingBox);
 }
 
 } // namespace
