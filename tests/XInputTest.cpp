@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -589,10 +590,122 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
 }
 
+// What the screen showed of the main window while a message box was up, and what its widgets
+// held then; both in the frame's coordinates, the box's place left out.
+struct BoxGrab
+{
+    QImage screen;
+    QImage held;
+    QPoint client;
+    QRect box;
+
+    // The sampled pixels of the widgets that the screen shows otherwise.
+    int StalePixels() const
+    {
+        int nStale = 0;
+        for (int y = 0; y < held.height(); y += 3)
+        {
+            for (int x = 0; x < held.width(); x += 3)
+            {
+                const QPoint at = QPoint(x, y) + client;
+                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
+                    ++nStale;
+            }
+        }
+        return nStale;
+    }
+};
+
+class XErrorBox : public XInput
+{
+protected:
+    void SetUp() override
+    {
+        XInput::SetUp();
+        m_pRecordingBox = AfxSetMessageBoxHost(&m_realBox);
+        m_pScriptedDialog = AfxSetFileDialogHost(&m_realDialog);
+    }
+    void TearDown() override
+    {
+        AfxSetFileDialogHost(m_pScriptedDialog);
+        AfxSetMessageBoxHost(m_pRecordingBox);
+        XInput::TearDown();
+    }
+
+    // Runs act, answers the Open dialog, if one comes, with path, and grabs the screen once the
+    // message box that follows has been up for a moment; then closes the box by its key.
+    BoxGrab GrabWhileTheBoxIsUp(const std::function<void()>& act, const std::string& path = {})
+    {
+        BoxGrab grab;
+        bool bAnswered = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog)
+                             {
+                                 if (!bAnswered)
+                                     AnswerDialog(dialog, path);
+                                 bAnswered = true;
+                             }
+                             auto* box = qobject_cast<QMessageBox*>(modal);
+                             if (box && box->isVisible() && grab.screen.isNull())
+                                 grab = GrabAround(box);
+                         });
+        watch.start(20);
+        act();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !grab.screen.isNull() && QApplication::activeModalWidget() == nullptr; },
+            15000));
+        return grab;
+    }
+
+    // A picture that fills the view.
+    void ShowRegion(const std::string& path)
+    {
+        ASSERT_TRUE(theApp.OpenDocumentFile(path.c_str()));
+        Type({{XK_KP_0, {}}, {XK_KP_Add, {}}});
+    }
+
+    QPoint ViewCorner() const { return View()->GetClientWidget()->mapTo(Window(), QPoint(4, 4)); }
+
+private:
+    void AnswerDialog(QFileDialog* dialog, const std::string& path)
+    {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        Activate(dialog);
+        m_input.Key(XK_Return);
+    }
+
+    BoxGrab GrabAround(QMessageBox* box)
+    {
+        // What the window system asked of the window is done once the box is painted.
+        QTest::qWait(300);
+        const QRect frame = Window()->frameGeometry();
+        BoxGrab grab;
+        grab.screen = Window()
+                          ->screen()
+                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                          .toImage();
+        grab.held = Window()->grab().toImage();
+        grab.client = Window()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+        grab.box = box->frameGeometry().translated(-frame.topLeft());
+        Activate(box);
+        m_input.Key(XK_Return);
+        return grab;
+    }
+
+    CQtMessageBox m_realBox{theApp.m_pszAppName};
+    CQtFileDialog m_realDialog;
+    IMessageBoxHost* m_pRecordingBox = nullptr;
+    IFileDialogHost* m_pScriptedDialog = nullptr;
+};
+
 // While the failure's box is up, the screen shows the main window as its widgets hold it, the
 // empty document after a format error: no pixels of the Open dialog, of the progress window or
 // of the previous picture stay behind.
-TEST_F(XInput, TheErrorBoxLeavesNoStalePixelsOfTheOpenDialogOrTheProgressWindow)
+TEST_F(XErrorBox, AfterAFormatErrorTheScreenShowsTheEmptyDocument)
 {
     const std::string region = Doc()->GetPathName();
     CGeoFileBuilder bad;
@@ -607,83 +720,40 @@ TEST_F(XInput, TheErrorBoxLeavesNoStalePixelsOfTheOpenDialogOrTheProgressWindow)
         {"bad block type", Write("bad.dat", bad)},
         {"short file", Write("short.dat", truncated)},
     };
-    CQtMessageBox realBox(theApp.m_pszAppName);
-    CQtFileDialog realDialog;
-    IMessageBoxHost* recordingBox = AfxSetMessageBoxHost(&realBox);
-    IFileDialogHost* scriptedDialog = AfxSetFileDialogHost(&realDialog);
     for (const auto& c : cases)
     {
-        // The box's own place, and the screen and the widgets outside it.
-        QRect boxRect;
-        QImage screen;
-        QImage held;
-        QTimer watch;
-        bool bTyped = false;
-        QObject::connect(&watch, &QTimer::timeout,
-                         [&]
-                         {
-                             QWidget* modal = QApplication::activeModalWidget();
-                             if (auto* dialog = qobject_cast<QFileDialog*>(modal);
-                                 dialog && !bTyped)
-                             {
-                                 bTyped = true;
-                                 dialog->findChild<QLineEdit*>("fileNameEdit")
-                                     ->setText(QString::fromStdString(c.path));
-                                 Activate(dialog);
-                                 m_input.Key(XK_Return);
-                             }
-                             auto* box = qobject_cast<QMessageBox*>(modal);
-                             if (!box || !box->isVisible() || !screen.isNull())
-                                 return;
-                             // What the window system asked of the window is done once the box is
-                             // painted.
-                             QTest::qWait(300);
-                             boxRect = box->frameGeometry();
-                             const QRect window = Window()->frameGeometry();
-                             screen = Window()
-                                          ->screen()
-                                          ->grabWindow(0, window.x(), window.y(), window.width(),
-                                                       window.height())
-                                          .toImage();
-                             held = Window()->grab().toImage();
-                             Activate(box);
-                             m_input.Key(XK_Return);
-                         });
-        // A picture that fills the view.
-        ASSERT_TRUE(theApp.OpenDocumentFile(region.c_str()));
-        Type({{XK_KP_0, {}}, {XK_KP_Add, {}}});
+        ShowRegion(region);
         const QImage before = Window()->grab().toImage();
-        watch.start(20);
-        m_input.Key(XK_o, {XK_Control_L});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !screen.isNull() && QApplication::activeModalWidget() == nullptr; },
-            15000))
-            << c.what;
-        watch.stop();
+        const BoxGrab grab =
+            GrabWhileTheBoxIsUp([this] { m_input.Key(XK_o, {XK_Control_L}); }, c.path);
         EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << c.what;
-
-        // The widgets' picture sits in the frame at the client's offset.
-        const QPoint client =
-            Window()->mapToGlobal(QPoint(0, 0)) - Window()->frameGeometry().topLeft();
-        const QRect box = boxRect.translated(-Window()->frameGeometry().topLeft());
-        int nStale = 0;
-        for (int y = 0; y < held.height(); y += 3)
-        {
-            for (int x = 0; x < held.width(); x += 3)
-            {
-                const QPoint at = QPoint(x, y) + client;
-                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
-                    ++nStale;
-            }
-        }
-        EXPECT_EQ(nStale, 0) << c.what;
-        // The view's corner shows the empty document, not the picture that was there before.
-        const QPoint corner = View()->GetClientWidget()->mapTo(Window(), QPoint(4, 4));
-        EXPECT_NE(screen.pixel(corner + client), before.pixel(corner)) << c.what;
+        EXPECT_EQ(grab.StalePixels(), 0) << c.what;
+        EXPECT_NE(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()))
+            << c.what << ": the view shows the empty document, not the picture before";
         Settle();
     }
-    AfxSetFileDialogHost(scriptedDialog);
-    AfxSetMessageBoxHost(recordingBox);
+}
+
+// A recent file that is gone: the box says so over the picture that stays, with no pixels of the
+// menu left behind.
+TEST_F(XErrorBox, AFileThatCannotBeOpenedLeavesThePictureUnderTheBox)
+{
+    const std::string region = Doc()->GetPathName();
+    const std::string gone = Write("gone.dat", CGeoFileBuilder());
+    ASSERT_TRUE(theApp.OpenDocumentFile(gone.c_str()));
+    ShowRegion(region); // the recent files: &1 region.dat, &2 gone.dat
+    std::filesystem::remove(gone);
+    const QImage before = Window()->grab().toImage();
+    const BoxGrab grab = GrabWhileTheBoxIsUp(
+        [this]
+        {
+            m_input.Key(XK_f, {XK_Alt_L});
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            m_input.Key(XK_2);
+        });
+    EXPECT_EQ(Doc()->GetPathName(), region);
+    EXPECT_EQ(grab.StalePixels(), 0);
+    EXPECT_EQ(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()));
 }
 
 } // namespace
