@@ -56,8 +56,9 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
-    // Remembers a dock shown or hidden by the user and lets the view pin cells while it shows.
+    // Remembers a dock shown or hidden by the user.
     void OnCellDockShownOrHidden();
+    void LetTheViewPinWhileTheDockShows();
     void RefreshCellPanel();
     std::optional<CellRecord> PinnedCellRecord() const;
 
