@@ -17,17 +17,23 @@ class CCellPanel : public QWidget
 public:
     explicit CCellPanel(QWidget* pParent = nullptr);
 
-    // The cell of record, or dashes without one; bPinned marks a cell held by a click.
-    void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned);
+    // The cell of record, or dashes without one; bPinned marks a cell held by a click. measure,
+    // from the pinned cell to the one under the pointer, fills the measure's fields.
+    void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned,
+                  const std::optional<CellMeasure>& measure = std::nullopt);
 
 private:
     void ShowNothing();
     void ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned);
     void FillLayerRow(int nRow, const CellRecord& record, int nShownLayer);
+    void ShowMeasure(const std::optional<CellMeasure>& measure);
 
     QLabel* m_pCell;
     QLabel* m_pBlock;
     QLabel* m_pValues;
+    QLabel* m_pOffset;
+    QLabel* m_pDistance;
+    QLabel* m_pRise;
     QTableWidget* m_pLayers;
 
     // What the widgets show now, so that an unchanged cell costs no repaint.
@@ -36,6 +42,7 @@ private:
         std::optional<CellRecord> record;
         int nShownLayer = 0;
         bool bPinned = false;
+        std::optional<CellMeasure> measure;
         bool operator==(const Shown&) const = default;
     };
     std::optional<Shown> m_shown;

@@ -13,8 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // One grid for every input, as the viewer keeps its document's: a load writes over what the
-    // one before left and zeros only as far as that one wrote, so a short input costs little.
+    // One grid for every input: it is 68 MiB, and every load clears it first.
     static const auto grid = std::make_unique<CGeoGrid>();
     static const auto counts = std::make_unique<CValueCounts>();
     CMemFile file(data, size, "/fuzz/input.dat");

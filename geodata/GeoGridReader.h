@@ -35,6 +35,8 @@ private:
     static constexpr int BLOCK_SIZE = CGeoGrid::BLOCK_SIZE;
 
     struct BlockStrip;
+    struct SinkRows;
+    struct RowTarget;
 
     // One block's cells in file order, each with its eight layers and how many values it has
     // read, and their kind. Every cell that a try has started on holds its values and zeros
@@ -46,12 +48,14 @@ private:
         BYTE kind;
     };
 
-    // The strip that the last reader of this thread left, or a new one.
-    static std::unique_ptr<BlockStrip> TakeStrip();
-
     // Readies the grid and returns the layers that every cell must write.
     int BeginLoad();
+    // Reads blocks bx, by, by + 1, ... as far as the archive's buffer holds them, at least one;
+    // moves by past them.
+    void ReadBlocks(int bx, int& by);
     void ReadBlock(int bx, int by);
+    // How many bytes the first try at the next block wants buffered.
+    UINT FirstWant();
     // Each decodes one block record from a source of words (the archive's buffer, or the archive
     // word by word) and returns false, without moving the archive on, when the source does not
     // hold the whole record.
@@ -59,6 +63,10 @@ private:
     template <typename Words> bool DecodeFlatBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeComplexBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeMultiLayerBlock(Words& words, int bx, int by);
+    // Decodes multi-layer cells from `next`, which holds 64 cells of up to eight values, into
+    // the image from cell 0 on, while each has at most eight; moves `next` past them, raises
+    // `deepest` to their most values and returns the first cell not decoded.
+    int DecodeShortCells(const BYTE*& next, WORD& deepest);
     // Readies image cell `cell` for the values of a multi-layer cell that keeps `kept` of them,
     // which may not all come; returns the cell's layers.
     short* BeginMultiLayerCell(int cell, int kept);
@@ -70,9 +78,12 @@ private:
     void WriteLayers(int layers);
     // Hands the whole strip number `strip` on to its destination.
     void FlushStrip(int strip);
-    // Copies strip number `strip` into the grid: whole, or only its blocks before block record
-    // `reached` (in file order) for a load that broke off there.
-    void CopyStripToGrid(int strip, int reached);
+    // Copies strip number `strip`, whole or not, into the grid.
+    void CopyStripToGrid(int strip);
+    // Writes every row of the strip to `to`.
+    void CopyStrip(const RowTarget& to);
+    // Makes the strip's blocks from (bx, by) on, which the load has not reached, empty.
+    void EmptyUnreadBlocks(int bx, int by);
     // The layers that this load writes into the grid.
     CGeoGrid::LayerSet GridLayers() const;
     // Stores the image of a whole block in the strip.
@@ -82,11 +93,6 @@ private:
     // Zeros what the grid may hold of an earlier load from cell m_cellsBegun of block `record`
     // on.
     void ZeroUnread(int record);
-    // The same for block records from..to-1, in file order.
-    void ZeroRecords(int from, int to);
-    // Tells the grid, and the counts, what this load may have left values in: its layers and
-    // its first `records` block records.
-    void EndLoad(int records);
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
 
@@ -101,8 +107,8 @@ private:
     CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
-    static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
-    static thread_local std::unique_ptr<BlockStrip> s_kept;
+    // Only for a load into a sink.
+    std::unique_ptr<SinkRows> m_sinkRows;
     BlockImage m_image;
     // Layers that every cell from now on writes: the earlier ones and all this load has used.
     int m_layers = 0;

@@ -17,7 +17,6 @@ CValueCounts::CValueCounts()
 void CValueCounts::Clear()
 {
     m_memory.Zero();
-    m_nWrittenRecords = 0;
 }
 
 void CValueCounts::ZeroRows(int y0, int y1)

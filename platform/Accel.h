@@ -26,8 +26,13 @@ enum : WORD
     VK_NUMPAD7 = 0x67,
     VK_NUMPAD8 = 0x68,
     VK_NUMPAD9 = 0x69,
+    VK_MULTIPLY = 0x6A,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
+    VK_DIVIDE = 0x6F,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_F5 = 0x74,
 };
 
 // One key of an accelerator table and the command that it issues.

@@ -317,6 +317,22 @@ protected:
         return {};
     }
 
+    // The least address space, to 10 MB, in which the tool starts and prints its version.
+    long StartupAddressSpaceKb() const
+    {
+        constexpr long STEP = 10000;
+        long low = 0;
+        long high = 4'000'000;
+        while (high - low > STEP)
+        {
+            const long middle = (low + high) / 2;
+            const bool starts =
+                Run({"--version"}, "ulimit -v " + std::to_string(middle) + " &&").status == 0;
+            (starts ? high : low) = middle;
+        }
+        return high;
+    }
+
     std::set<std::string> FileNames() const
     {
         std::set<std::string> names;
@@ -503,7 +519,7 @@ TEST_F(CliTest, InfoGivesTheBlocksAndRangesOfTheLoadedGrid)
 }
 
 // A file that breaks off, or has a bad block, in a late block column prints no summary.
-TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
+TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyItsError)
 {
     CGeoFileBuilder cut(100, 200);
     cut.SetMultiLayer(200, 50, CGeoFileBuilder::TYPE_MULTILAYER,
@@ -520,9 +536,84 @@ TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
         SCOPED_TRACE(file);
         const RunResult result = Run({"info", file, "--json"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out,
+                  "{\"path\":\"" + file + "\",\"error\":\"Unexpected file format.\"}\n");
         EXPECT_EQ(result.err, file + ": Unexpected file format.\n");
     }
+}
+
+// A folder's files in name order, then the file named after it: each form reports every file, a
+// bad one with its error, and a folder that holds none is an error of its own.
+TEST_F(CliTest, InfoOfFoldersAndFilesInItsThreeForms)
+{
+    fs::create_directory(PathOf("world"));
+    fs::create_directory(PathOf("none"));
+    Write("world/0_0.dat", AllFlatFile());
+    Write("world/1_0.dat", MixedFile());
+    CGeoFileBuilder badType;
+    badType.SetBadType(3, 4, 0x0005);
+    Write("world/bad.dat", badType);
+    Write("world/notes.txt", AllFlatFile());
+    Write("loose.dat", AllFlatFile());
+    const std::vector<std::string> files = {"world/0_0.dat", "world/1_0.dat", "world/bad.dat",
+                                            "loose.dat"};
+    const std::string errors = "world/bad.dat: Unexpected file format.\nnone: holds no .dat file\n";
+
+    const RunResult text = Run({"info", "world", "loose.dat", "none"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, errors);
+    std::string expected;
+    for (const std::string& file : {files[0], files[1], files[3]})
+    {
+        const RunResult one = Run({"info", file});
+        ASSERT_EQ(one.status, 0);
+        expected += (expected.empty() ? "" : "\n") + ("==> " + file + " <==\n") + one.out;
+    }
+    EXPECT_EQ(text.out, expected);
+
+    const RunResult json = Run({"info", "world", "loose.dat", "none", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, errors);
+    std::istringstream lines(json.out);
+    std::vector<nlohmann::ordered_json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[0].dump(), ParseJsonLine(Run({"info", files[0], "--json"}).out).dump());
+    EXPECT_EQ(objects[1].dump(), ParseJsonLine(Run({"info", files[1], "--json"}).out).dump());
+    EXPECT_EQ(objects[2], (nlohmann::ordered_json{{"path", "world/bad.dat"},
+                                                  {"error", "Unexpected file format."}}));
+    EXPECT_EQ(objects[3]["path"], "loose.dat");
+    EXPECT_EQ(objects[4],
+              (nlohmann::ordered_json{{"path", "none"}, {"error", "holds no .dat file"}}));
+
+    const RunResult csv = Run({"info", "world", "loose.dat", "--csv"});
+    EXPECT_EQ(csv.status, 1);
+    std::istringstream rows(csv.out);
+    std::vector<std::string> table;
+    for (std::string row; std::getline(rows, row);)
+        table.push_back(row);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(
+        table[0].rfind("path,region,layers,flat,complex,multilayer,layer0_min,layer0_max,", 0), 0u);
+    EXPECT_EQ(table[0].substr(table[0].size() - 27), "layer7_min,layer7_max,error");
+    const auto& first = objects[0];
+    EXPECT_EQ(table[1],
+              "world/0_0.dat,0_0," + first["layers"].dump() + "," + first["blocks"]["flat"].dump() +
+                  ",0,0," + first["heights"][0]["min"].dump() + "," +
+                  first["heights"][0]["max"].dump() + "," + first["heights"][1]["min"].dump() +
+                  "," + first["heights"][1]["max"].dump() + ",,,,,,,,,,,,,");
+    EXPECT_EQ(table[3], "world/bad.dat,,,,,,,,,,,,,,,,,,,,,,Unexpected file format.");
+    EXPECT_EQ(table[4].rfind("loose.dat,,", 0), 0u);
+}
+
+// A path with a comma or a quote is one quoted field of the table.
+TEST_F(CliTest, InfoCsvQuotesPathsThatNeedIt)
+{
+    Write("a,\"b\".dat", AllFlatFile());
+    const RunResult csv = Run({"info", "a,\"b\".dat", "--csv"});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_NE(csv.out.find("\n\"a,\"\"b\"\".dat\",,2,"), std::string::npos) << csv.out;
 }
 
 TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
@@ -601,7 +692,7 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--zoom"}, "'--zoom' needs a value"},
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
         {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
-        {{"info", "flat.dat", "other.dat"}, "unexpected argument 'other.dat'"},
+        {{"info", "flat.dat", "--json", "--csv"}, "--json and --csv cannot be given together"},
         {{"show", "flat.dat"}, "unknown command 'show'"},
         {{}, "no command given"},
     };
@@ -708,10 +799,12 @@ TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
     EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
 }
 
-TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
+// gdaldem on a north-up GeoTIFF of the layer (row 0 north, pixels 1 x -1), which gdal_translate
+// makes of the raw export: the default azimuth lights both from the upper left.
+TEST_F(CliTest, HillshadeMatchesGdaldemOnANorthUpGeoTiffOfTheLayer)
 {
-    if (std::system("command -v gdaldem >/dev/null") != 0)
-        GTEST_SKIP() << "gdaldem is not installed";
+    if (std::system("command -v gdaldem >/dev/null && command -v gdal_translate >/dev/null") != 0)
+        GTEST_SKIP() << "gdaldem or gdal_translate is not installed";
     Write("terrain.dat", RoughCorneredTerrain());
     const struct
     {
@@ -732,9 +825,11 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
         ASSERT_EQ(Run({"export-raw", "terrain.dat", "--layer", layer, "-o", "layer.raw"}).status,
                   0);
         WriteEnviHeader(PathOf("layer.raw"));
-        const std::string gdaldem = "cd " + ShellQuoted(m_dir.string()) +
-                                    " && gdaldem hillshade -q -compute_edges -of ENVI " +
-                                    c.gdaldemLight + " layer.raw shade.raw";
+        const std::string gdaldem =
+            "cd " + ShellQuoted(m_dir.string()) +
+            " && gdal_translate -q -a_ullr 0 0 2048 -2048 layer.raw layer.tif" +
+            " && gdaldem hillshade -q -compute_edges -of ENVI " + c.gdaldemLight +
+            " layer.tif shade.raw";
         ASSERT_EQ(std::system(gdaldem.c_str()), 0);
         std::vector<std::string> render = {
             "render", "terrain.dat",          "--layer", layer,      "--hillshade",
@@ -762,35 +857,37 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
     }
 }
 
-TEST_F(CliTest, ReliefPaletteTintsAnyPictureAndKeepsItsPixels)
+// The tint colours heights over the layer's range (-7 .. 163 here): a palette PNG of levels, its
+// last entry black for cells without a height; shaded, an RGB PNG. The block kinds have none.
+TEST_F(CliTest, ReliefPaletteColoursHeightsAndShadedItIsRgb)
 {
     Write("mixed.dat", MixedFile());
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "-o", "grey.png"}).status, 0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "tint.png"}).status,
-        0);
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "--enhanced", "-o",
-                   "spread.png"})
-                  .status,
-              0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--hillshade", "--palette", "grey", "-o", "shade.png"}).status,
-        0);
-    const PngPicture grey = ReadPng(PathOf("grey.png"));
+    ASSERT_EQ(Run({"render", "mixed.dat", "--palette", "relief", "-o", "tint.png"}).status, 0);
     const PngPicture tint = ReadPng(PathOf("tint.png"));
-    const PngPicture spread = ReadPng(PathOf("spread.png"));
-    EXPECT_EQ(tint.rows, grey.rows);
-    EXPECT_EQ(spread.rows, grey.rows);
     EXPECT_EQ(tint.colorType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(tint.palette.size(), 256u);
-    ASSERT_EQ(spread.palette.size(), 256u);
     const auto rgb = [](const png_color& c) { return std::vector<int>{c.red, c.green, c.blue}; };
     EXPECT_EQ(rgb(tint.palette[0]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{255, 255, 255}));
-    // The kinds 64..192 stretched: flat is deep water, multi-layer snow.
-    EXPECT_EQ(rgb(spread.palette[64]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(spread.palette[192]), (std::vector<int>{255, 255, 255}));
-    EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("shade.png")).palette));
+    EXPECT_EQ(rgb(tint.palette[254]), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(tint.Pixel(8, 0), 0);     // the multi-layer block at -7
+    EXPECT_EQ(tint.Pixel(7, 7), 254);   // the complex block's highest, 163
+    EXPECT_EQ(tint.Pixel(100, 90), 10); // flat ground at 0: 7 * 254 / 170, rounded
+
+    ASSERT_EQ(Run({"render", "mixed.dat", "--hillshade", "--palette", "relief", "--zoom", "2", "-o",
+                   "shaded.png"})
+                  .status,
+              0);
+    const PngPicture shaded = ReadPng(PathOf("shaded.png"));
+    EXPECT_EQ(shaded.colorType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(shaded.width, 1024u);
+    EXPECT_TRUE(shaded.palette.empty());
+
+    const RunResult kinds =
+        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "kinds.png"});
+    EXPECT_EQ(kinds.status, 2);
+    EXPECT_NE(kinds.err.find("--palette relief colours heights"), std::string::npos) << kinds.err;
+    EXPECT_FALSE(fs::exists(PathOf("kinds.png")));
 }
 
 TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)
@@ -854,7 +951,11 @@ TEST_F(CliTest, OnlyRegularFilesAreRead)
         {
             const RunResult result = Run(args);
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, file + ": Access to " + full + " was denied.\n");
+            // info reads a folder as the files it holds.
+            const bool folderForInfo = args[0] == "info" && file == "folder.dat";
+            EXPECT_EQ(result.err,
+                      file + (folderForInfo ? ": holds no .dat file\n"
+                                            : ": Access to " + full + " was denied.\n"));
         }
     }
     EXPECT_EQ(FileNames(), (std::set<std::string>{"pipe.dat", "folder.dat"}));
@@ -961,7 +1062,10 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     if (RUNS_UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
     Write("flat.dat", AllFlatFile());
-    // 40 MB of address space: the tool starts, but a file's grid does not fit.
+    // 40 MB of address space beyond what the tool needs to start (its libraries, GDAL's among
+    // them): a file's grid does not fit.
+    const std::string limit =
+        "ulimit -v " + std::to_string(StartupAddressSpaceKb() + 40000) + " &&";
     const std::vector<std::string> verbs[] = {
         {"info", "flat.dat"},
         {"render", "flat.dat", "-o", "out.png"},
@@ -969,7 +1073,7 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     for (const std::vector<std::string>& args : verbs)
     {
         SCOPED_TRACE(args.front());
-        const RunResult result = Run(args, "ulimit -v 40000 &&");
+        const RunResult result = Run(args, limit);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "flat.dat: Out of memory.\n");
     }
@@ -1004,6 +1108,48 @@ TEST_F(CliTest, BatchRenderWritesWhatSingleRendersWriteAndNamesTheBadFile)
         single.insert(single.end(), {"-o", name + ".png"});
         ASSERT_EQ(Run(single).status, 0);
         EXPECT_TRUE(ReadText(PathOf(name + ".png")) == ReadText(PathOf("out/" + name + ".png")));
+    }
+}
+
+// More files than cores, so that workers go on from file to file with the grid of the one
+// before: every picture is the file's own, and an empty or broken file after a full one fails.
+TEST_F(CliTest, BatchRenderOfMoreFilesThanCoresGivesEachFileItsOwnPicture)
+{
+    Write("rough.dat", RoughCorneredTerrain());
+    Write("flat.dat", AllFlatFile());
+    CGeoFileBuilder cut = MixedFile();
+    cut.TruncateAt(20'000);
+    std::vector<std::string> batch = {"render", "--zoom", "4"};
+    std::vector<std::string> failures;
+    for (int n = 0; n < 12; ++n)
+    {
+        const std::string number = std::to_string(n);
+        fs::copy_file(PathOf("rough.dat"), PathOf("rough" + number + ".dat"));
+        fs::copy_file(PathOf("flat.dat"), PathOf("flat" + number + ".dat"));
+        WriteBytes("empty" + number + ".dat", {});
+        Write("cut" + number + ".dat", cut);
+        for (const std::string kind : {"rough", "empty", "flat", "cut"})
+            batch.push_back(kind + number + ".dat");
+        failures.push_back("empty" + number + ".dat: has no layers");
+        failures.push_back("cut" + number + ".dat: Unexpected file format.");
+    }
+    fs::create_directory(PathOf("out"));
+    batch.insert(batch.end(), {"-o", "out/"});
+    for (const std::string name : {"rough", "flat"})
+        ASSERT_EQ(Run({"render", "--zoom", "4", name + ".dat", "-o", name + ".png"}).status, 0);
+
+    const RunResult result = Run(batch);
+    EXPECT_EQ(result.status, 1);
+    for (const std::string& failure : failures)
+        EXPECT_NE(result.err.find(failure), std::string::npos) << failure;
+    for (int n = 0; n < 12; ++n)
+    {
+        for (const std::string name : {"rough", "flat"})
+        {
+            const std::string out = "out/" + name + std::to_string(n) + ".png";
+            SCOPED_TRACE(out);
+            EXPECT_TRUE(ReadText(PathOf(name + ".png")) == ReadText(PathOf(out)));
+        }
     }
 }
 
@@ -1193,8 +1339,10 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
     ASSERT_EQ(Run({"render", "a.dat", "-o", "whole.png"}).status, 0);
     const std::string whole = ReadText(PathOf("whole.png"));
 
+    // From what the tool needs to start (its libraries, GDAL's among them) to room for a render.
+    const long start = StartupAddressSpaceKb();
     bool rendered = false;
-    for (int limit = 40'000; limit <= 200'000; limit += 10'000)
+    for (long limit = start; limit <= start + 160'000; limit += 10'000)
     {
         SCOPED_TRACE(limit);
         const std::string ulimit = "ulimit -v " + std::to_string(limit) + " &&";

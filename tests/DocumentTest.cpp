@@ -199,8 +199,8 @@ TEST_F(DocumentTest, AGoodFileIsLoadedTitledAndShown)
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
     EXPECT_EQ(CCountingProgress::s_nBuilds, 1);
     EXPECT_FALSE(m_view.m_bEnhanced);
-    EXPECT_EQ(m_view.m_image.GetWidth(), 1024);
-    EXPECT_EQ(m_view.m_image.GetHeight(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetHeight(), 1024);
 }
 
 TEST_F(DocumentTest, AnEmptyFileOpensWithNothingLoaded)
@@ -216,7 +216,7 @@ TEST_F(DocumentTest, AnEmptyFileOpensWithNothingLoaded)
     EXPECT_EQ(m_pDoc->m_nLayer, CVelmoraDoc::LAYER_NONE);
     EXPECT_EQ(LayerItems(), std::vector<ItemState>(9, OFF));
     EXPECT_EQ(m_view.m_nUpdates, 2);
-    EXPECT_TRUE(m_view.m_image.IsNull());
+    EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
 }
 
 TEST_F(DocumentTest, ABadFileAfterAGoodOneLeavesAnEmptyUntitledDocumentOnScreen)
@@ -245,7 +245,7 @@ TEST_F(DocumentTest, ABadFileAfterAGoodOneLeavesAnEmptyUntitledDocumentOnScreen)
         EXPECT_EQ(m_recent[0], good) << "a file that failed went on the recent list";
         // The view shows the empty document, not the previous file's picture.
         EXPECT_EQ(m_view.m_nUpdates, updatesBefore + 1);
-        EXPECT_TRUE(m_view.m_image.IsNull());
+        EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
         EXPECT_EQ(LayerItems(), std::vector<ItemState>(9, OFF));
     }
 }
@@ -267,7 +267,7 @@ TEST_F(DocumentTest, AMissingFileLeavesThePreviousFileLoadedAndShown)
     EXPECT_EQ(m_pDoc->m_nLayer, 1);
     EXPECT_EQ(m_pDoc->m_grid.GetLayerCount(), 2);
     EXPECT_EQ(m_view.m_nUpdates, updatesBefore);
-    EXPECT_FALSE(m_view.m_image.IsNull());
+    EXPECT_FALSE(m_view.m_picture.m_image.IsNull());
 }
 
 // Ends the test program when a step hangs, so that a test fails instead of waiting for ever.
@@ -343,7 +343,7 @@ TEST_F(DocumentTest, ChoosingALayerRebuildsThePictureUnlessItIsShown)
     EXPECT_EQ(CCountingProgress::s_nBuilds, buildsAfterOpen + 1);
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
     RGBQUAD table[256];
-    m_view.m_image.GetColorTable(0, 256, table);
+    m_view.m_picture.m_image.GetColorTable(0, 256, table);
     EXPECT_EQ(table[200].rgbRed, 200);
 
     // The block-kind map rebuilds every time, even while it is shown.
@@ -355,7 +355,7 @@ TEST_F(DocumentTest, ChoosingALayerRebuildsThePictureUnlessItIsShown)
     }
     EXPECT_EQ(CCountingProgress::s_nBuilds, buildsAfterOpen + 3);
     EXPECT_EQ(m_view.m_invalidates.size(), 3u);
-    EXPECT_EQ(m_view.m_image.GetBits()[0], 64) << "a flat cell of the block-kind map";
+    EXPECT_EQ(m_view.m_picture.m_image.GetBits()[0], 64) << "a flat cell of the block-kind map";
     EXPECT_EQ(m_view.m_nScrollUpdates, 1) << "a layer change touched the scroll ranges";
 }
 

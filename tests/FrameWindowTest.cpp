@@ -512,7 +512,7 @@ TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
 TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 {
     QMenu* file = Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "Recent files");
+    EXPECT_EQ(ItemTexts(file)[5], "Recent files");
     EXPECT_FALSE(FindItem(file, ID_FILE_MRU_FILE1)->isEnabled());
 
     // Names this long show as their first folder, an ellipsis and the file's name.
@@ -525,6 +525,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 
     const std::vector<std::string> expected = {"&Open...\tCtrl+O",
                                                "Export layer &Raw...",
+                                               "Export &Picture...\tCtrl+E",
+                                               "Re&load\tF5",
                                                "-",
                                                "&1 " + shortened + "second.dat",
                                                "&2 " + shortened + "first.dat",
@@ -553,8 +555,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, second + " was not found.");
     Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "&1 " + shortened + "first.dat");
-    EXPECT_EQ(ItemTexts(file)[4], "-");
+    EXPECT_EQ(ItemTexts(file)[5], "&1 " + shortened + "first.dat");
+    EXPECT_EQ(ItemTexts(file)[6], "-");
 }
 
 TEST_F(FrameWindow, DroppedFilesOpenInTurn)
@@ -600,8 +602,8 @@ TEST(CommandLine, NoArgumentIsANewDocumentAndTheFirstNameIsOpened)
         {{}, CCommandLineInfo::FileNew, ""},
         {{"region.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("region.dat")},
         {{"/geo/a.dat", "/geo/b.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x", "/geo/a.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x"}, CCommandLineInfo::FileNew, ""},
+        // The program's command line has taken the options out: what is left names files.
+        {{"-x.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("-x.dat")},
     };
     for (const Case& c : cases)
     {
