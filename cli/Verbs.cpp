@@ -182,7 +182,7 @@ int RunRender(const CCommandLine& commandLine)
 
 int RunWorld(const CCommandLine& commandLine)
 {
-    RequireNoneIsAnInput({commandLine.GetOutputPath()}, commandLine.GetInputPaths());
+    RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
     CWorldCommand world(commandLine);
     const std::vector<BYTE> bytes = world.Make();
     WriteOutput(commandLine.GetOutputPath(),
@@ -270,7 +270,7 @@ int RunDiff(const CCommandLine& commandLine)
 {
     try
     {
-        RequireNoneIsAnInput({commandLine.GetOutputPath()}, commandLine.GetInputPaths());
+        RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
         const bool different = AreFolders(commandLine.GetInputPaths()) ? DiffWorlds(commandLine)
                                                                        : DiffRegions(commandLine);
         return different ? DIFF_DIFFERENT : DIFF_SAME;
