@@ -761,10 +761,11 @@ QByteArray CVelmoraView::EncodePicture() const
     return png;
 }
 
-// Written beside the chosen name and put in its place only once complete, as the raw export.
+// Written beside the chosen name and put in its place only once complete, as the raw export,
+// and never over the open file.
 void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
 {
-    CSaveFile file;
+    CSaveFile file(GetDocument()->GetPathName());
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         AfxMessageBox("Can't create file", MB_ICONERROR);
