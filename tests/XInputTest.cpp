@@ -326,6 +326,10 @@ TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
     Type({{XK_f, {XK_Alt_L}}, {XK_KP_2, {}}});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(Doc()->GetPathName(), region) << "Num 2 picked the second recent file";
+
+    // The arrows and Return still work in the menu: Layers opens at Layer 0.
+    Type({{XK_l, {XK_Alt_L}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Return, {}}});
+    EXPECT_EQ(Doc()->m_nLayer, 2);
 }
 
 // The relief items by their mnemonics and by a click, as their check marks show; the status bar
