@@ -545,6 +545,12 @@ TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNo
     EXPECT_EQ(Doc()->m_nLayer, 0);
     m_input.Key(XK_KP_Divide, {XK_Control_L});
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
+
+    // The same two commands by their mnemonics.
+    MenuKey(XK_d, XK_m);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 2; }));
+    MenuKey(XK_d, XK_a);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
 }
 
 } // namespace
