@@ -136,7 +136,11 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
@@ -148,10 +152,19 @@ void CMainFrame::CreateCellDock()
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
     SetCellDockVisible(IsCellPanelRemembered());
-    // The dock's own showing and hiding, by its item or by its close button; the main window's
-    // hiding does not report here, so closing the program keeps what was chosen.
+    // The dock's own showing and hiding, by its item or by its close button. Only a dock hidden
+    // itself counts: one that goes with its main window (the program's end, by any way out) keeps
+    // what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
-                     [](bool bVisible) { RememberCellPanel(bVisible); });
+                     [this] { OnCellDockShownOrHidden(); });
+}
+
+void CMainFrame::OnCellDockShownOrHidden()
+{
+    const bool bShown = !m_pCellDock->isHidden();
+    RememberCellPanel(bShown);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bShown);
 }
 
 void CMainFrame::CreateHistogramDock()
@@ -215,6 +228,8 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bVisible);
 }
 
 CMainFrame::~CMainFrame()
@@ -311,7 +326,11 @@ void CMainFrame::RefreshCellPanel()
         pinned ? ReadCellRecord(pDoc->m_grid, m_ptPointerCell.x, m_ptPointerCell.y) : std::nullopt;
     if (record && pointer)
         measure = MeasureCells(*record, *pointer, pDoc->m_nLayer);
-    m_pCellPanel->ShowCell(record, pDoc->m_nLayer, pinned.has_value(), measure);
+    const CComparedVersion* pCompared = pDoc->m_compared.get();
+    m_pCellPanel->ShowCell(
+        record, pDoc->m_nLayer, pinned.has_value(), measure,
+        pCompared ? ReadCellRecord(pCompared->GetGrid(), cell.x, cell.y, &pCompared->GetCounts())
+                  : std::nullopt);
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const

@@ -78,6 +78,8 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
+    // Remembers a dock shown or hidden by the user and lets the view pin cells while it shows.
+    void OnCellDockShownOrHidden();
     void RefreshCellPanel();
     void CreateHistogramDock();
     // Watches the document's file anew after every update of the view (a file opened).

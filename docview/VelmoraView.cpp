@@ -2,18 +2,22 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/GreyRamp.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
+#include "geodata/PathHelpers.h"
+#include "imaging/ChangePicture.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/TintedShade.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
+#include "platform/SaveFile.h"
+#include "platform/WaitCursor.h"
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -153,6 +157,35 @@ constexpr int V_LINE_STEP = 5;
 constexpr int PIN_MARKER_RADIUS = 4;
 constexpr QRgb PIN_MARKER_COLOUR = qRgb(255, 0, 0);
 
+constexpr const char* PNG_EXTENSION = ".png";
+constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
+constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+
+// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+std::string ProposePictureFileName(const std::string& docPath)
+{
+    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
+           PNG_EXTENSION;
+}
+
+// An indexed picture with its colour table, as Qt writes a palette PNG of it.
+QImage IndexedImage(const CDibImage& image)
+{
+    QImage out(image.GetWidth(), image.GetHeight(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return out;
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    image.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    QList<QRgb> colours;
+    for (const RGBQUAD& entry : table)
+        colours.push_back(qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
+    out.setColorTable(colours);
+    for (int r = 0; r < image.GetHeight(); ++r)
+        std::copy_n(image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch(),
+                    image.GetWidth(), out.scanLine(r));
+    return out;
+}
+
 // Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
 // scroll stay where they are.
 int RequestedPosition(UINT nSBCode, const SCROLLINFO& info, int nLine, int nHalfPage)
@@ -203,12 +236,12 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
     ++m_nUpdates;
     m_bEnhanced = false;
     m_pinnedCell.reset();
+    m_changeStep.reset();
     if (HasData())
         CreateLayerBitmap(); // makes the screen copy too
     else
     {
-        m_image.Destroy();
-        m_shade.Destroy();
+        m_picture.Destroy();
         RefreshScreenImage();
     }
     UpdateScrollRanges();
@@ -221,7 +254,7 @@ void CVelmoraView::OnDraw(CDC* pDC)
     GetClientRect(&client);
     m_sizeClient = {client.Width(), client.Height()};
     RefreshViewStatus();
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
     {
         pDC->FillSolidRect(0, 0, client.Width(), client.Height(), GetSysColor(COLOR_WINDOW));
         return;
@@ -247,7 +280,7 @@ void CVelmoraView::OnDraw(CDC* pDC)
     if (h < cy)
         pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
     pDC->SelectObject(pOldBrush);
-    if (m_pinnedCell)
+    if (GetPinnedCell())
         DrawPinMarker(pDC->GetPainter(), scroll);
 }
 
@@ -308,9 +341,9 @@ QRect CVelmoraView::CellRect(CPoint cell, CPoint scroll) const
 
 CSize CVelmoraView::ShownSize() const
 {
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         return {0, 0};
-    return {m_image.GetWidth() * m_nMagnify, m_image.GetHeight() * m_nMagnify};
+    return {m_picture.GetWidth() * m_nMagnify, m_picture.GetHeight() * m_nMagnify};
 }
 
 CVelmoraDoc* CVelmoraView::GetDocument() const
@@ -321,24 +354,45 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 void CVelmoraView::CreateLayerBitmap()
 {
     const CVelmoraDoc* pDoc = GetDocument();
-    BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
-    // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
-    if (ShowsColourRelief() && !m_bEnhanced)
-        InstallReliefTable(m_image, false);
-    BuildShade();
+    if (pDoc->m_compared)
+    {
+        BuildComparedPicture();
+        return;
+    }
+    m_picture.Build(Source(), Modes());
     RefreshScreenImage();
+}
+
+// The change from the open file to the compared version, in place of every display mode.
+void CVelmoraView::BuildComparedPicture()
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    const CComparedVersion& compared = *pDoc->m_compared;
+    m_picture.Destroy();
+    BuildChangePicture(m_picture.m_image, pDoc->m_grid, pDoc->m_counts, compared.GetGrid(),
+                       compared.GetCounts(), compared.GetDiff(), pDoc->m_nLayer, m_nZoom);
+    RefreshScreenImage();
+}
+
+HeightSource CVelmoraView::Source() const
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    return HeightSource::Of(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+}
+
+PictureModes CVelmoraView::Modes() const
+{
+    return {m_nZoom, m_bEnhanced, m_bReliefShading, m_bColourRelief, HillshadeLight{}};
 }
 
 void CVelmoraView::RefreshScreenImage()
 {
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         m_screenImage = QImage();
-    else if (m_shade.IsNull())
-        m_screenImage = m_image.ToScreenImage();
-    else if (ShowsColourRelief())
-        m_screenImage = ShadeTintedPicture(m_image, m_shade);
+    else if (m_picture.IsRgb())
+        m_screenImage = m_picture.GetRgb().ToScreenImage();
     else
-        m_screenImage = m_shade.ToScreenImage();
+        m_screenImage = m_picture.GetIndexed().ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
@@ -409,8 +463,19 @@ void CVelmoraView::EndClickPastThreshold(CPoint point)
         m_bClickPending = false;
 }
 
+void CVelmoraView::SetPinning(bool bPinning)
+{
+    if (m_bPinning == bPinning)
+        return;
+    m_bPinning = bPinning;
+    if (m_pinnedCell)
+        Invalidate(FALSE);
+}
+
 void CVelmoraView::PinCellAt(CPoint point)
 {
+    if (!m_bPinning)
+        return;
     const CPoint cell = CellAt(point);
     const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
                             cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;
@@ -457,9 +522,9 @@ void CVelmoraView::RestoreState(const ViewState& state)
 std::optional<ValueRange> CVelmoraView::GetStretchedRange() const
 {
     // A layer choice or a file ends the enhanced view without a new stretch; a zoom keeps both.
-    if (!m_bEnhanced || m_image.IsNull() || !StretchesImage())
+    if (!m_bEnhanced)
         return std::nullopt;
-    return m_stretched;
+    return m_picture.GetGreyStretch();
 }
 
 CPoint CVelmoraView::GetCentreCell() const
@@ -518,7 +583,7 @@ void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT nFlags)
 
 void CVelmoraView::OnUpdateScrollEnds(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(!m_image.IsNull());
+    pCmdUI->Enable(!m_picture.IsNull());
 }
 
 void CVelmoraView::OnScrollStart()
@@ -559,6 +624,12 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
         Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
+        Entry::Command(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnExportPicture),
+        Entry::UpdateUI(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnUpdateExportPicture),
+        Entry::Command(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnNextChange),
+        Entry::UpdateUI(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnUpdateChangeStep),
+        Entry::Command(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnPreviousChange),
+        Entry::UpdateUI(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnUpdateChangeStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -613,8 +684,9 @@ void CVelmoraView::OnActualSize()
 
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
-    // Without a picture there is nothing to stretch; the check mark is then left as it is.
-    if (m_image.IsNull())
+    // Without a picture there is nothing to stretch; the check mark is then left as it is. The
+    // change picture's colours are its own.
+    if (m_picture.IsNull() || IsComparing())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -622,6 +694,8 @@ void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnEnhancedView()
 {
+    if (m_picture.IsNull() || IsComparing())
+        return;
     m_bEnhanced = !m_bEnhanced;
     ApplyDisplayModes();
 }
@@ -637,7 +711,7 @@ void CVelmoraView::OnReliefShading()
     if (!ShowsHeightLayer())
         return;
     m_bReliefShading = !m_bReliefShading;
-    BuildShade();
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
@@ -652,58 +726,122 @@ void CVelmoraView::OnColourRelief()
     if (!ShowsHeightLayer())
         return;
     m_bColourRelief = !m_bColourRelief;
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
-bool CVelmoraView::ShowsHeightLayer() const
+void CVelmoraView::OnUpdateExportPicture(CCmdUI* pCmdUI)
 {
-    return HasData() && GetDocument()->m_nLayer >= 0;
+    pCmdUI->Enable(!m_picture.IsNull());
 }
 
-bool CVelmoraView::ShowsColourRelief() const
+void CVelmoraView::OnExportPicture()
 {
-    return m_bColourRelief && ShowsHeightLayer();
-}
-
-void CVelmoraView::BuildShade()
-{
-    if (!m_bReliefShading || !ShowsHeightLayer())
+    if (m_picture.IsNull())
+        return;
+    const std::string proposed = ProposePictureFileName(GetDocument()->GetPathName());
+    CFileDialog dialog(FALSE, PNG_EXTENSION, proposed.c_str(), PNG_DIALOG_FLAGS, PNG_FILTER);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursor wait;
+    const QByteArray png = EncodePicture();
+    if (png.isEmpty())
     {
-        m_shade.Destroy();
+        AfxMessageBox("There is not enough memory for the picture.", MB_ICONERROR);
         return;
     }
-    // As with the layer picture, an enhanced shade keeps its stretched table across a zoom.
-    RGBQUAD table[CDibSection::COLOR_COUNT];
-    const bool bCarryTable = m_bEnhanced && !m_shade.IsNull();
-    if (bCarryTable)
-        m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
-    const CVelmoraDoc* pDoc = GetDocument();
-    if (CHillshade(SCREEN_LIGHT).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
-        bCarryTable)
-        m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    WritePicture(dialog.GetPathName(), png);
 }
 
-// The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
-CDibImage& CVelmoraView::StretchedPicture()
+QByteArray CVelmoraView::EncodePicture() const
 {
-    return StretchesImage() ? m_image : m_shade;
+    const QImage image = m_picture.IsRgb() ? m_picture.GetRgb().ToScreenImage()
+                                           : IndexedImage(m_picture.GetIndexed());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
 }
 
-bool CVelmoraView::StretchesImage() const
+// Written beside the chosen name and put in its place only once complete, as the raw export.
+void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
 {
-    return m_shade.IsNull() || ShowsColourRelief();
+    CSaveFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox("Can't create file", MB_ICONERROR);
+        return;
+    }
+    try
+    {
+        file.Write(png.constData(), static_cast<UINT>(png.size()));
+        file.Commit();
+        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
+    }
+    catch (const CException& e)
+    {
+        e.ReportError();
+    }
 }
 
-MakeColorTable CVelmoraView::StretchedScale() const
+// A comparison shows its own picture; the modes stay as they are set until it ends.
+bool CVelmoraView::ShowsHeightLayer() const
 {
-    return ShowsColourRelief() ? &MakeReliefTint : &MakeGreyRamp;
+    return HasData() && GetDocument()->m_nLayer >= 0 && !IsComparing();
+}
+
+bool CVelmoraView::IsComparing() const
+{
+    return GetDocument()->m_compared != nullptr;
+}
+
+void CVelmoraView::OnUpdateChangeStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsComparing() && GetDocument()->m_compared->GetDiff().GetChangedBlocks() > 0);
+}
+
+void CVelmoraView::OnNextChange()
+{
+    StepToChange(true);
+}
+
+void CVelmoraView::OnPreviousChange()
+{
+    StepToChange(false);
+}
+
+// From the block last stepped to while the view stays where the step left it, otherwise from
+// the block at the centre of the client area.
+void CVelmoraView::StepToChange(bool bForward)
+{
+    if (!IsComparing())
+        return;
+    const CPoint scroll = GetScrollOffset();
+    const bool bStayed =
+        m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
+    const CPoint from =
+        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
+    if (!block)
+        return;
+    const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
+    SetBarPosition(SB_HORZ,
+                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
+                                m_sizeClient.cy / 2);
+    m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::BlockAt(CPoint cell)
+{
+    return {cell.x / CGeoGrid::BLOCK_SIZE, cell.y / CGeoGrid::BLOCK_SIZE};
 }
 
 void CVelmoraView::ApplyDisplayModes()
 {
-    const ValueRange range =
-        InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
-    m_stretched = range;
+    m_picture.Stretch(Source(), Modes());
     RefreshScreenImage();
     Invalidate(FALSE);
 }

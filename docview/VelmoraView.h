@@ -1,15 +1,15 @@
 #pragma once
 
 #include "docview/LayerView.h"
-#include "imaging/DibImage.h"
-#include "imaging/Hillshade.h"
-#include "imaging/PictureAnalysis.h"
+#include "imaging/ModePicture.h"
 #include "platform/Geometry.h"
 #include "platform/View.h"
 
+#include <QByteArray>
 #include <QImage>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class CCmdUI;
@@ -18,7 +18,7 @@ class CVelmoraDoc;
 // The one view of the geodata document: shows the picture of the selected layer, or of the
 // block-kind map, pixel for pixel at the view's zoom divisor, scrolled with the two window
 // scroll bars or by dragging with the left button. The cell under the pointer goes to the
-// status bar; a left click without a drag pins a cell, marked on the map.
+// status bar; while pinning is on, a left click without a drag pins a cell, marked on the map.
 class CVelmoraView : public CView, public CLayerView
 {
 public:
@@ -68,8 +68,12 @@ public:
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
 
-    // The pinned cell; none before the first click, after a new document and once let go.
-    std::optional<CPoint> GetPinnedCell() const { return m_pinnedCell; }
+    // The pinned cell; none before the first click, after a new document, once let go and while
+    // pinning is off.
+    std::optional<CPoint> GetPinnedCell() const { return m_bPinning ? m_pinnedCell : std::nullopt; }
+    // Clicks pin cells, and the pinned cell shows, only while the window shows what is pinned
+    // (the Cell inspector): a dock that floats or hides for a moment keeps its cell.
+    void SetPinning(bool bPinning);
     // Pins a cell of the grid as a click on it does.
     void PinCell(CPoint cell);
     // Scrolls so that the cell sits at the centre of the client area, as far as the bars let.
@@ -121,27 +125,32 @@ public:
     void OnReliefShading();
     void OnUpdateColourRelief(CCmdUI* pCmdUI);
     void OnColourRelief();
+    // File › Export Picture: the whole picture as shown (zoom, modes and table) as a PNG file,
+    // written as the raw export writes: complete or not at all.
+    void OnUpdateExportPicture(CCmdUI* pCmdUI);
+    void OnExportPicture();
+    // Display › Next change (F8) and Previous change (Shift+F8): scrolls the next or previous
+    // changed block of the comparison, north to south and west to east, to the centre.
+    void OnUpdateChangeStep(CCmdUI* pCmdUI);
+    void OnNextChange();
+    void OnPreviousChange();
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
     // Screen pixels a side for each cell, 1, 2, 4, 8 or 16; above 1 only at divisor 1, whose
     // picture the paint enlarges. Scroll positions count screen pixels of the enlarged picture.
     int m_nMagnify = 1;
-    CDibImage m_image;
-    // The shown picture in screen colours: m_image, its relief shading, or the tinted m_image
-    // lit by the shading. Made again whenever their pixels or colour tables change: a paint
-    // copies the visible part of it.
+    // The picture of the document's selection in the view's modes; its m_image is the layer
+    // picture of the original.
+    CModePicture m_picture;
+    // The shown picture in screen colours, made again whenever the picture's pixels or colour
+    // tables change: a paint copies the visible part of it.
     QImage m_screenImage;
     bool m_bReliefShading = false;
     bool m_bColourRelief = false;
     // The enlarged cells in view, made at every paint above 100 %; kept for the next.
     QImage m_magnified;
     std::vector<QRgb> m_spreadRow;
-    // The relief shading of the shown layer while it is on screen, null otherwise.
-    CDibImage m_shade;
-    // The sun of the relief shading stands at the upper left of the screen, where readers of
-    // relief maps expect it: the shade's rows count northward, so that is azimuth 225.
-    static constexpr HillshadeLight SCREEN_LIGHT{225.0};
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;
@@ -151,26 +160,36 @@ public:
     // Whether the press that began the drag is still a click: no move beyond the threshold.
     bool m_bClickPending = false;
     std::optional<CPoint> m_pinnedCell;
+    bool m_bPinning = false;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
     unsigned m_nUpdates = 0;
-    // What the last stretch spread the stretched picture's table over; read only while it holds.
-    std::optional<ValueRange> m_stretched;
+    // The changed block that the last step scrolled to, and where the view then stood.
+    struct ChangeStep
+    {
+        CPoint block;
+        CPoint scroll;
+    };
+    std::optional<ChangeStep> m_changeStep;
 
 private:
     bool HasData() const;
     bool CanZoomIn() const;
     bool CanZoomOut() const;
     void RefreshScreenImage();
+    // The shown picture as a PNG file's bytes: a palette PNG of an indexed picture, an RGB one of
+    // the shaded colour relief. Empty when it cannot be encoded.
+    QByteArray EncodePicture() const;
+    void WritePicture(const std::string& path, const QByteArray& png) const;
     bool ShowsHeightLayer() const;
-    bool ShowsColourRelief() const;
-    // Builds the relief shading while it is on for a height layer, drops it otherwise.
-    void BuildShade();
-    // The picture whose colour table the enhanced view stretches, and in which scale.
-    CDibImage& StretchedPicture();
-    bool StretchesImage() const;
-    MakeColorTable StretchedScale() const;
-    // Installs the colour table that the modes ask for and shows the result.
+    // The document's selection as the picture reads it, and the view's modes.
+    HeightSource Source() const;
+    PictureModes Modes() const;
+    bool IsComparing() const;
+    void BuildComparedPicture();
+    void StepToChange(bool bForward);
+    static CPoint BlockAt(CPoint cell);
+    // Stretches what the modes now show afresh, as the enhanced view says, and shows it.
     void ApplyDisplayModes();
     // The cell that client point pt shows at the zoom and scroll positions; may lie beyond the
     // grid.

@@ -47,7 +47,7 @@ ValueRange InstallStretchedTable(CDibImage& image, bool enhanced, MakeColorTable
     return range;
 }
 
-void InstallGreyTable(CDibImage& image, bool enhanced)
+ValueRange InstallGreyTable(CDibImage& image, bool enhanced)
 {
-    InstallStretchedTable(image, enhanced, &MakeGreyRamp);
+    return InstallStretchedTable(image, enhanced, &MakeGreyRamp);
 }

@@ -1,6 +1,6 @@
 #include "platform/AccelTable.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -30,7 +30,6 @@ constexpr KeypadKey KEYPAD_KEYS[] = {
 constexpr KeypadKey NAMED_KEYS[] = {
     {VK_HOME, Qt::Key_Home},
     {VK_END, Qt::Key_End},
-    {VK_F5, Qt::Key_F5},
 };
 
 constexpr Qt::KeyboardModifiers STATE_KEYS =
@@ -55,7 +54,8 @@ template <std::size_t N> const KeypadKey* FindKey(const KeypadKey (&keys)[N], WO
     return found == std::end(keys) ? nullptr : found;
 }
 
-// Letters and the main keyboard's digits share their virtual-key and Qt codes.
+// Letters and the main keyboard's digits share their virtual-key and Qt codes; the function
+// keys run in the same order in both.
 bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
 {
     if ((modifiers & STATE_KEYS) != StateKeysOf(accel))
@@ -64,6 +64,8 @@ bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
     if (const KeypadKey* named = FindKey(NAMED_KEYS, accel.key))
         return nKey == named->key && !modifiers.testFlag(Qt::KeypadModifier);
+    if (accel.key >= VK_F1 && accel.key <= VK_F24)
+        return nKey == Qt::Key_F1 + (accel.key - VK_F1);
     return nKey == accel.key;
 }
 
@@ -83,11 +85,23 @@ UINT CAccelTable::Translate(int nKey, Qt::KeyboardModifiers modifiers) const
     return found == m_entries.end() ? 0 : found->cmd;
 }
 
+// The frame's own window, or a modeless window that it owns (a floating dock, the About window),
+// as the framework's message loop gives such a window's keys to the frame's table. A menu that
+// is open or a modal dialog takes its keys itself.
+bool CAccelTable::IsFrameKey(const QWidget& receiver) const
+{
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    const QWidget* window = receiver.window();
+    const QWidget* owner = window->parentWidget();
+    return window == m_pWindow || (owner && owner->window() == m_pWindow);
+}
+
 bool CAccelTable::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() != QEvent::KeyPress || !pWatched->isWidgetType())
         return false;
-    if (static_cast<QWidget*>(pWatched)->window() != m_pWindow)
+    if (!IsFrameKey(*static_cast<QWidget*>(pWatched)))
         return false;
     const auto* key = static_cast<QKeyEvent*>(pEvent);
     const UINT nID = Translate(key->key(), key->modifiers());

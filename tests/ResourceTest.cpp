@@ -114,7 +114,9 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
                                      "Export layer &Raw... 32789",
+                                     "Export &Picture...\tCtrl+E 32850",
                                      "Re&load\tF5 32834",
+                                     "Co&mpare with... 32820",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -146,6 +148,9 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "Ce&ll inspector 32792",
                                      "&Histogram 32833",
                                      "&Go to cell...\tCtrl+G 32832",
+                                     "-",
+                                     "Ne&xt change\tF8 32821",
+                                     "Pre&vious change\tShift+F8 32822",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");
@@ -193,6 +198,19 @@ TEST(Accelerators, TheTablesBesideTable128ShareNoKey)
         }
     }
     EXPECT_GE(owners.size(), 13u + 6u);
+}
+
+// The picture export's key lives in a table of its own and takes no key of the main frame's.
+TEST(Accelerators, ExportPictureIsCtrlEAloneAndCollidesWithNoOtherKey)
+{
+    const std::span<const ACCEL> table = LoadResourceAccelerators(IDR_EXPORT_PICTURE);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL);
+    EXPECT_EQ(table[0].key, 'E');
+    EXPECT_EQ(table[0].cmd, 32850u);
+    for (const UINT id : {UINT(IDR_MAINFRAME), UINT(IDR_CELL_PANEL)})
+        for (const ACCEL& other : LoadResourceAccelerators(id))
+            EXPECT_FALSE(other.fVirt == table[0].fVirt && other.key == table[0].key) << id;
 }
 
 TEST(ProgressDialog, TemplateHasTheLineAboveTheBar)

@@ -175,7 +175,7 @@ protected:
     // The colour that the picture's pixel (col, row) shows through its colour table.
     QRgb PictureColour(int col, int row) const
     {
-        const CDibImage& image = m_view.m_image;
+        const CDibImage& image = m_view.m_picture.m_image;
         const BYTE value = image.GetBits()[row * image.GetPitch() + col];
         RGBQUAD entry;
         image.GetColorTable(value, 1, &entry);
@@ -185,7 +185,7 @@ protected:
     BYTE TableEntry(int index) const
     {
         RGBQUAD entry;
-        m_view.m_image.GetColorTable(index, 1, &entry);
+        m_view.m_picture.m_image.GetColorTable(index, 1, &entry);
         return entry.rgbRed;
     }
 
@@ -264,15 +264,15 @@ TEST_F(ViewTest, WithoutAFileOnlyTheWindowColourIsPainted)
 TEST_F(ViewTest, OpeningAFileShowsThePictureAndAnEmptyOneTakesItAway)
 {
     Open(GradientPath());
-    EXPECT_EQ(m_view.m_image.GetWidth(), 1024);
-    EXPECT_EQ(m_view.m_image.GetHeight(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetHeight(), 1024);
     EXPECT_TRUE(HorzBar()->isVisible());
     EXPECT_TRUE(VertBar()->isVisible());
     EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
     EXPECT_TRUE(Update(ID_ZOOMOUT).IsEnabled());
 
     Open(EmptyPath());
-    EXPECT_TRUE(m_view.m_image.IsNull());
+    EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
     EXPECT_FALSE(HorzBar()->isVisible());
     EXPECT_FALSE(VertBar()->isVisible());
     EXPECT_EQ(Grab().pixel(0, 0), WINDOW_COLOUR.rgb());
@@ -504,7 +504,7 @@ TEST_F(ViewTest, ZoomingInKeepsThePositions)
 
     ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
     EXPECT_EQ(m_view.m_nZoom, 1);
-    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048);
     EXPECT_EQ(HorzBar()->maximum(), 2048 + 1 - 800);
     EXPECT_EQ(Positions(), (Pos{100, 100}));
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
@@ -526,16 +526,16 @@ TEST_F(ViewTest, ZoomingOutStopsAtEightWhereThePictureFitsWithBothMargins)
     {
         ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
         EXPECT_EQ(m_view.m_nZoom, nZoom);
-        EXPECT_EQ(m_view.m_image.GetWidth(), 2048 / nZoom);
+        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048 / nZoom);
     }
     EXPECT_FALSE(Update(ID_ZOOMOUT).IsEnabled());
     EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
     m_view.m_invalidates.clear();
-    const BYTE* bits = m_view.m_image.GetBits();
+    const BYTE* bits = m_view.m_picture.m_image.GetBits();
     EXPECT_FALSE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
     m_view.OnZoomOut();
     EXPECT_EQ(m_view.m_nZoom, 8);
-    EXPECT_EQ(m_view.m_image.GetBits(), bits) << "the picture was rebuilt";
+    EXPECT_EQ(m_view.m_picture.m_image.GetBits(), bits) << "the picture was rebuilt";
     EXPECT_TRUE(m_view.m_invalidates.empty());
 
     EXPECT_FALSE(HorzBar()->isVisible());
@@ -642,7 +642,7 @@ TEST_F(MagnifiedViewTest, MagnifyStepsUpTo1600WithTheCentreKeptAndZoomOutStepsBa
         ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_MAGNIFY));
         EXPECT_EQ(m_view.m_nMagnify, nMagnify);
         EXPECT_EQ(m_view.m_nZoom, 1);
-        EXPECT_EQ(m_view.m_image.GetWidth(), 2048) << "the picture is enlarged, not rebuilt";
+        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048) << "the picture is enlarged, not rebuilt";
         EXPECT_EQ(HorzBar()->maximum(), 2048 * nMagnify + 1 - 800);
         EXPECT_EQ(CentreCell(), (Pos{500, 400})) << nMagnify;
         // The original's Zoom in stays off from 100 % on.
@@ -740,7 +740,7 @@ TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
     EXPECT_EQ(m_view.GetSafeHwnd(), nullptr);
     m_view.OnUpdate(nullptr, 0, nullptr);
     EXPECT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
-    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048);
 }
 
 TEST_F(ViewTest, OnlyAResizeErasesTheBackgroundBeforeThePaint)

@@ -419,7 +419,8 @@ private:
 
 TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
 {
-    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned, the histogram shown.
+    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned in the Cell dock, the histogram shown.
+    ShowCellDock();
     MenuKey(XK_d, XK_h);
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1397"; }));
     m_input.Key(XK_KP_Add);

@@ -31,6 +31,8 @@ cases=(
     "geodata render --compression |0 1 2 3 4 5 6 7 8 9"
     "geodata export-raw --|--layer"
     "geodata info n|north.dat"
+    "geodata d|diff"
+    "geodata diff north.dat --zo|--zoom"
     "geodata render -- |north.dat"
 )
 
