@@ -52,7 +52,8 @@ public:
     void OnUpdateGoToCell(CCmdUI* pCmdUI);
     void OnGoToCell();
 
-    // Display › Histogram: shows or hides the histogram dock, checked while it shows.
+    // Display › Histogram: shows or hides the histogram dock, checked while it shows; the
+    // settings keep whether it shows.
     void OnUpdateViewHistogram(CCmdUI* pCmdUI);
     void OnViewHistogram();
 

@@ -565,8 +565,11 @@ void CVelmoraView::OnCancelMode()
     CView::OnCancelMode();
 }
 
-void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT)
+void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT nFlags)
 {
+    // The keypad's digits with Num Lock off do nothing, as they always did.
+    if (!(nFlags & KF_EXTENDED))
+        return;
     for (const auto& key : SCROLL_KEYS)
     {
         if (static_cast<UINT>(key.nKey) != nChar)

@@ -20,9 +20,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
@@ -245,6 +247,32 @@ TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
     Stop();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+}
+
+TEST_F(App, TheHistogramDockFollowsTheLayerAndItsChoiceSurvivesARestart)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_FALSE(Frame()->GetHistogramDock()->isVisible());
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    const auto heights = [this]
+    { return Frame()->GetHistogramDock()->findChild<QLabel*>("heights")->text().toStdString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() == "-32768 to 7"; })) << heights();
+    Item(ID_LAYER_1)->trigger();
+    Repaint();
+    EXPECT_EQ(heights(), "0 to 6");
+
+    // Closing the program hides its docks; the choice stays as it was.
+    Item(ID_APP_EXIT)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isVisible());
+    EXPECT_EQ(heights(), "-");
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isHidden());
 }
 
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
