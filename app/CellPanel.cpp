@@ -57,6 +57,10 @@ CCellPanel::CCellPanel(QWidget* pParent) : QWidget(pParent)
     m_pCell = AddField(pForm, "cell", "Cell");
     m_pBlock = AddField(pForm, "block", "Block");
     m_pValues = AddField(pForm, "values", "Values");
+    // From the pinned cell to the one under the pointer.
+    m_pOffset = AddField(pForm, "offset", "To pointer");
+    m_pDistance = AddField(pForm, "distance", "Distance");
+    m_pRise = AddField(pForm, "rise", "Height change");
     m_pLayers = MakeLayerTable();
 
     auto* pLayout = new QVBoxLayout(this);
@@ -65,9 +69,10 @@ CCellPanel::CCellPanel(QWidget* pParent) : QWidget(pParent)
 }
 
 void CCellPanel::ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned,
+                          const std::optional<CellMeasure>& measure,
                           const std::optional<CellRecord>& compared)
 {
-    const Shown now{record, nShownLayer, bPinned, compared};
+    const Shown now{record, nShownLayer, bPinned, measure, compared};
     if (m_shown == now)
         return;
     m_shown = now;
@@ -76,6 +81,20 @@ void CCellPanel::ShowCell(const std::optional<CellRecord>& record, int nShownLay
         ShowRecord(*record, nShownLayer, bPinned, compared);
     else
         ShowNothing();
+    ShowMeasure(measure);
+}
+
+void CCellPanel::ShowMeasure(const std::optional<CellMeasure>& measure)
+{
+    if (!measure)
+    {
+        for (QLabel* pField : {m_pOffset, m_pDistance, m_pRise})
+            pField->setText(DASH);
+        return;
+    }
+    m_pOffset->setText(QString("dx %1, dy %2").arg(measure->dx).arg(measure->dy));
+    m_pDistance->setText(QString("%1 cells").arg(measure->distance, 0, 'f', 1));
+    m_pRise->setText(measure->rise ? QString::asprintf("%+d", *measure->rise) : QString(DASH));
 }
 
 void CCellPanel::ShowNothing()

@@ -18,9 +18,11 @@ class CCellPanel : public QWidget
 public:
     explicit CCellPanel(QWidget* pParent = nullptr);
 
-    // The cell of record, or dashes without one; bPinned marks a cell held by a click. compared
-    // is the same cell of the version that the open file is compared with.
+    // The cell of record, or dashes without one; bPinned marks a cell held by a click. measure,
+    // from the pinned cell to the one under the pointer, fills the measure's fields. compared is
+    // the same cell of the version that the open file is compared with.
     void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned,
+                  const std::optional<CellMeasure>& measure = std::nullopt,
                   const std::optional<CellRecord>& compared = std::nullopt);
 
 private:
@@ -29,10 +31,14 @@ private:
                     const std::optional<CellRecord>& compared);
     void FillLayerRow(int nRow, const CellRecord& record, int nShownLayer,
                       const std::optional<CellRecord>& compared);
+    void ShowMeasure(const std::optional<CellMeasure>& measure);
 
     QLabel* m_pCell;
     QLabel* m_pBlock;
     QLabel* m_pValues;
+    QLabel* m_pOffset;
+    QLabel* m_pDistance;
+    QLabel* m_pRise;
     QTableWidget* m_pLayers;
 
     // What the widgets show now, so that an unchanged cell costs no repaint.
@@ -41,6 +47,7 @@ private:
         std::optional<CellRecord> record;
         int nShownLayer = 0;
         bool bPinned = false;
+        std::optional<CellMeasure> measure;
         std::optional<CellRecord> compared;
         bool operator==(const Shown&) const = default;
     };

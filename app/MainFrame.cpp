@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/CellPanel.h"
+#include "app/GoToCellDialog.h"
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -30,6 +32,28 @@ constexpr UINT indicators[] = {
 
 // The text of a pane with nothing to show.
 constexpr const char* DASH = " - ";
+
+// The zoom pane's texts above 100 %, each within the width of the pane's sample " 100 % ".
+constexpr struct
+{
+    int nMagnify;
+    const char* lpszText;
+} MAGNIFIED_ZOOM_TEXTS[] = {
+    {2, " 200 % "},
+    {4, " 400 % "},
+    {8, " 800 % "},
+    {16, "1600 %"},
+};
+
+const char* MagnifiedZoomText(int nMagnify)
+{
+    for (const auto& entry : MAGNIFIED_ZOOM_TEXTS)
+    {
+        if (entry.nMagnify == nMagnify)
+            return entry.lpszText;
+    }
+    return DASH;
+}
 
 // A block kind as the block-type word of the file, byte by byte in file order.
 const char* BlockKindWord(BYTE kind)
@@ -86,6 +110,10 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
@@ -98,10 +126,19 @@ void CMainFrame::CreateCellDock()
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
     SetCellDockVisible(IsCellPanelRemembered());
-    // The dock's own showing and hiding, by its item or by its close button; the main window's
-    // hiding does not report here, so closing the program keeps what was chosen.
+    // The dock's own showing and hiding, by its item or by its close button. Only a dock hidden
+    // itself counts: one that goes with its main window (the program's end, by any way out) keeps
+    // what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
-                     [](bool bVisible) { RememberCellPanel(bVisible); });
+                     [this] { OnCellDockShownOrHidden(); });
+}
+
+void CMainFrame::OnCellDockShownOrHidden()
+{
+    const bool bShown = !m_pCellDock->isHidden();
+    RememberCellPanel(bShown);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bShown);
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
@@ -114,6 +151,8 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(bVisible);
 }
 
 CMainFrame::~CMainFrame()
@@ -142,6 +181,8 @@ void CMainFrame::UpdateViewPanes()
 
     if (bEmpty)
         std::snprintf(szText, sizeof szText, "%s", DASH);
+    else if (pView->m_nMagnify > 1)
+        std::snprintf(szText, sizeof szText, "%s", MagnifiedZoomText(pView->m_nMagnify));
     else
         std::snprintf(szText, sizeof szText, " %i %% ", 100 / pView->m_nZoom);
     SetPane(ID_INDICATOR_ZOOM, szText);
@@ -198,10 +239,17 @@ void CMainFrame::RefreshCellPanel()
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
+    const std::optional<CellRecord> record =
+        ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts);
+    // With a cell pinned, the way from it to the pointer's cell.
+    std::optional<CellMeasure> measure;
+    const std::optional<CellRecord> pointer =
+        pinned ? ReadCellRecord(pDoc->m_grid, m_ptPointerCell.x, m_ptPointerCell.y) : std::nullopt;
+    if (record && pointer)
+        measure = MeasureCells(*record, *pointer, pDoc->m_nLayer);
     const CComparedVersion* pCompared = pDoc->m_compared.get();
     m_pCellPanel->ShowCell(
-        ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts), pDoc->m_nLayer,
-        pinned.has_value(),
+        record, pDoc->m_nLayer, pinned.has_value(), measure,
         pCompared ? ReadCellRecord(pCompared->GetGrid(), cell.x, cell.y, &pCompared->GetCounts())
                   : std::nullopt);
 }
@@ -224,6 +272,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
+        Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
@@ -252,4 +302,29 @@ void CMainFrame::OnEditCopyCell()
     const int nShownLayer = static_cast<const CVelmoraDoc*>(GetActiveDocument())->m_nLayer;
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(FormatCellLine(*record, nShownLayer)));
+}
+
+void CMainFrame::OnUpdateGoToCell(CCmdUI* pCmdUI)
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    pCmdUI->Enable(pDoc && !pDoc->m_grid.IsEmpty() && GetActiveView());
+}
+
+void CMainFrame::OnGoToCell()
+{
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    if (!pView || !pDoc || pDoc->m_grid.IsEmpty())
+        return;
+    const CPoint start = pView->GetPinnedCell().value_or(pView->GetCentreCell());
+    CGoToCellDialog dialog({std::clamp(start.x, 0, CGeoGrid::GRID_SIZE - 1),
+                            std::clamp(start.y, 0, CGeoGrid::GRID_SIZE - 1)},
+                           GetSafeHwnd());
+    dialog.exec();
+    const std::optional<CellPlace> cell = dialog.GetCell();
+    if (!cell)
+        return;
+    pView->CentreOnCell({cell->x, cell->y});
+    if (!m_pCellDock->isHidden())
+        pView->PinCell({cell->x, cell->y});
 }

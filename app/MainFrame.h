@@ -42,6 +42,11 @@ public:
     void OnUpdateEditCopyCell(CCmdUI* pCmdUI);
     void OnEditCopyCell();
 
+    // Display › Go to cell: centres the view on the cell that the dialog names, and pins it
+    // while the Cell dock shows; enabled while a file is shown.
+    void OnUpdateGoToCell(CCmdUI* pCmdUI);
+    void OnGoToCell();
+
     QDockWidget* GetCellDock() const { return m_pCellDock; }
 
 protected:
@@ -56,6 +61,8 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
+    // Remembers a dock shown or hidden by the user and lets the view pin cells while it shows.
+    void OnCellDockShownOrHidden();
     void RefreshCellPanel();
     std::optional<CellRecord> PinnedCellRecord() const;
 

@@ -1,13 +1,15 @@
 // Loading a geodata file from memory into a grid that held the same file, beside the limit
 // that the machine sets for what the data needs: copying the file's bytes once and filling the
 // bytes of the layers and kinds that the file fills, with memcpy and memset. The first load into
-// a new grid is timed too, for it has to have its pages faulted in.
+// a new grid is timed too, for it has to have its pages faulted in. For the multi-layer file, the
+// walk along its count words alone shows what the chain of counts costs any reader.
 
 #include "bench/FastestRunsReporter.h"
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
+#include "tests/fixtures/SyntheticTerrain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,11 +73,13 @@ struct BenchFile
 {
     const char* name;
     std::vector<BYTE> bytes;
+    // Load / limit at most this.
+    double goal;
     // Bytes of the layers and kinds that the file fills.
     std::size_t filled;
 };
 
-BenchFile MakeBenchFile(const char* name, std::vector<BYTE> bytes)
+BenchFile MakeBenchFile(const char* name, std::vector<BYTE> bytes, double goal)
 {
     CGeoGrid grid;
     CMemFile file(bytes.data(), bytes.size());
@@ -83,7 +87,7 @@ BenchFile MakeBenchFile(const char* name, std::vector<BYTE> bytes)
     grid.Load(ar);
     const std::size_t filled =
         grid.GetLayerCount() * std::size_t{CGeoGrid::LAYER_BYTES} + sizeof(grid.m_kind);
-    return {name, std::move(bytes), filled};
+    return {name, std::move(bytes), goal, filled};
 }
 
 // Memory written by the limits, touched once so that no run pays for its first use.
@@ -136,12 +140,70 @@ void FillAndCopy(benchmark::State& state, BYTE* filled, BYTE* copy, const BenchF
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes.size()));
 }
 
+// Each record's type word, then for a multi-layer record its 64 count words, each found from the
+// one before: the least that any reader of such a file does, done on the bytes in memory.
+void WalkCounts(benchmark::State& state, const std::vector<BYTE>& bytes)
+{
+    for (auto _ : state)
+    {
+        const BYTE* at = bytes.data() + CGeoFileBuilder::HEADER_SIZE;
+        std::size_t values = 0;
+        for (int record = 0; record < CGeoFileBuilder::BLOCK_COUNT; ++record)
+        {
+            WORD type;
+            std::memcpy(&type, at, sizeof(type));
+            at += sizeof(type);
+            for (int cell = 0; cell < 64 && type > CGeoFileBuilder::TYPE_COMPLEX; ++cell)
+            {
+                WORD count;
+                std::memcpy(&count, at, sizeof(count));
+                at += sizeof(count) + 2 * std::size_t{count};
+                values += count;
+            }
+        }
+        benchmark::DoNotOptimize(values);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// Less work than any load of the complex file: with the whole file in memory, where every record
+// lies is known, so each block row's 256 records are read in turn and the grid is written in its
+// own order, row after row, with plain stores: layer 0 and the kinds, with no checks, no archive,
+// no progress, and the record's eight columns copied as they lie instead of transposed (the
+// same memory traffic, wrong cells).
+void WriteComplexInOutputOrder(benchmark::State& state, CGeoGrid& grid,
+                               const std::vector<BYTE>& bytes)
+{
+    constexpr int SIDE = CGeoFileBuilder::BLOCKS_PER_SIDE, SIZE = CGeoFileBuilder::BLOCK_SIZE;
+    constexpr std::size_t RECORD = 2 + 2 * SIZE * SIZE;
+    for (auto _ : state)
+    {
+        for (int by = 0; by < SIDE; ++by)
+        {
+            short* const rows = &grid.m_height[0][by * SIZE * CGeoGrid::GRID_SIZE];
+            BYTE* const kinds = &grid.m_kind[by * SIZE * CGeoGrid::GRID_SIZE];
+            for (int bx = 0; bx < SIDE; ++bx)
+            {
+                const BYTE* record = bytes.data() + CGeoFileBuilder::HEADER_SIZE +
+                                     RECORD * CGeoFileBuilder::RecordOf(bx, by) + 2;
+                for (int dy = 0; dy < SIZE; ++dy)
+                {
+                    std::memcpy(&rows[dy * CGeoGrid::GRID_SIZE + bx * SIZE], record + 2 * SIZE * dy,
+                                2 * SIZE);
+                    std::memset(&kinds[dy * CGeoGrid::GRID_SIZE + bx * SIZE], BLOCK_COMPLEX, SIZE);
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 struct Pair
 {
     std::string name, measured, limit;
+    double goal;
 };
-
-constexpr double GOAL = 1.5;
 
 // The console report, then for each pair the ratio of its measured time to its limit, both
 // taken as the fastest repetition.
@@ -155,7 +217,7 @@ public:
         ConsoleReporter::Finalize();
         PrintHeading("load", "time ms", "limit ms");
         for (const Pair& pair : m_pairs)
-            PrintRatio(pair.name, Fastest(pair.measured), Fastest(pair.limit), GOAL);
+            PrintRatio(pair.name, Fastest(pair.measured), Fastest(pair.limit), pair.goal);
     }
 
 private:
@@ -171,9 +233,10 @@ int main(int argc, char** argv)
         return 1;
 
     const std::vector<BenchFile> files = {
-        MakeBenchFile("flat", FlatFile()),
-        MakeBenchFile("complex", ComplexFile()),
-        MakeBenchFile("multilayer", MultiLayerFile()),
+        MakeBenchFile("flat", FlatFile(), 1.5),
+        MakeBenchFile("complex", ComplexFile(), 1.3),
+        MakeBenchFile("terrain", MakeSyntheticTerrain().Bytes(), 1.5),
+        MakeBenchFile("multilayer", MultiLayerFile(), 2.5),
     };
     std::size_t largest = 0, mostFilled = 0;
     for (const BenchFile& file : files)
@@ -201,8 +264,18 @@ int main(int argc, char** argv)
             [&](benchmark::State& state) { FillAndCopy(state, filled.get(), copy.get(), file); });
         add(std::string("FirstLoad/") + file.name,
             [&](benchmark::State& state) { LoadIntoNewGrid(state, file.bytes); });
-        pairs.push_back({file.name, load, limit});
+        pairs.push_back({file.name, load, limit, file.goal});
     }
+    const BenchFile& multiLayer = files.back();
+    add("CountChain/multilayer",
+        [&](benchmark::State& state) { WalkCounts(state, multiLayer.bytes); });
+    pairs.push_back(
+        {"count chain alone, multilayer", "CountChain/multilayer", "Limit/multilayer", 2.5});
+    const BenchFile& complex = files[1];
+    add("OutputOrder/complex",
+        [&](benchmark::State& state) { WriteComplexInOutputOrder(state, *grid, complex.bytes); });
+    pairs.push_back(
+        {"output order from memory, complex", "OutputOrder/complex", "Limit/complex", 1.3});
 
     CRatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -55,6 +55,7 @@ double PositiveNumber(const std::string& value, const char* what)
 
 const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
     {"--json", &CCommandLine::SetJson},
+    {"--csv", &CCommandLine::SetCsv},
     {"--layer", &CCommandLine::SetLayer},
     {"--blocktype", &CCommandLine::SetBlockType},
     {"--zoom", &CCommandLine::SetZoom},
@@ -115,6 +116,7 @@ CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
         m_inputPaths.resize(1);
         return parser.add_option("FILE", m_inputPaths.front());
     case VerbFiles::ONE_OR_MORE:
+    case VerbFiles::FILES_OR_FOLDERS:
     case VerbFiles::TWO:
         return parser.add_option("FILE", m_inputPaths);
     }
@@ -223,6 +225,8 @@ void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) cons
     }
     if (m_hillshade && m_blockType)
         throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
+    if (m_reliefPalette && m_blockType)
+        throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
 }
 
 // Where a verb writes a picture only when asked, the options that shape it need -o.
@@ -247,6 +251,11 @@ void CCommandLine::SetJson(const std::string&)
     m_json = true;
 }
 
+void CCommandLine::SetCsv(const std::string&)
+{
+    m_csv = true;
+}
+
 void CCommandLine::SetLayer(const std::string& value)
 {
     m_layer = ParseInt(value);
@@ -259,12 +268,27 @@ void CCommandLine::SetBlockType(const std::string&)
     m_blockType = true;
 }
 
+// The zooms that the verb's usage names: "1|2|4|8".
 void CCommandLine::SetZoom(const std::string& value)
 {
-    const std::optional<int> zoom = ParseInt(value);
-    if (!zoom || (*zoom != 1 && *zoom != 2 && *zoom != 4 && *zoom != 8))
-        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use 1, 2, 4 or 8)");
-    m_zoom = *zoom;
+    const VerbOption* option = nullptr;
+    for (const VerbOption& candidate : m_verb->options)
+        if (std::string(candidate.name) == "--zoom")
+            option = &candidate;
+    std::vector<std::string> zooms;
+    std::string words = option->value;
+    for (std::size_t bar; (bar = words.find('|')) != std::string::npos; words.erase(0, bar + 1))
+        zooms.push_back(words.substr(0, bar));
+    const std::string last = words;
+    if (std::find(zooms.begin(), zooms.end(), value) == zooms.end() && value != last)
+    {
+        std::string choices;
+        for (const std::string& zoom : zooms)
+            choices += (choices.empty() ? "" : ", ") + zoom;
+        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use " + choices + " or " +
+                                     last + ")");
+    }
+    m_zoom = ParseInt(value);
 }
 
 void CCommandLine::SetEnhanced(const std::string&)
@@ -281,7 +305,8 @@ void CCommandLine::SetAzimuth(const std::string& value)
 {
     const std::optional<double> azimuth = ParseNumber(value);
     if (!azimuth)
-        throw CToolError::UsageError("bad azimuth " + Quoted(value) + " (degrees from north)");
+        throw CToolError::UsageError("bad azimuth " + Quoted(value) +
+                                     " (degrees clockwise from the top of the picture)");
     m_light.azimuth = *azimuth;
 }
 

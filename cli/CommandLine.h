@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Hillshade.h"
+#include "imaging/PictureModes.h"
 
 #include <optional>
 #include <string>
@@ -29,14 +29,22 @@ public:
     const std::string& GetOutputPath() const { return m_outputPath; }
     // The layer asked for (0 when none was), or RENDER_BLOCK_KINDS for the block-kind map.
     int GetSelection() const;
-    int GetZoom() const { return m_zoom; }
+    // The zoom asked for, or the verb's own default.
+    int GetZoom(int fallback = 1) const { return m_zoom.value_or(fallback); }
+    bool HasZoom() const { return m_zoom.has_value(); }
     bool IsEnhanced() const { return m_enhanced; }
     // Whether the picture is the relief shading of the layer, and how it is lit.
     bool IsHillshade() const { return m_hillshade; }
     const HillshadeLight& GetLight() const { return m_light; }
     // Whether the picture takes the hypsometric tint in place of the grey table.
     bool IsReliefPalette() const { return m_reliefPalette; }
+    // The picture's modes, as the viewer's Display menu sets them.
+    PictureModes GetModes() const
+    {
+        return {GetZoom(), m_enhanced, m_hillshade, m_reliefPalette, m_light};
+    }
     bool IsJson() const { return m_json; }
+    bool IsCsv() const { return m_csv; }
     // The zlib level asked for, or none for the fast default.
     std::optional<int> GetCompression() const { return m_compression; }
 
@@ -66,6 +74,7 @@ private:
     void CheckPictureOptions(const std::vector<CLI::Option*>& options) const;
 
     void SetJson(const std::string& value);
+    void SetCsv(const std::string& value);
     void SetLayer(const std::string& value);
     void SetBlockType(const std::string& value);
     void SetZoom(const std::string& value);
@@ -84,11 +93,12 @@ private:
     std::string m_outputPath;
     std::optional<int> m_layer;
     bool m_blockType = false;
-    int m_zoom = 1;
+    std::optional<int> m_zoom;
     bool m_enhanced = false;
     bool m_hillshade = false;
     HillshadeLight m_light;
     bool m_reliefPalette = false;
     bool m_json = false;
+    bool m_csv = false;
     std::optional<int> m_compression;
 };

@@ -4,18 +4,24 @@
 #include "cli/CommandLine.h"
 #include "cli/ComparedRegions.h"
 #include "cli/GeoFileSummary.h"
+#include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
+#include "cli/OutputPaths.h"
 #include "cli/PngWriter.h"
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
+#include "cli/WorldCommand.h"
 #include "cli/WorldDiff.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "imaging/ChangePicture.h"
 #include "imaging/ColourRelief.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
+#include "imaging/ModePicture.h"
 #include "imaging/PictureAnalysis.h"
 #include "platform/SaveFile.h"
 
@@ -23,6 +29,7 @@
 #include <functional>
 #include <iomanip>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <sstream>
 
@@ -35,13 +42,14 @@ const char s_notes[] =
     "\"--\" ends the options: \"geodata info -- -x.dat\" reads the file -x.dat.\n"
     "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
-    "output is written in place.\n"
+    "output is written in place. An output that is one of the inputs, by any name or\n"
+    "link, is refused before anything is read.\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error;\n"
     "diff's, as cmp's: 0 the same, 1 different, 2 trouble (a file that cannot be read\n"
     "or written, a usage error).\n";
 
 // How the usage shows the files of a verb, by VerbFiles.
-const char* const s_fileUsage[] = {"", " FILE", " FILE...", " A B"};
+const char* const s_fileUsage[] = {"", " FILE", " FILE...", " FILE|DIR...", " A B"};
 
 // The width of the verb names in --help, beside what they do.
 constexpr int HELP_NAME_WIDTH = 12;
@@ -102,12 +110,11 @@ int RunVersion(const CCommandLine&)
 
 int RunInfo(const CCommandLine& commandLine)
 {
-    const CGeoFileSummary summary(commandLine.GetInputPath());
-    if (commandLine.IsJson())
-        summary.WriteJson(std::cout);
-    else
-        summary.WriteText(std::cout);
-    return EXIT_STATUS_OK;
+    const CInfoListing::Form form = commandLine.IsJson()  ? CInfoListing::Form::JSON
+                                    : commandLine.IsCsv() ? CInfoListing::Form::CSV
+                                                          : CInfoListing::Form::TEXT;
+    CInfoListing listing(std::cout, std::cerr, form);
+    return listing.Run(commandLine.GetInputPaths());
 }
 
 // The layer that the picture or export of a selection reads besides the kinds, if the grid has
@@ -120,55 +127,72 @@ CGeoGrid::LayerSet LayersOf(int selection)
     return layers;
 }
 
-// The viewer's picture after a selection, or the relief shading of the layer.
-bool BuildPicture(CDibImage& image, const CGeoGrid& grid, const CCommandLine& commandLine)
+// The viewer's picture in the same modes: built as a file opens, then stretched as the enhanced
+// view stretches it when switched on.
+CPngWriter EncodePicture(const HeightSource& source, const CCommandLine& commandLine,
+                         const std::string& output)
 {
-    const int selection = commandLine.GetSelection();
-    const int zoom = commandLine.GetZoom();
-    if (commandLine.IsHillshade())
-        return CHillshade(commandLine.GetLight()).BuildPicture(image, grid, selection, zoom);
-    return BuildLayerPicture(image, grid, selection, zoom, false);
+    const PictureModes modes = commandLine.GetModes();
+    CModePicture picture;
+    if (!picture.Build(source, {modes.zoom, false, modes.shading, modes.colourRelief, modes.light}))
+        throw CToolError::FileError(output, "there is not enough memory for the picture");
+    if (modes.enhanced)
+        picture.Stretch(source, modes);
+    if (picture.IsRgb())
+        return CPngWriter(picture.GetRgb(), commandLine.GetCompression());
+    return CPngWriter(picture.GetIndexed(), commandLine.GetCompression());
 }
 
-// Stretched as the viewer's enhanced view does, in grey or in the relief tint.
-void InstallColourTable(CDibImage& image, const CCommandLine& commandLine)
-{
-    if (commandLine.IsReliefPalette())
-        InstallReliefTable(image, commandLine.IsEnhanced());
-    else if (commandLine.IsEnhanced())
-        InstallGreyTable(image, true);
-}
-
-void RenderFile(const CCommandLine& commandLine, const std::string& input,
+// The colour relief spans the heights that cells hold, which the value counts tell.
+void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::string& input,
                 const std::string& output)
 {
-    const CLoadedGeoFile file(input, LayersOf(commandLine.GetSelection()));
-    file.RequireSelection(commandLine.GetSelection());
-    CDibImage image;
-    if (!BuildPicture(image, file.GetGrid(), commandLine))
-        throw CToolError::FileError(output, "there is not enough memory for the picture");
-    InstallColourTable(image, commandLine);
-    const CPngWriter png(image, commandLine.GetCompression());
+    const int selection = commandLine.GetSelection();
+    std::unique_ptr<CValueCounts> counts;
+    if (commandLine.IsReliefPalette())
+        counts = std::make_unique<CValueCounts>();
+    const CLoadedGeoFile file(input, grid, LayersOf(selection), counts.get());
+    file.RequireSelection(selection);
+    const CPngWriter png = EncodePicture(HeightSource::Of(file.GetGrid(), selection, counts.get()),
+                                         commandLine, output);
     WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
 }
 
-// One FILE renders to the output file; several render into the output folder.
+// One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
+// several render into the output folder.
 int RunRender(const CCommandLine& commandLine)
 {
     const std::vector<std::string>& inputs = commandLine.GetInputPaths();
+    const std::string& output = commandLine.GetOutputPath();
     if (inputs.size() == 1)
     {
-        RenderFile(commandLine, inputs.front(), commandLine.GetOutputPath());
+        const std::string file =
+            NamesFolder(output) ? output + CBatchRender::OutputName(inputs.front()) : output;
+        RequireNoneIsAnInput({file}, inputs);
+        if (NamesFolder(output))
+            MakeFolder(output);
+        CGeoGrid grid;
+        RenderFile(commandLine, grid, inputs.front(), file);
         return EXIT_STATUS_OK;
     }
-    CBatchRender batch(inputs, commandLine.GetOutputPath());
-    return batch.Run([&](const std::string& input, const std::string& output)
-                     { RenderFile(commandLine, input, output); });
+    CBatchRender batch(inputs, output);
+    return batch.Run([&](CGeoGrid& grid, const std::string& input, const std::string& output)
+                     { RenderFile(commandLine, grid, input, output); });
+}
+
+int RunWorld(const CCommandLine& commandLine)
+{
+    CWorldCommand world(commandLine);
+    const std::vector<BYTE> bytes = world.Make();
+    WriteOutput(commandLine.GetOutputPath(),
+                [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+    return world.GetStatus();
 }
 
 int RunExportRaw(const CCommandLine& commandLine)
 {
     const int layer = commandLine.GetSelection();
+    RequireNoneIsAnInput({commandLine.GetOutputPath()}, commandLine.GetInputPaths());
     const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),
@@ -246,24 +270,17 @@ bool DiffWorlds(const CCommandLine& commandLine)
     return !world.IsSame();
 }
 
-// The output may be none of the files compared, nor a file of the folders compared.
-void RefuseReplacingInputs(const std::string& output, const std::vector<std::string>& inputs,
-                           bool folders)
+// The files that diff reads: the two, or every file of the two folders.
+std::vector<std::string> FilesCompared(const std::vector<std::string>& inputs, bool folders)
 {
+    if (!folders)
+        return inputs;
+    std::vector<std::string> files;
     std::error_code error;
-    if (output.empty() || !std::filesystem::exists(output, error))
-        return;
-    for (const std::string& input : inputs)
-    {
-        std::vector<std::filesystem::path> files = {input};
-        if (folders)
-            for (const auto& entry : std::filesystem::directory_iterator(input, error))
-                files.push_back(entry.path());
-        for (const std::filesystem::path& file : files)
-            if (std::filesystem::equivalent(output, file, error))
-                throw CToolError::UsageError("-o " + output + " would replace " + file.string() +
-                                             ", which diff reads");
-    }
+    for (const std::string& folder : inputs)
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            files.push_back(entry.path().string());
+    return files;
 }
 
 // Every failure is trouble, a file's as a usage error's.
@@ -272,7 +289,9 @@ int RunDiff(const CCommandLine& commandLine)
     try
     {
         const bool folders = AreFolders(commandLine.GetInputPaths());
-        RefuseReplacingInputs(commandLine.GetOutputPath(), commandLine.GetInputPaths(), folders);
+        if (!commandLine.GetOutputPath().empty())
+            RequireNoneIsAnInput({commandLine.GetOutputPath()},
+                                 FilesCompared(commandLine.GetInputPaths(), folders));
         const bool different = folders ? DiffWorlds(commandLine) : DiffRegions(commandLine);
         return different ? DIFF_DIFFERENT : DIFF_SAME;
     }
@@ -331,12 +350,15 @@ const std::vector<Verb>& AllVerbs()
 {
     static const std::vector<Verb> verbs = {
         {"info",
-         VerbFiles::ONE,
-         {{"--json", nullptr, false, false}},
+         VerbFiles::FILES_OR_FOLDERS,
+         {{"--json", nullptr, false, true}, {"--csv", nullptr, false, false}},
          RunInfo,
          {"the file's size, header bytes, layer count, blocks of each kind and",
           "the range of heights of every layer; --json prints one JSON object,",
-          "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD"}},
+          "in UTF-8: bytes of the path that are not UTF-8 read U+FFFD. A DIR stands",
+          "for its .dat files; several files print a report each, headed by its name,",
+          "--json one object a line, --csv a table with a header; a file that fails",
+          "gives its error there too"}},
         {"render",
          VerbFiles::ONE_OR_MORE,
          {{"--layer", "N", false, true},
@@ -354,14 +376,40 @@ const std::vector<Verb>& AllVerbs()
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
-          "the grey scale to the values the picture holds. The PNG is packed fast;",
+          "the picture's scale to the values it holds. The PNG is packed fast;",
           "--compression N packs it at zlib level N, 9 the smallest;",
           "--hillshade shades the layer's relief as gdaldem hillshade -compute_edges",
-          "does, lit from azimuth A (default 315) and altitude E (default 45) degrees,",
-          "heights times Z (default 1) over cells S (default 32) height units wide;",
-          "--palette relief tints it from deep blue through green and brown to white.",
-          "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
-          "rendered on all cores; a file that fails is told and the others written"}},
+          "does on the layer north up, lit from azimuth A (default 315: the upper left;",
+          "degrees clockwise from the top of the picture) and altitude E (default 45)",
+          "degrees, heights times Z (default 1) over cells S (default 32) height units wide;",
+          "--palette relief colours the layer's heights from deep blue through green",
+          "and brown to white over its range of heights (--enhanced: the picture's),",
+          "black where a cell holds none; with --hillshade, lit by it as an RGB PNG.",
+          "With several FILEs, or a DIR that ends in \"/\", -o names a folder (made when",
+          "missing) that takes NAME.png for each NAME.dat, rendered on all cores; a file",
+          "that fails is told and the others written"}},
+        {"world",
+         VerbFiles::FILES_OR_FOLDERS,
+         {{"--layer", "N", false, true},
+          {"--blocktype", nullptr, false, false},
+          {"--zoom", "1|2|4|8|16|32|64", false, false},
+          {"--hillshade", nullptr, false, false},
+          {"--azimuth", "A", false, false},
+          {"--altitude", "E", false, false},
+          {"--zfactor", "Z", false, false},
+          {"--scale", "S", false, false},
+          {"--enhanced", nullptr, false, false},
+          {"--palette", "grey|relief", false, false},
+          {"-o", "OUT.vrt|OUT.png|OUT.tif", true, false}},
+         RunWorld,
+         {"the regions X_Y.dat of the folders and files as one map, north up, region",
+          "X east and Y south: OUT.vrt a GDAL VRT of the layer (or the block kinds)",
+          "through the driver, absent regions masked; OUT.png and OUT.tif the world's",
+          "picture with render's options at a zoom divisor (default 8), on all cores,",
+          "--enhanced over the whole world's values, the relief shading without seams;",
+          "absent regions transparent in the PNG, masked in the Cloud-Optimised",
+          "GeoTIFF, which carries the world's geotransform. Other files are told and",
+          "left out, a region that fails is told and the others drawn"}},
         {"export-raw",
          VerbFiles::ONE,
          {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},

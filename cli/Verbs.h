@@ -23,6 +23,8 @@ enum class VerbFiles
     ONE,
     // One or more; with several, -o names the folder of the outputs.
     ONE_OR_MORE,
+    // One or more files or folders, a folder standing for its `.dat` files.
+    FILES_OR_FOLDERS,
     // Exactly two: the versions that diff compares, two files or two folders.
     TWO,
 };

@@ -2,23 +2,27 @@
 
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
+#include "geodata/PathHelpers.h"
 #include "imaging/ChangePicture.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/GreyRamp.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/TintedShade.h"
 #include "platform/CmdUI.h"
 #include "platform/Dc.h"
+#include "platform/Exception.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
+#include "platform/SaveFile.h"
+#include "platform/WaitCursor.h"
 #include "res/Resource.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
 
@@ -27,6 +31,34 @@ namespace
 
 constexpr int MIN_ZOOM = 1;
 constexpr int MAX_ZOOM = 8;
+
+// Every zoom from the farthest to the closest: the divisors of the picture, then the
+// magnifications of the picture at divisor 1.
+struct ZoomStepEntry
+{
+    int zoom;
+    int magnify;
+};
+constexpr ZoomStepEntry ZOOM_STEPS[] = {
+    {8, 1}, {4, 1}, {2, 1}, {1, 1}, {1, 2}, {1, 4}, {1, 8}, {1, 16},
+};
+constexpr int ACTUAL_SIZE_STEP = 3;
+constexpr int LAST_ZOOM_STEP = static_cast<int>(std::size(ZOOM_STEPS)) - 1;
+// Points kept across a zoom are placed to this fraction of a cell.
+constexpr int SUBCELLS = 16;
+
+// The grids over a magnified picture: 8 x 8 block borders from 4 pixels a cell, cell borders
+// from 16, in colours that no grey picture has, so that they show on any height.
+constexpr int BLOCK_GRID_MAGNIFY = 4;
+constexpr int CELL_GRID_MAGNIFY = 16;
+constexpr QRgb BLOCK_GRID_COLOUR = qRgb(255, 0, 255);
+constexpr QRgb CELL_GRID_COLOUR = qRgb(0, 200, 200);
+
+// Division that rounds toward minus infinity, for points left of or above the picture.
+int FloorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
 // Pixels per line step of each bar.
 constexpr int H_LINE_STEP = 4;
 constexpr int V_LINE_STEP = 5;
@@ -34,6 +66,35 @@ constexpr int V_LINE_STEP = 5;
 // grey picture has.
 constexpr int PIN_MARKER_RADIUS = 4;
 constexpr QRgb PIN_MARKER_COLOUR = qRgb(255, 0, 0);
+
+constexpr const char* PNG_EXTENSION = ".png";
+constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
+constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+
+// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+std::string ProposePictureFileName(const std::string& docPath)
+{
+    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
+           PNG_EXTENSION;
+}
+
+// An indexed picture with its colour table, as Qt writes a palette PNG of it.
+QImage IndexedImage(const CDibImage& image)
+{
+    QImage out(image.GetWidth(), image.GetHeight(), QImage::Format_Indexed8);
+    if (out.isNull())
+        return out;
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    image.GetColorTable(0, CDibSection::COLOR_COUNT, table);
+    QList<QRgb> colours;
+    for (const RGBQUAD& entry : table)
+        colours.push_back(qRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue));
+    out.setColorTable(colours);
+    for (int r = 0; r < image.GetHeight(); ++r)
+        std::copy_n(image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch(),
+                    image.GetWidth(), out.scanLine(r));
+    return out;
+}
 
 // Where a scroll code asks the bar to go; the ends (SB_LEFT, SB_RIGHT) and the end of a
 // scroll stay where they are.
@@ -89,8 +150,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
         CreateLayerBitmap(); // makes the screen copy too
     else
     {
-        m_image.Destroy();
-        m_shade.Destroy();
+        m_picture.Destroy();
         RefreshScreenImage();
     }
     UpdateScrollRanges();
@@ -103,19 +163,23 @@ void CVelmoraView::OnDraw(CDC* pDC)
     GetClientRect(&client);
     m_sizeClient = {client.Width(), client.Height()};
     RefreshViewStatus();
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
     {
         pDC->FillSolidRect(0, 0, client.Width(), client.Height(), GetSysColor(COLOR_WINDOW));
         return;
     }
     const CPoint scroll = GetScrollOffset();
-    const int w = m_image.GetWidth() - scroll.x;
-    const int h = m_image.GetHeight() - scroll.y;
+    const CSize shown = ShownSize();
+    const int w = shown.cx - scroll.x;
+    const int h = shown.cy - scroll.y;
     const auto [cx, cy] = m_sizeClient;
     // The rest of the picture from the scroll position on, cut to the client as a device
     // context clips a copy.
-    pDC->GetPainter().drawImage(QPoint(0, 0), m_screenImage,
-                                QRect(scroll.x, scroll.y, std::min(w, cx), std::min(h, cy)));
+    if (m_nMagnify > 1)
+        DrawMagnified(pDC->GetPainter(), scroll);
+    else
+        pDC->GetPainter().drawImage(QPoint(0, 0), m_screenImage,
+                                    QRect(scroll.x, scroll.y, std::min(w, cx), std::min(h, cy)));
 
     // The margins right of and below the picture; they overlap in the corner.
     CBrush brush(GetSysColor(COLOR_WINDOW));
@@ -125,21 +189,84 @@ void CVelmoraView::OnDraw(CDC* pDC)
     if (h < cy)
         pDC->PatBlt(0, h, cx, cy - h, PATCOPY);
     pDC->SelectObject(pOldBrush);
-    if (m_pinnedCell)
+    if (GetPinnedCell())
         DrawPinMarker(pDC->GetPainter(), scroll);
+}
+
+// Only the cells in view are enlarged, each into a square of whole pixels.
+void CVelmoraView::DrawMagnified(QPainter& painter, CPoint scroll) const
+{
+    const int m = m_nMagnify;
+    const int c0 = scroll.x / m;
+    const int r0 = scroll.y / m;
+    const int c1 = std::min(m_picture.GetWidth(), (scroll.x + m_sizeClient.cx + m - 1) / m);
+    const int r1 = std::min(m_picture.GetHeight(), (scroll.y + m_sizeClient.cy + m - 1) / m);
+    if (c1 <= c0 || r1 <= r0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(c0 * m - scroll.x, r0 * m - scroll.y, (c1 - c0) * m, (r1 - r0) * m),
+                      m_screenImage, QRect(c0, r0, c1 - c0, r1 - r0));
+    painter.restore();
+    DrawGrid(painter, scroll);
+}
+
+// One-pixel lines on the first pixel column and row of each cell or block, over the picture
+// only.
+void CVelmoraView::DrawGrid(QPainter& painter, CPoint scroll) const
+{
+    const int m = m_nMagnify;
+    const CSize shown = ShownSize();
+    const int right = std::min(shown.cx - scroll.x, m_sizeClient.cx);
+    const int bottom = std::min(shown.cy - scroll.y, m_sizeClient.cy);
+    const struct
+    {
+        int nMagnify;
+        int nCells;
+        QRgb colour;
+    } grids[] = {
+        {CELL_GRID_MAGNIFY, 1, CELL_GRID_COLOUR},
+        {BLOCK_GRID_MAGNIFY, CGeoGrid::BLOCK_SIZE, BLOCK_GRID_COLOUR},
+    };
+    for (const auto& grid : grids)
+    {
+        if (m < grid.nMagnify)
+            continue;
+        const int step = grid.nCells * m;
+        const QColor colour(grid.colour);
+        for (int x = (scroll.x + step - 1) / step * step - scroll.x; x < right; x += step)
+            painter.fillRect(x, 0, 1, bottom, colour);
+        for (int y = (scroll.y + step - 1) / step * step - scroll.y; y < bottom; y += step)
+            painter.fillRect(0, y, right, 1, colour);
+    }
 }
 
 void CVelmoraView::DrawPinMarker(QPainter& painter, CPoint scroll) const
 {
-    const int x = m_pinnedCell->x / m_nZoom - scroll.x;
-    const int y = m_pinnedCell->y / m_nZoom - scroll.y;
+    // A ring around the cell's pixel, or around its square when magnified.
+    const QRect cell = CellRect(*m_pinnedCell, scroll);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(PIN_MARKER_COLOUR), 0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(x - PIN_MARKER_RADIUS, y - PIN_MARKER_RADIUS, 2 * PIN_MARKER_RADIUS,
-                           2 * PIN_MARKER_RADIUS));
+    painter.drawRect(cell.adjusted(-PIN_MARKER_RADIUS, -PIN_MARKER_RADIUS, PIN_MARKER_RADIUS - 1,
+                                   PIN_MARKER_RADIUS - 1));
     painter.restore();
+}
+
+QRect CVelmoraView::CellRect(CPoint cell, CPoint scroll) const
+{
+    if (m_nMagnify > 1)
+        return QRect(cell.x * m_nMagnify - scroll.x, cell.y * m_nMagnify - scroll.y, m_nMagnify,
+                     m_nMagnify);
+    return QRect(cell.x / m_nZoom - scroll.x, cell.y / m_nZoom - scroll.y, 1, 1);
+}
+
+CSize CVelmoraView::ShownSize() const
+{
+    if (m_picture.IsNull())
+        return {0, 0};
+    return {m_picture.GetWidth() * m_nMagnify, m_picture.GetHeight() * m_nMagnify};
 }
 
 CVelmoraDoc* CVelmoraView::GetDocument() const
@@ -149,17 +276,12 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 
 void CVelmoraView::CreateLayerBitmap()
 {
-    const CVelmoraDoc* pDoc = GetDocument();
-    if (pDoc->m_compared)
+    if (GetDocument()->m_compared)
     {
         BuildComparedPicture();
         return;
     }
-    BuildLayerPicture(m_image, pDoc->m_grid, pDoc->m_nLayer, m_nZoom, m_bEnhanced);
-    // An enhanced picture carries its table over; otherwise the tint replaces the plain grey.
-    if (ShowsColourRelief() && !m_bEnhanced)
-        InstallReliefTable(m_image, false);
-    BuildShade();
+    m_picture.Build(Source(), Modes());
     RefreshScreenImage();
 }
 
@@ -168,29 +290,38 @@ void CVelmoraView::BuildComparedPicture()
 {
     const CVelmoraDoc* pDoc = GetDocument();
     const CComparedVersion& compared = *pDoc->m_compared;
-    BuildChangePicture(m_image, pDoc->m_grid, pDoc->m_counts, compared.GetGrid(),
+    m_picture.Destroy();
+    BuildChangePicture(m_picture.m_image, pDoc->m_grid, pDoc->m_counts, compared.GetGrid(),
                        compared.GetCounts(), compared.GetDiff(), pDoc->m_nLayer, m_nZoom);
-    m_shade.Destroy();
     RefreshScreenImage();
+}
+
+HeightSource CVelmoraView::Source() const
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    return HeightSource::Of(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+}
+
+PictureModes CVelmoraView::Modes() const
+{
+    return {m_nZoom, m_bEnhanced, m_bReliefShading, m_bColourRelief, HillshadeLight{}};
 }
 
 void CVelmoraView::RefreshScreenImage()
 {
-    if (m_image.IsNull())
+    if (m_picture.IsNull())
         m_screenImage = QImage();
-    else if (m_shade.IsNull())
-        m_screenImage = m_image.ToScreenImage();
-    else if (ShowsColourRelief())
-        m_screenImage = ShadeTintedPicture(m_image, m_shade);
+    else if (m_picture.IsRgb())
+        m_screenImage = m_picture.GetRgb().ToScreenImage();
     else
-        m_screenImage = m_shade.ToScreenImage();
+        m_screenImage = m_picture.GetIndexed().ToScreenImage();
 }
 
 void CVelmoraView::UpdateScrollRanges()
 {
-    const bool bPicture = !m_image.IsNull();
-    SetBarRange(SB_HORZ, bPicture ? m_image.GetWidth() : 0, m_sizeClient.cx);
-    SetBarRange(SB_VERT, bPicture ? m_image.GetHeight() : 0, m_sizeClient.cy);
+    const CSize shown = ShownSize();
+    SetBarRange(SB_HORZ, shown.cx, m_sizeClient.cx);
+    SetBarRange(SB_VERT, shown.cy, m_sizeClient.cy);
 }
 
 CPoint CVelmoraView::GetScrollOffset() const
@@ -254,8 +385,19 @@ void CVelmoraView::EndClickPastThreshold(CPoint point)
         m_bClickPending = false;
 }
 
+void CVelmoraView::SetPinning(bool bPinning)
+{
+    if (m_bPinning == bPinning)
+        return;
+    m_bPinning = bPinning;
+    if (m_pinnedCell)
+        Invalidate(FALSE);
+}
+
 void CVelmoraView::PinCellAt(CPoint point)
 {
+    if (!m_bPinning)
+        return;
     const CPoint cell = CellAt(point);
     const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
                             cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;
@@ -266,6 +408,25 @@ void CVelmoraView::PinCellAt(CPoint point)
     else
         m_pinnedCell.reset();
     Invalidate(FALSE);
+}
+
+void CVelmoraView::PinCell(CPoint cell)
+{
+    m_pinnedCell = cell;
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::CentreOnCell(CPoint cell)
+{
+    const QRect rect = CellRect(cell, {0, 0});
+    SetBarPosition(SB_HORZ, rect.left() + rect.width() / 2 - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, rect.top() + rect.height() / 2 - m_sizeClient.cy / 2);
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::GetCentreCell() const
+{
+    return CellAt(ClientCentre());
 }
 
 void CVelmoraView::OnMouseMove(UINT, CPoint point)
@@ -285,6 +446,8 @@ void CVelmoraView::OnMouseMove(UINT, CPoint point)
 CPoint CVelmoraView::CellAt(CPoint pt) const
 {
     const CPoint scroll = GetScrollOffset();
+    if (m_nMagnify > 1)
+        return {FloorDiv(pt.x + scroll.x, m_nMagnify), FloorDiv(pt.y + scroll.y, m_nMagnify)};
     return {(pt.x + scroll.x) * m_nZoom, (pt.y + scroll.y) * m_nZoom};
 }
 
@@ -307,12 +470,18 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_ZOOMIN, &CVelmoraView::OnUpdateZoomIn),
         Entry::Command(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnZoomOut),
         Entry::UpdateUI(ID_DISPLAY_ZOOMOUT, &CVelmoraView::OnUpdateZoomOut),
+        Entry::Command(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnMagnify),
+        Entry::UpdateUI(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnUpdateMagnify),
+        Entry::Command(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnActualSize),
+        Entry::UpdateUI(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnUpdateActualSize),
         Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
         Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
         Entry::Command(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnReliefShading),
         Entry::UpdateUI(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnUpdateReliefShading),
         Entry::Command(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnColourRelief),
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
+        Entry::Command(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnExportPicture),
+        Entry::UpdateUI(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnUpdateExportPicture),
         Entry::Command(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnNextChange),
         Entry::UpdateUI(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnUpdateChangeStep),
         Entry::Command(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnPreviousChange),
@@ -339,15 +508,41 @@ void CVelmoraView::OnUpdateZoomOut(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnZoomOut()
 {
-    if (CanZoomOut())
+    if (!CanZoomOut())
+        return;
+    if (m_nMagnify > 1)
+        ApplyZoomStepAt(ZoomStep() - 1, ClientCentre());
+    else
         ApplyZoom(m_nZoom * 2);
+}
+
+void CVelmoraView::OnUpdateMagnify(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && ZoomStep() < LAST_ZOOM_STEP);
+}
+
+void CVelmoraView::OnMagnify()
+{
+    if (HasData() && ZoomStep() < LAST_ZOOM_STEP)
+        ApplyZoomStepAt(ZoomStep() + 1, ClientCentre());
+}
+
+void CVelmoraView::OnUpdateActualSize(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(HasData() && ZoomStep() != ACTUAL_SIZE_STEP);
+}
+
+void CVelmoraView::OnActualSize()
+{
+    if (HasData() && ZoomStep() != ACTUAL_SIZE_STEP)
+        ApplyZoomStepAt(ACTUAL_SIZE_STEP, ClientCentre());
 }
 
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
     // Without a picture there is nothing to stretch; the check mark is then left as it is. The
     // change picture's colours are its own.
-    if (m_image.IsNull() || IsComparing())
+    if (m_picture.IsNull() || IsComparing())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -355,7 +550,7 @@ void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnEnhancedView()
 {
-    if (m_image.IsNull() || IsComparing())
+    if (m_picture.IsNull() || IsComparing())
         return;
     m_bEnhanced = !m_bEnhanced;
     ApplyDisplayModes();
@@ -372,7 +567,7 @@ void CVelmoraView::OnReliefShading()
     if (!ShowsHeightLayer())
         return;
     m_bReliefShading = !m_bReliefShading;
-    BuildShade();
+    CreateLayerBitmap();
     ApplyDisplayModes();
 }
 
@@ -387,7 +582,63 @@ void CVelmoraView::OnColourRelief()
     if (!ShowsHeightLayer())
         return;
     m_bColourRelief = !m_bColourRelief;
+    CreateLayerBitmap();
     ApplyDisplayModes();
+}
+
+void CVelmoraView::OnUpdateExportPicture(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_picture.IsNull());
+}
+
+void CVelmoraView::OnExportPicture()
+{
+    if (m_picture.IsNull())
+        return;
+    const std::string proposed = ProposePictureFileName(GetDocument()->GetPathName());
+    CFileDialog dialog(FALSE, PNG_EXTENSION, proposed.c_str(), PNG_DIALOG_FLAGS, PNG_FILTER);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursor wait;
+    const QByteArray png = EncodePicture();
+    if (png.isEmpty())
+    {
+        AfxMessageBox("There is not enough memory for the picture.", MB_ICONERROR);
+        return;
+    }
+    WritePicture(dialog.GetPathName(), png);
+}
+
+QByteArray CVelmoraView::EncodePicture() const
+{
+    const QImage image = m_picture.IsRgb() ? m_picture.GetRgb().ToScreenImage()
+                                           : IndexedImage(m_picture.GetIndexed());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+// Written beside the chosen name and put in its place only once complete, as the raw export.
+void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
+{
+    CSaveFile file;
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    {
+        AfxMessageBox("Can't create file", MB_ICONERROR);
+        return;
+    }
+    try
+    {
+        file.Write(png.constData(), static_cast<UINT>(png.size()));
+        file.Commit();
+        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
+    }
+    catch (const CException& e)
+    {
+        e.ReportError();
+    }
 }
 
 // A comparison shows its own picture; the modes stay as they are set until it ends.
@@ -425,18 +676,14 @@ void CVelmoraView::StepToChange(bool bForward)
     const CPoint scroll = GetScrollOffset();
     const bool bStayed =
         m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
-    const CPoint from =
-        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const CPoint from = bStayed ? m_changeStep->block : BlockAt(GetCentreCell());
     const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
     if (!block)
         return;
     const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
-    SetBarPosition(SB_HORZ,
-                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
-    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
-                                m_sizeClient.cy / 2);
+    CentreOnCell({block->first * CGeoGrid::BLOCK_SIZE + nCentre,
+                  block->second * CGeoGrid::BLOCK_SIZE + nCentre});
     m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
-    Invalidate(FALSE);
 }
 
 CPoint CVelmoraView::BlockAt(CPoint cell)
@@ -444,43 +691,9 @@ CPoint CVelmoraView::BlockAt(CPoint cell)
     return {cell.x / CGeoGrid::BLOCK_SIZE, cell.y / CGeoGrid::BLOCK_SIZE};
 }
 
-bool CVelmoraView::ShowsColourRelief() const
-{
-    return m_bColourRelief && ShowsHeightLayer();
-}
-
-void CVelmoraView::BuildShade()
-{
-    if (!m_bReliefShading || !ShowsHeightLayer())
-    {
-        m_shade.Destroy();
-        return;
-    }
-    // As with the layer picture, an enhanced shade keeps its stretched table across a zoom.
-    RGBQUAD table[CDibSection::COLOR_COUNT];
-    const bool bCarryTable = m_bEnhanced && !m_shade.IsNull();
-    if (bCarryTable)
-        m_shade.GetColorTable(0, CDibSection::COLOR_COUNT, table);
-    const CVelmoraDoc* pDoc = GetDocument();
-    if (CHillshade(SCREEN_LIGHT).BuildPicture(m_shade, pDoc->m_grid, pDoc->m_nLayer, m_nZoom) &&
-        bCarryTable)
-        m_shade.SetColorTable(0, CDibSection::COLOR_COUNT, table);
-}
-
-// The shade alone is stretched in grey; a tint, lit or not, is spread over the layer's values.
-CDibImage& CVelmoraView::StretchedPicture()
-{
-    return m_shade.IsNull() || ShowsColourRelief() ? m_image : m_shade;
-}
-
-MakeColorTable CVelmoraView::StretchedScale() const
-{
-    return ShowsColourRelief() ? &MakeReliefTint : &MakeGreyRamp;
-}
-
 void CVelmoraView::ApplyDisplayModes()
 {
-    InstallStretchedTable(StretchedPicture(), m_bEnhanced, StretchedScale());
+    m_picture.Stretch(Source(), Modes());
     RefreshScreenImage();
     Invalidate(FALSE);
 }
@@ -492,7 +705,7 @@ bool CVelmoraView::CanZoomIn() const
 
 bool CVelmoraView::CanZoomOut() const
 {
-    return HasData() && m_nZoom < MAX_ZOOM;
+    return HasData() && (m_nMagnify > 1 || m_nZoom < MAX_ZOOM);
 }
 
 bool CVelmoraView::HasData() const
@@ -507,23 +720,51 @@ BOOL CVelmoraView::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
     m_nWheelDelta += zDelta;
     for (; m_nWheelDelta >= WHEEL_DELTA; m_nWheelDelta -= WHEEL_DELTA)
     {
-        if (CanZoomIn())
-            ApplyZoomAt(m_nZoom / 2, pt);
+        if (HasData() && ZoomStep() < LAST_ZOOM_STEP)
+            ApplyZoomStepAt(ZoomStep() + 1, pt);
     }
     for (; m_nWheelDelta <= -WHEEL_DELTA; m_nWheelDelta += WHEEL_DELTA)
     {
-        if (CanZoomOut())
-            ApplyZoomAt(m_nZoom * 2, pt);
+        if (HasData() && ZoomStep() > 0)
+            ApplyZoomStepAt(ZoomStep() - 1, pt);
     }
     return TRUE;
 }
 
-void CVelmoraView::ApplyZoomAt(int nZoom, CPoint pt)
+int CVelmoraView::ZoomStep() const
 {
-    const CPoint cell = CellAt(pt);
-    ApplyZoom(nZoom);
-    SetBarPosition(SB_HORZ, cell.x / nZoom - pt.x);
-    SetBarPosition(SB_VERT, cell.y / nZoom - pt.y);
+    const auto* found = std::find_if(std::begin(ZOOM_STEPS), std::end(ZOOM_STEPS),
+                                     [this](const ZoomStepEntry& step) {
+                                         return step.zoom == m_nZoom && step.magnify == m_nMagnify;
+                                     });
+    return static_cast<int>(found - std::begin(ZOOM_STEPS));
+}
+
+CPoint CVelmoraView::ClientCentre() const
+{
+    return {m_sizeClient.cx / 2, m_sizeClient.cy / 2};
+}
+
+// The point is kept to a sixteenth of a cell, so that a magnified cell stays under the pointer
+// as closely as the screen shows it.
+void CVelmoraView::ApplyZoomStepAt(int nStep, CPoint pt)
+{
+    const CPoint scroll = GetScrollOffset();
+    const long long fx = static_cast<long long>(pt.x + scroll.x) * SUBCELLS * m_nZoom / m_nMagnify;
+    const long long fy = static_cast<long long>(pt.y + scroll.y) * SUBCELLS * m_nZoom / m_nMagnify;
+    const ZoomStepEntry& step = ZOOM_STEPS[nStep];
+    m_nMagnify = step.magnify;
+    if (step.zoom != m_nZoom)
+        ApplyZoom(step.zoom);
+    else
+    {
+        UpdateScrollRanges();
+        Invalidate(FALSE);
+    }
+    const auto toPixels = [&step](long long f)
+    { return static_cast<int>(f * step.magnify / (SUBCELLS * step.zoom)); };
+    SetBarPosition(SB_HORZ, toPixels(fx) - pt.x);
+    SetBarPosition(SB_VERT, toPixels(fy) - pt.y);
 }
 
 void CVelmoraView::ApplyZoom(int nZoom)

@@ -1,5 +1,8 @@
 #include "geodata/CellRecord.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -44,6 +47,35 @@ std::string FormatHeight(short height)
     return szText;
 }
 
+bool IsBlank(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+void SkipBlanks(std::string_view& text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+}
+
+bool SkipWord(std::string_view& text, std::string_view word)
+{
+    if (!text.starts_with(word))
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+std::optional<int> TakeNumber(std::string_view& text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
 } // namespace
 
 std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
@@ -85,4 +117,36 @@ std::string FormatCellLine(const CellRecord& record, int nShownLayer)
         line += ": " + FormatHeight(record.heights[k]);
     }
     return line;
+}
+
+std::optional<CellPlace> ParseCellPlace(std::string_view text)
+{
+    SkipBlanks(text);
+    // The copied line: "Cell x, y; block ...".
+    const bool bLine = SkipWord(text, "Cell ");
+    SkipBlanks(text);
+    const std::optional<int> x = TakeNumber(text);
+    if (!x)
+        return std::nullopt;
+    SkipBlanks(text);
+    SkipWord(text, ",");
+    SkipBlanks(text);
+    const std::optional<int> y = TakeNumber(text);
+    if (!y)
+        return std::nullopt;
+    SkipBlanks(text);
+    if (!text.empty() && !(bLine && text.front() == ';'))
+        return std::nullopt;
+    return CellPlace{*x, *y};
+}
+
+CellMeasure MeasureCells(const CellRecord& from, const CellRecord& to, int nShownLayer)
+{
+    CellMeasure measure;
+    measure.dx = to.x - from.x;
+    measure.dy = to.y - from.y;
+    measure.distance = std::hypot(measure.dx, measure.dy);
+    if (nShownLayer >= 0 && nShownLayer < from.layers && nShownLayer < to.layers)
+        measure.rise = to.heights[nShownLayer] - from.heights[nShownLayer];
+    return measure;
 }

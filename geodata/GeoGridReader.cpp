@@ -36,21 +36,24 @@ constexpr int BLOCK_COUNT = CGeoGrid::BLOCKS_PER_SIDE * CGeoGrid::BLOCKS_PER_SID
 // Bytes of a complex block record, the largest of fixed size; a buffer that holds fewer is
 // refilled before a block is decoded from it.
 constexpr UINT COMPLEX_RECORD = 2 + 2 * CELLS_PER_BLOCK;
+// Bytes after the type word of a multi-layer record whose cells have up to eight values each, at
+// the most.
+constexpr std::size_t SHORT_CELLS_BYTES = CELLS_PER_BLOCK * 2 * (1 + CGeoGrid::MAX_LAYERS);
 
 // The file runs down each column of blocks while the grid lies in rows, so a block written
 // straight into the grid touches a new page with every row, and each cache line of a row is
 // fetched to be filled by four blocks in turn. The reader therefore decodes STRIP_BLOCKS block
-// columns into a strip, which has the grid's layout but only STRIP_WIDTH cells a row, and copies
-// it into the grid with stores that bypass the cache. Such stores run at full speed only in runs
-// of several cache lines a row (256 bytes: 1.6 times a memset, 64 bytes: 4 times), so the strip
-// is wider than the cache holds.
+// columns into a strip, each block's rows in a place of their own (a flat block only its two
+// values), and then writes the strip into the grid row after row, each row of every layer in one
+// run of STRIP_WIDTH cells with stores that bypass the cache.
 constexpr int STRIP_BLOCKS = CGeoGridStripSink::STRIP_BLOCKS;
 constexpr int STRIP_WIDTH = CGeoGridStripSink::STRIP_WIDTH;
+constexpr int STRIP_BLOCK_COUNT = STRIP_BLOCKS * CGeoGrid::BLOCKS_PER_SIDE;
 
-// Column of block column bx's first cell within its strip.
-constexpr int StripColumn(int bx)
+// A strip's blocks lie row by row: block (bx, by) is number StripBlock(bx, by) of its strip.
+constexpr int StripBlock(int bx, int by)
 {
-    return bx % STRIP_BLOCKS * BLOCK_SIZE;
+    return by * STRIP_BLOCKS + bx % STRIP_BLOCKS;
 }
 
 // Eight cells of a layer, filled with one 16-byte store.
@@ -63,10 +66,41 @@ constexpr BlockRow FilledRow(short value)
     return {value, value, value, value, value, value, value, value};
 }
 
-inline void StoreRow(short* to, const BlockRow& row)
+constexpr BlockRow ZERO_ROW{};
+
+// A row of eight cells into a run of the grid that nothing reads soon; `to` is 16-byte aligned.
+inline void StreamRow(short* to, const BlockRow& row)
 {
+#if defined(__SSE2__)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data())));
+#else
     std::memcpy(to, row.data(), sizeof(row));
+#endif
 }
+
+// The same for the eight bytes of two blocks' kinds or counts each; `to` is 16-byte aligned.
+inline void StreamBytes(BYTE* to, const std::array<BYTE, BLOCK_SIZE>& left,
+                        const std::array<BYTE, BLOCK_SIZE>& right)
+{
+#if defined(__SSE2__)
+    const __m128i bytes =
+        _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left.data())),
+                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right.data())));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to), bytes);
+#else
+    std::memcpy(to, left.data(), sizeof(left));
+    std::memcpy(to + sizeof(left), right.data(), sizeof(right));
+#endif
+}
+
+constexpr std::array<BYTE, BLOCK_SIZE> FilledBytes(BYTE value)
+{
+    return {value, value, value, value, value, value, value, value};
+}
+
+constexpr std::array<BYTE, BLOCK_SIZE> FLAT_COUNTS = FilledBytes(CValueCounts::FLAT_VALUES);
+constexpr std::array<BYTE, BLOCK_SIZE> COMPLEX_COUNTS = FilledBytes(CValueCounts::COMPLEX_VALUES);
 
 // Eight little-endian words from `from` into `to`, those from number `kept` on as zeros. Words
 // after the kept ones are read only when all eight lie in memory that may be read.
@@ -155,6 +189,44 @@ constexpr int CellOffset(int cell)
     return cell % BLOCK_SIZE * GRID_SIZE + cell / BLOCK_SIZE;
 }
 
+// The bytes after a cell's `count` values at `from`. The next cell's count lies there, so in a
+// run of multi-layer cells each count's address would wait on the load of the one before (a
+// chain of about 6 cycles a cell); taking the few common counts as branches lets the processor
+// predict the next address instead. The empty statements keep the compiler from folding the
+// cases back into one sum.
+inline const BYTE* PastValues(const BYTE* from, WORD count)
+{
+    const auto past = [from]<int VALUES>()
+    {
+        const BYTE* next = from + 2 * VALUES;
+        asm("" : "+r"(next));
+        return next;
+    };
+    switch (count)
+    {
+    case 0:
+        return past.template operator()<0>();
+    case 1:
+        return past.template operator()<1>();
+    case 2:
+        return past.template operator()<2>();
+    case 3:
+        return past.template operator()<3>();
+    case 4:
+        return past.template operator()<4>();
+    case 5:
+        return past.template operator()<5>();
+    case 6:
+        return past.template operator()<6>();
+    case 7:
+        return past.template operator()<7>();
+    case 8:
+        return past.template operator()<8>();
+    default:
+        return from + 2 * std::size_t{count};
+    }
+}
+
 // Words from the bytes that the archive has buffered, with the length checked by whole records.
 class CBufferedWords
 {
@@ -211,17 +283,52 @@ private:
     CArchive& m_ar;
 };
 
+// A multi-layer block that the buffer may not hold waits for the refill that the reader asks for,
+// which lets it take all its cells with one check.
+bool WorthDecoding(const CBufferedWords& buffered)
+{
+    if (buffered.Has(1 + SHORT_CELLS_BYTES / 2) || !buffered.Has(1))
+        return true;
+    WORD type;
+    std::memcpy(&type, buffered.Peek(), sizeof(type));
+    return type <= TYPE_COMPLEX;
+}
+
 } // namespace
 
-// Every cell of layers 0..m_layers-1 that the load has reached is written, so the strip needs no
-// clearing between block columns; cells that no block has reached yet hold anything, and a
-// failed load zeroes them in the grid after copying the strip.
+// Every block that the load has reached has its kind and, by its kind, its values: a flat block
+// its two, a complex block layer 0 of its image, a multi-layer block layers 0..m_layers-1 of it
+// and its counts. So the strip needs no clearing between block columns; a block that the load
+// has not reached holds anything until a failed load marks it empty.
 struct CGeoGridReader::BlockStrip
+{
+    // Each block's rows of layer k, top to bottom; a layer's pages are touched only once a block
+    // has values in it.
+    BlockRow image[CGeoGrid::MAX_LAYERS][STRIP_BLOCK_COUNT][BLOCK_SIZE];
+    // The two values of each flat block, each filling a row.
+    BlockRow flat[STRIP_BLOCK_COUNT][2];
+    // How many values each cell of a multi-layer block holds, by rows; only when the load fills
+    // counts.
+    std::array<BYTE, BLOCK_SIZE> count[STRIP_BLOCK_COUNT][BLOCK_SIZE];
+    BYTE kind[STRIP_BLOCK_COUNT];
+};
+
+// The strip's rows as a sink takes them; made only for a load into a sink.
+struct CGeoGridReader::SinkRows
 {
     CGeoGridStripSink::LayerRows height[CGeoGrid::MAX_LAYERS];
     CGeoGridStripSink::KindRows kind;
-    // Written only when the load fills counts.
-    CGeoGridStripSink::KindRows count;
+};
+
+// Where the rows of a strip go: the first cell of row 0 in each layer that is written (null for
+// the others), in the kinds and in the counts (null without them), and the cells from one row
+// to the next.
+struct CGeoGridReader::RowTarget
+{
+    short* height[CGeoGrid::MAX_LAYERS];
+    BYTE* kind;
+    BYTE* count;
+    std::size_t stride;
 };
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
@@ -238,7 +345,8 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
                                CValueCounts* counts, CGeoGridStripSink* sink)
     : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
-      m_strip(std::make_unique_for_overwrite<BlockStrip>()), m_image()
+      m_strip(std::make_unique_for_overwrite<BlockStrip>()),
+      m_sinkRows(sink ? std::make_unique_for_overwrite<SinkRows>() : nullptr), m_image()
 {
 }
 
@@ -258,8 +366,8 @@ void CGeoGridReader::Read()
         for (; bx < CGeoGrid::BLOCKS_PER_SIDE; ++bx)
         {
             progress.SetPercent(bx * 100.0 / (CGeoGrid::BLOCKS_PER_SIDE - 1));
-            for (by = 0; by < CGeoGrid::BLOCKS_PER_SIDE; ++by)
-                ReadBlock(bx, by);
+            for (by = 0; by < CGeoGrid::BLOCKS_PER_SIDE;)
+                ReadBlocks(bx, by);
             if (bx % STRIP_BLOCKS == STRIP_BLOCKS - 1)
                 FlushStrip(bx / STRIP_BLOCKS);
         }
@@ -271,6 +379,7 @@ void CGeoGridReader::Read()
         if (!m_sink)
         {
             const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
+            EmptyUnreadBlocks(bx, by);
             CopyStripToGrid(bx / STRIP_BLOCKS);
             StoreBegunCells(record);
             ZeroUnread(record);
@@ -301,7 +410,7 @@ CGeoGrid::LayerSet CGeoGridReader::GridLayers() const
 // the reading that follows starts the block over.
 void CGeoGridReader::ReadBlock(int bx, int by)
 {
-    for (const UINT want : {COMPLEX_RECORD, std::numeric_limits<UINT>::max()})
+    for (const UINT want : {FirstWant(), std::numeric_limits<UINT>::max()})
     {
         CBufferedWords buffered(m_ar.Buffered(want));
         if (DecodeBlock(buffered, bx, by))
@@ -314,6 +423,38 @@ void CGeoGridReader::ReadBlock(int bx, int by)
     CArchiveWords words(m_ar);
     DecodeBlock(words, bx, by);
     m_cellsBegun = 0;
+}
+
+// Decodes blocks from the archive's buffer for as long as it holds them whole; a block that it
+// cannot hold is read on its own.
+void CGeoGridReader::ReadBlocks(int bx, int& by)
+{
+    CBufferedWords buffered(m_ar.Buffered(FirstWant()));
+    UINT consumed = 0;
+    while (by < CGeoGrid::BLOCKS_PER_SIDE && WorthDecoding(buffered) &&
+           DecodeBlock(buffered, bx, by))
+    {
+        consumed = buffered.Consumed();
+        m_cellsBegun = 0;
+        ++by;
+    }
+    m_ar.Skip(consumed);
+    if (consumed != 0)
+        return;
+    // By must name the block that an error comes in.
+    ReadBlock(bx, by);
+    ++by;
+}
+
+// A multi-layer block is worth a refill that lets DecodeShortCells take all its cells.
+UINT CGeoGridReader::FirstWant()
+{
+    const std::span<const BYTE> buffered = m_ar.Buffered(COMPLEX_RECORD);
+    if (buffered.size() >= 2 + SHORT_CELLS_BYTES || buffered.size() < 2)
+        return COMPLEX_RECORD;
+    WORD type;
+    std::memcpy(&type, buffered.data(), sizeof(type));
+    return type > TYPE_COMPLEX ? 2 + SHORT_CELLS_BYTES : COMPLEX_RECORD;
 }
 
 template <typename Words> bool CGeoGridReader::DecodeBlock(Words& words, int bx, int by)
@@ -332,17 +473,19 @@ template <typename Words> bool CGeoGridReader::DecodeBlock(Words& words, int bx,
 
 void CGeoGridReader::UseLayers(int layers)
 {
+    if (m_grid.m_nLayerCount >= layers && m_valueLayers >= layers)
+        return;
     m_grid.m_nLayerCount = std::max<WORD>(m_grid.m_nLayerCount, layers);
     WriteLayers(layers);
 }
 
-// The strip's cells decoded before had no values in the new layers.
+// The strip's multi-layer blocks decoded before had no values in the new layers.
 void CGeoGridReader::WriteLayers(int layers)
 {
     m_valueLayers = std::max(m_valueLayers, layers);
     if (layers <= m_layers)
         return;
-    std::memset(m_strip->height[m_layers], 0, (layers - m_layers) * sizeof(m_strip->height[0]));
+    std::memset(m_strip->image[m_layers], 0, (layers - m_layers) * sizeof(m_strip->image[0]));
     m_layers = layers;
 }
 
@@ -350,25 +493,89 @@ void CGeoGridReader::FlushStrip(int strip)
 {
     if (!m_sink)
         return CopyStripToGrid(strip);
-    m_sink->TakeStrip(strip, std::span(m_strip->height, m_layers), m_strip->kind);
+    SinkRows& rows = *m_sinkRows;
+    RowTarget target{{}, &rows.kind[0][0], nullptr, STRIP_WIDTH};
+    for (int k = 0; k < m_layers; ++k)
+        target.height[k] = &rows.height[k][0][0];
+    CopyStrip(target);
+    m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
 }
 
 void CGeoGridReader::CopyStripToGrid(int strip)
 {
-    const BlockStrip& s = *m_strip;
     const CGeoGrid::LayerSet layers = GridLayers();
     const int x0 = strip * STRIP_WIDTH;
-    for (int y = 0; y < CGeoGrid::GRID_SIZE; ++y)
-    {
-        const int row = y * CGeoGrid::GRID_SIZE + x0;
-        for (int k = 0; k < m_layers; ++k)
-            if (layers[k])
-                StreamCopy(&m_grid.m_height[k][row], s.height[k][y], sizeof(s.height[k][y]));
-        StreamCopy(&m_grid.m_kind[row], s.kind[y], sizeof(s.kind[y]));
-        if (m_counts)
-            StreamCopy(&m_counts->m_count[row], s.count[y], sizeof(s.count[y]));
-    }
+    RowTarget target{
+        {}, &m_grid.m_kind[x0], m_counts ? &m_counts->m_count[x0] : nullptr, GRID_SIZE};
+    for (int k = 0; k < m_layers; ++k)
+        if (layers[k])
+            target.height[k] = &m_grid.m_height[k][x0];
+    CopyStrip(target);
     StreamFence();
+}
+
+// Blocks from (bx, by) on in file order, to the strip's end, read as empty flat blocks.
+void CGeoGridReader::EmptyUnreadBlocks(int bx, int by)
+{
+    BlockStrip& s = *m_strip;
+    for (int column = bx; column < (bx / STRIP_BLOCKS + 1) * STRIP_BLOCKS; ++column)
+    {
+        for (int row = column == bx ? by : 0; row < CGeoGrid::BLOCKS_PER_SIDE; ++row)
+        {
+            const int block = StripBlock(column, row);
+            s.kind[block] = BLOCK_FLAT;
+            s.flat[block][0] = s.flat[block][1] = ZERO_ROW;
+        }
+    }
+}
+
+// One block row of the strip at a time: where each block's rows of each layer come from, then
+// its eight rows, each layer's row of the strip in one run.
+void CGeoGridReader::CopyStrip(const RowTarget& to)
+{
+    const BlockStrip& s = *m_strip;
+    const int layers = m_layers;
+    for (int by = 0; by < CGeoGrid::BLOCKS_PER_SIDE; ++by)
+    {
+        // Row dy of block j in layer k is source[k][j][dy & rowMask[k][j]].
+        const BlockRow* source[CGeoGrid::MAX_LAYERS][STRIP_BLOCKS];
+        int rowMask[CGeoGrid::MAX_LAYERS][STRIP_BLOCKS];
+        std::array<BYTE, BLOCK_SIZE> kinds[STRIP_BLOCKS];
+        const std::array<BYTE, BLOCK_SIZE>* counts[STRIP_BLOCKS];
+        int countMask[STRIP_BLOCKS];
+        for (int j = 0; j < STRIP_BLOCKS; ++j)
+        {
+            const int block = by * STRIP_BLOCKS + j;
+            const BYTE kind = s.kind[block];
+            kinds[j] = FilledBytes(kind);
+            for (int k = 0; k < layers; ++k)
+            {
+                const bool hasImage = kind == BLOCK_MULTILAYER || (kind == BLOCK_COMPLEX && k == 0);
+                source[k][j] = hasImage                      ? s.image[k][block]
+                               : kind == BLOCK_FLAT && k < 2 ? &s.flat[block][k]
+                                                             : &ZERO_ROW;
+                rowMask[k][j] = hasImage ? BLOCK_SIZE - 1 : 0;
+            }
+            counts[j] = kind == BLOCK_MULTILAYER ? s.count[block]
+                        : kind == BLOCK_FLAT     ? &FLAT_COUNTS
+                                                 : &COMPLEX_COUNTS;
+            countMask[j] = kind == BLOCK_MULTILAYER ? BLOCK_SIZE - 1 : 0;
+        }
+        for (int dy = 0; dy < BLOCK_SIZE; ++dy)
+        {
+            const std::size_t row = (by * BLOCK_SIZE + dy) * to.stride;
+            for (int k = 0; k < layers; ++k)
+                if (short* const out = to.height[k])
+                    for (int j = 0; j < STRIP_BLOCKS; ++j)
+                        StreamRow(out + row + j * BLOCK_SIZE, source[k][j][dy & rowMask[k][j]]);
+            for (int j = 0; j < STRIP_BLOCKS; j += 2)
+                StreamBytes(to.kind + row + j * BLOCK_SIZE, kinds[j], kinds[j + 1]);
+            if (to.count)
+                for (int j = 0; j < STRIP_BLOCKS; j += 2)
+                    StreamBytes(to.count + row + j * BLOCK_SIZE, counts[j][dy & countMask[j]],
+                                counts[j + 1][dy & countMask[j + 1]]);
+        }
+    }
 }
 
 // Row dy of the block holds cells dy, 8 + dy, ..., 56 + dy of the image: their transpose gives
@@ -376,18 +583,17 @@ void CGeoGridReader::CopyStripToGrid(int strip)
 void CGeoGridReader::StoreBlock(int bx, int by)
 {
     BlockStrip& s = *m_strip;
-    const int x = StripColumn(bx);
+    const int block = StripBlock(bx, by);
+    s.kind[block] = m_image.kind;
     for (int dy = 0; dy < BLOCK_SIZE; ++dy)
     {
-        const int y = by * BLOCK_SIZE + dy;
         short layerRows[CGeoGrid::MAX_LAYERS][BLOCK_SIZE];
         Transpose(m_image.cell[dy], BLOCK_SIZE * CGeoGrid::MAX_LAYERS, layerRows[0], BLOCK_SIZE);
         for (int k = 0; k < m_layers; ++k)
-            std::memcpy(&s.height[k][y][x], layerRows[k], sizeof(layerRows[k]));
-        std::fill_n(&s.kind[y][x], BLOCK_SIZE, m_image.kind);
+            std::memcpy(&s.image[k][block][dy], layerRows[k], sizeof(layerRows[k]));
         if (m_counts)
             for (int dx = 0; dx < BLOCK_SIZE; ++dx)
-                s.count[y][x + dx] = m_image.count[dx * BLOCK_SIZE + dy];
+                s.count[block][dy][dx] = m_image.count[dx * BLOCK_SIZE + dy];
     }
 }
 
@@ -453,22 +659,36 @@ template <typename Words> bool CGeoGridReader::DecodeFlatBlock(Words& words, int
     if (!words.Has(2))
         return false;
     UseLayers(2);
-    const BlockRow a = FilledRow(static_cast<short>(words.Next()));
-    const BlockRow b = FilledRow(static_cast<short>(words.Next()));
     BlockStrip& s = *m_strip;
-    const int layers = m_layers;
-    const int x = StripColumn(bx);
-    for (int y = by * BLOCK_SIZE; y < (by + 1) * BLOCK_SIZE; ++y)
-    {
-        StoreRow(&s.height[0][y][x], a);
-        StoreRow(&s.height[1][y][x], b);
-        for (int k = 2; k < layers; ++k)
-            StoreRow(&s.height[k][y][x], BlockRow{});
-        std::fill_n(&s.kind[y][x], BLOCK_SIZE, BLOCK_FLAT);
-        if (m_counts)
-            std::fill_n(&s.count[y][x], BLOCK_SIZE, CValueCounts::FLAT_VALUES);
-    }
+    const int block = StripBlock(bx, by);
+    s.flat[block][0] = FilledRow(static_cast<short>(words.Next()));
+    s.flat[block][1] = FilledRow(static_cast<short>(words.Next()));
+    s.kind[block] = BLOCK_FLAT;
     return true;
+}
+
+// In bytes that hold 64 cells of up to eight values each, nothing is checked but each count.
+int CGeoGridReader::DecodeShortCells(const BYTE*& next, WORD& deepest)
+{
+    const BYTE* at = next;
+    WORD most = 0;
+    int cell = 0;
+    for (; cell < CELLS_PER_BLOCK; ++cell)
+    {
+        WORD count;
+        std::memcpy(&count, at, sizeof(count));
+        if (count > CGeoGrid::MAX_LAYERS)
+            break;
+        LoadCell(at + sizeof(count), count, true, m_image.cell[cell]);
+        m_image.count[cell] = static_cast<BYTE>(count);
+        most = std::max(most, count);
+        at = PastValues(at + sizeof(count), count);
+    }
+    if (most > m_layers)
+        WriteLayers(most);
+    deepest = std::max(deepest, most);
+    next = at;
+    return cell;
 }
 
 // The record runs down each column of the block, so its transpose gives the block's rows.
@@ -493,17 +713,10 @@ template <typename Words> bool CGeoGridReader::DecodeComplexBlock(Words& words, 
     else
     {
         BlockStrip& s = *m_strip;
-        const int x = StripColumn(bx), y = by * BLOCK_SIZE;
-        Transpose(words.Peek(), BLOCK_SIZE, &s.height[0][y][x], STRIP_WIDTH);
+        const int block = StripBlock(bx, by);
+        Transpose(words.Peek(), BLOCK_SIZE, s.image[0][block][0].data(), BLOCK_SIZE);
         words.Skip(CELLS_PER_BLOCK);
-        for (int dy = 0; dy < BLOCK_SIZE; ++dy)
-        {
-            for (int k = 1; k < m_layers; ++k)
-                StoreRow(&s.height[k][y + dy][x], BlockRow{});
-            std::fill_n(&s.kind[y + dy][x], BLOCK_SIZE, BLOCK_COMPLEX);
-            if (m_counts)
-                std::fill_n(&s.count[y + dy][x], BLOCK_SIZE, CValueCounts::COMPLEX_VALUES);
-        }
+        s.kind[block] = BLOCK_COMPLEX;
     }
     return true;
 }
@@ -536,7 +749,10 @@ template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& word
         const BYTE* next = words.Peek();
         const BYTE* const end = words.End();
         WORD deepest = m_grid.m_nLayerCount;
-        for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+        int cell = 0;
+        if (static_cast<std::size_t>(end - next) >= SHORT_CELLS_BYTES)
+            cell = DecodeShortCells(next, deepest);
+        for (; cell < CELLS_PER_BLOCK; ++cell)
         {
             const std::size_t left = static_cast<std::size_t>(end - next);
             if (left < 2)
@@ -560,7 +776,7 @@ template <typename Words> bool CGeoGridReader::DecodeMultiLayerBlock(Words& word
             short* const image = m_image.cell[cell];
             LoadCell(next, kept, left - 2 >= sizeof(m_image.cell[cell]), image);
             m_image.count[cell] = static_cast<BYTE>(std::min<int>(count, CValueCounts::MOST));
-            next += 2 * std::size_t{count};
+            next = PastValues(next, count);
             deepest = std::max(deepest, count);
         }
         words.SkipTo(next);

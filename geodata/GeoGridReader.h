@@ -35,6 +35,8 @@ private:
     static constexpr int BLOCK_SIZE = CGeoGrid::BLOCK_SIZE;
 
     struct BlockStrip;
+    struct SinkRows;
+    struct RowTarget;
 
     // One block's cells in file order, each with its eight layers and how many values it has
     // read, and their kind. Every cell that a try has started on holds its values and zeros
@@ -48,7 +50,12 @@ private:
 
     // Readies the grid and returns the layers that every cell must write.
     int BeginLoad();
+    // Reads blocks bx, by, by + 1, ... as far as the archive's buffer holds them, at least one;
+    // moves by past them.
+    void ReadBlocks(int bx, int& by);
     void ReadBlock(int bx, int by);
+    // How many bytes the first try at the next block wants buffered.
+    UINT FirstWant();
     // Each decodes one block record from a source of words (the archive's buffer, or the archive
     // word by word) and returns false, without moving the archive on, when the source does not
     // hold the whole record.
@@ -56,6 +63,10 @@ private:
     template <typename Words> bool DecodeFlatBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeComplexBlock(Words& words, int bx, int by);
     template <typename Words> bool DecodeMultiLayerBlock(Words& words, int bx, int by);
+    // Decodes multi-layer cells from `next`, which holds 64 cells of up to eight values, into
+    // the image from cell 0 on, while each has at most eight; moves `next` past them, raises
+    // `deepest` to their most values and returns the first cell not decoded.
+    int DecodeShortCells(const BYTE*& next, WORD& deepest);
     // Readies image cell `cell` for the values of a multi-layer cell that keeps `kept` of them,
     // which may not all come; returns the cell's layers.
     short* BeginMultiLayerCell(int cell, int kept);
@@ -69,6 +80,10 @@ private:
     void FlushStrip(int strip);
     // Copies strip number `strip`, whole or not, into the grid.
     void CopyStripToGrid(int strip);
+    // Writes every row of the strip to `to`.
+    void CopyStrip(const RowTarget& to);
+    // Makes the strip's blocks from (bx, by) on, which the load has not reached, empty.
+    void EmptyUnreadBlocks(int bx, int by);
     // The layers that this load writes into the grid.
     CGeoGrid::LayerSet GridLayers() const;
     // Stores the image of a whole block in the strip.
@@ -92,6 +107,8 @@ private:
     CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
+    // Only for a load into a sink.
+    std::unique_ptr<SinkRows> m_sinkRows;
     BlockImage m_image;
     // Layers that every cell from now on writes: the earlier ones and all this load has used.
     int m_layers = 0;

@@ -4,6 +4,7 @@
 #include "geodata/RegionDiff.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
 
 #include <algorithm>
@@ -154,7 +155,7 @@ void InstallChangeTable(CDibImage& image)
 
 bool BuildDimmedGreyPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom)
 {
-    if (!BuildLayerPicture(image, grid, layer, zoom, false))
+    if (!BuildLayerPicture(image, HeightSource::Of(grid, layer), zoom, false))
         return false;
     for (int r = 0; r < image.GetHeight(); ++r)
     {

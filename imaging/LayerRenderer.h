@@ -2,8 +2,8 @@
 
 #include "platform/Types.h"
 
-class CGeoGrid;
 class CProgressScope;
+struct HeightSource;
 
 // The selection that shows the map of block kinds instead of a height layer.
 constexpr int RENDER_BLOCK_KINDS = -1;
@@ -13,8 +13,8 @@ constexpr int RENDER_BLOCK_KINDS = -1;
 WORD StretchHeightWindow(int v);
 
 // Fills the picture whose top row is topRow with one grey byte per zoom-th cell of every
-// zoom-th row of the grid: layer 0..7, or RENDER_BLOCK_KINDS. zoom is 1, 2, 4 or 8; the
+// zoom-th row of the source: a layer 0..7, or RENDER_BLOCK_KINDS. zoom is 1, 2, 4 or 8; the
 // picture has room for GRID_SIZE / zoom rows of as many pixels. Reports each row's start to
 // progress.
-void RenderLayer(const CGeoGrid& grid, int layer, int zoom, BYTE* topRow, int pitch,
+void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
                  CProgressScope& progress);

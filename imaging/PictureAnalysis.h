@@ -15,7 +15,7 @@ struct ValueRange
 // percentage. A null picture gives lo 255 and hi 0.
 ValueRange AnalysePicture(const CDibImage& image);
 
-// Fills 256 colour-table entries that spread a scale over lo..hi (MakeGreyRamp, MakeReliefTint).
+// Fills 256 colour-table entries that spread a scale over lo..hi (MakeGreyRamp).
 using MakeColorTable = void (*)(RGBQUAD* entries, int lo, int hi);
 
 // Installs the table that make builds: stretched to the picture's own value range when

@@ -26,12 +26,14 @@ enum : WORD
     VK_NUMPAD7 = 0x67,
     VK_NUMPAD8 = 0x68,
     VK_NUMPAD9 = 0x69,
+    VK_MULTIPLY = 0x6A,
     VK_ADD = 0x6B,
     VK_SUBTRACT = 0x6D,
-    // The function keys F1 .. F24 follow each other from here.
-    VK_F1 = 0x70,
+    VK_DIVIDE = 0x6F,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_F5 = 0x74,
     VK_F8 = 0x77,
-    VK_F24 = 0x87,
 };
 
 // One key of an accelerator table and the command that it issues.

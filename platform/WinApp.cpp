@@ -96,25 +96,8 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate,
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) const
 {
-    struct Param
-    {
-        const char* pszParam;
-        BOOL bFlag;
-    };
-    std::vector<Param> params;
-    bool bOptionsEnded = false;
-    for (const std::string& argument : m_arguments)
-    {
-        if (!bOptionsEnded && argument == OPTIONS_END)
-        {
-            bOptionsEnded = true;
-            continue;
-        }
-        const BOOL bFlag = !bOptionsEnded && argument[0] == '-';
-        params.push_back({argument.c_str() + (bFlag ? 1 : 0), bFlag});
-    }
-    for (std::size_t i = 0; i < params.size(); ++i)
-        rCmdInfo.ParseParam(params[i].pszParam, params[i].bFlag, i + 1 == params.size());
+    for (std::size_t i = 0; i < m_arguments.size(); ++i)
+        rCmdInfo.ParseParam(m_arguments[i].c_str(), FALSE, i + 1 == m_arguments.size());
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)

@@ -43,13 +43,10 @@ public:
     void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate, FrameFactory createFrame,
                         ViewFactory createView);
 
-    // The argument after which no argument is a flag.
-    static constexpr const char* OPTIONS_END = "--";
-
-    // The program's arguments, without the program's name: the bytes of each, as given.
+    // The program's parameters, the bytes of each as given: the program's command line has
+    // taken its options out, so none is a flag.
     void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
-    // Hands every argument to rCmdInfo.ParseParam; "-" marks a flag, up to the first "--",
-    // which itself is not handed on.
+    // Hands every parameter to rCmdInfo.ParseParam.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo) const;
     // A new document, or the file that the command line names. FALSE when that fails or no main
     // window was made.

@@ -7,6 +7,7 @@ namespace
 
 constexpr BYTE PLAIN = FVIRTKEY | FNOINVERT;
 constexpr BYTE CTRL = FVIRTKEY | FNOINVERT | FCONTROL;
+constexpr BYTE CTRL_SHIFT = CTRL | FSHIFT;
 constexpr BYTE SHIFT = FVIRTKEY | FNOINVERT | FSHIFT;
 
 constexpr ACCEL MAIN_FRAME[] = {
@@ -30,6 +31,16 @@ constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
 
+constexpr ACCEL EXPORT_PICTURE[] = {
+    {CTRL, 'E', ID_FILE_EXPORT_PICTURE},
+};
+
+constexpr ACCEL VIEW_KEYS[] = {
+    {CTRL_SHIFT, VK_ADD, ID_DISPLAY_MAGNIFY}, {CTRL, VK_DIVIDE, ID_DISPLAY_ACTUAL_SIZE},
+    {CTRL, 'G', ID_DISPLAY_GOTO_CELL},        {PLAIN, VK_F5, ID_FILE_RELOAD},
+    {PLAIN, VK_HOME, ID_VIEW_SCROLL_START},   {PLAIN, VK_END, ID_VIEW_SCROLL_END},
+};
+
 // The jumps between the changes of a comparison.
 constexpr ACCEL COMPARE[] = {
     {PLAIN, VK_F8, ID_VIEW_NEXT_CHANGE},
@@ -44,6 +55,10 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return MAIN_FRAME;
     if (id == IDR_CELL_PANEL)
         return CELL_PANEL;
+    if (id == IDR_EXPORT_PICTURE)
+        return EXPORT_PICTURE;
+    if (id == IDR_VIEW_KEYS)
+        return VIEW_KEYS;
     if (id == IDR_COMPARE)
         return COMPARE;
     return {};

@@ -19,6 +19,8 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
+    Item("Export &Picture...\tCtrl+E", ID_FILE_EXPORT_PICTURE),
+    Item("Re&load\tF5", ID_FILE_RELOAD),
     Item("Co&mpare with...", ID_FILE_COMPARE),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
@@ -42,6 +44,8 @@ constexpr MenuItem LAYERS_ITEMS[] = {
 constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("Zoom &in\tNum+", ID_DISPLAY_ZOOMIN),
     Item("Zoom &out\tNum-", ID_DISPLAY_ZOOMOUT),
+    Item("&Magnify\tCtrl+Shift+Num+", ID_DISPLAY_MAGNIFY),
+    Item("&Actual size\tCtrl+Num/", ID_DISPLAY_ACTUAL_SIZE),
     SEPARATOR,
     Item("&Enhanced view", ID_DISPLAY_ENHANCED),
     SEPARATOR,
@@ -50,6 +54,8 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
     Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
+    Item("&Histogram", ID_VIEW_HISTOGRAM),
+    Item("&Go to cell...\tCtrl+G", ID_DISPLAY_GOTO_CELL),
     SEPARATOR,
     Item("Ne&xt change\tF8", ID_VIEW_NEXT_CHANGE),
     Item("Pre&vious change\tShift+F8", ID_VIEW_PREVIOUS_CHANGE),

@@ -3,6 +3,7 @@
 // recorded message boxes.
 #include "app/MainFrame.h"
 #include "app/VelmoraApp.h"
+#include "app/ViewerCommandLine.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -19,11 +20,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -176,6 +180,36 @@ TEST_F(App, KeypadMinusZoomsOutTo12Percent)
     EXPECT_TRUE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
 }
 
+TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    const QStatusBar* bar = Window()->statusBar();
+    const QFontMetrics metrics(bar->font());
+    const int nPaneWidth = metrics.horizontalAdvance(" 100 % ");
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::KeypadModifier);
+    for (const char* text : {" 200 % ", " 400 % ", " 800 % ", "1600 %"})
+    {
+        QTest::keyClick(Window(), Qt::Key_Plus,
+                        Qt::KeypadModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        Repaint();
+        EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), text);
+        EXPECT_LE(metrics.horizontalAdvance(text), nPaneWidth) << text;
+    }
+    EXPECT_EQ(View()->m_nMagnify, 16);
+    EXPECT_FALSE(Item(ID_DISPLAY_MAGNIFY)->isEnabled());
+    EXPECT_FALSE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
+
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::KeypadModifier | Qt::ControlModifier);
+    Repaint();
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 100 % ");
+    // The main keyboard's plus and slash do nothing.
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nMagnify, 1);
+    EXPECT_EQ(View()->m_nZoom, 1);
+}
+
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
 {
     ASSERT_TRUE(Start({MakeRegion("region.dat")}));
@@ -291,24 +325,25 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - link.dat");
 }
 
-TEST_F(App, DoubleDashEndsTheFlagsOfTheCommandLine)
+TEST_F(App, DoubleDashEndsTheOptionsOfTheCommandLine)
 {
     const CWorkingDirectory cwd(m_dir.Path());
     struct Case
     {
-        std::vector<std::string> arguments;
+        std::vector<const char*> argv;
         std::string opened;
     };
     const Case cases[] = {
-        {{"--", "-odd.dat"}, "-odd.dat"},
-        {{"--", "--help"}, "--help"},
-        {{"region.dat", "--"}, "region.dat"},
-        {{"-odd.dat", "--", "region.dat"}, "region.dat"},
+        {{"geoview", "--", "-odd.dat"}, "-odd.dat"},
+        {{"geoview", "--", "--help"}, "--help"},
+        {{"geoview", "region.dat", "--"}, "region.dat"},
     };
     for (const Case& c : cases)
     {
         const std::string path = MakeRegion(c.opened);
-        ASSERT_TRUE(Start(c.arguments)) << c.opened;
+        const CViewerCommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
+        ASSERT_EQ(line.GetAction(), CViewerCommandLine::Action::Run) << c.opened;
+        ASSERT_TRUE(Start(line.GetFileNames())) << c.opened;
         EXPECT_EQ(Doc()->GetPathName(), path);
         Stop();
     }
@@ -342,7 +377,7 @@ TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
     EXPECT_EQ(QCoreApplication::organizationName(), "Harrowen");
     EXPECT_EQ(QCoreApplication::applicationName(), "Kaldris ][ GeoData viewer");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "0.8");
-    EXPECT_EQ(QGuiApplication::desktopFileName(), "geoview");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.harrowen.geoview");
     EXPECT_EQ(QSettings().fileName(),
               QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
 }
@@ -405,29 +440,84 @@ struct Finished
     std::string err;
 };
 
-Finished RunViewer(const QStringList& arguments)
+// The program with no display to reach: no DISPLAY, no Wayland, no platform chosen.
+Finished RunViewerWithoutDisplay(const QStringList& arguments)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(GEOVIEW_PROGRAM, arguments);
     process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
 }
 
-TEST(Program, AnswersHelpAndVersionOnStandardOutput)
+TEST(Program, AnswersHelpVersionAndUsageErrorsWithoutADisplay)
 {
-    const Finished help = RunViewer({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: geoview [FILE.dat]\n", 0), 0u) << help.out;
+    const struct
+    {
+        QStringList arguments;
+        int nStatus;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: geoview [FILE.dat]\n", ""},
+        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat]\n", ""},
+        {{"--version"}, 0, "geoview 0.8\n", ""},
+        {{"--bogus"}, 2, "", "geoview: unrecognized option '--bogus'\n"},
+        {{"-platform", "offscreen", "--frobnicate"},
+         2,
+         "",
+         "geoview: unrecognized option '--frobnicate'\n"},
+        {{"-platform=offscreen"}, 2, "", "geoview: unrecognized option '-platform=offscreen'\n"},
+        {{"a.dat", "b.dat"}, 2, "", "geoview: more than one file given\n"},
+        {{"a.dat", "--", "b.dat"}, 2, "", "geoview: more than one file given\n"},
+        {{"-style"}, 2, "", "geoview: option '-style' requires an argument\n"},
+        {{"-style", "--", "a.dat"}, 2, "", "geoview: option '-style' requires an argument\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const Finished finished = RunViewerWithoutDisplay(c.arguments);
+        EXPECT_EQ(finished.exitCode, c.nStatus) << what << ": " << finished.err;
+        EXPECT_EQ(finished.out.rfind(c.out, 0), 0u) << what << ": " << finished.out;
+        EXPECT_EQ(finished.out.empty(), *c.out == '\0') << what;
+        EXPECT_EQ(finished.err.rfind(c.err, 0), 0u) << what << ": " << finished.err;
+        if (c.nStatus == 2)
+        {
+            EXPECT_NE(finished.err.find("Try 'geoview --help'"), std::string::npos) << what;
+        }
+    }
+}
 
-    const Finished version = RunViewer({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "geoview 0.8\n");
-
-    const Finished unknown = RunViewer({"-platform", "offscreen", "--frobnicate"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos);
-    EXPECT_TRUE(unknown.out.empty());
+// What the viewer runs with: Qt's options and their values left to Qt, the file after "--"
+// whatever it looks like.
+TEST(ViewerCommandLine, LeavesTheToolkitItsOptionsAndTakesTheFileAfterTheEnd)
+{
+    const struct
+    {
+        std::vector<const char*> argv;
+        int nToolkitArgc;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"geoview"}, 1, {}},
+        {{"geoview", "a.dat"}, 2, {"a.dat"}},
+        {{"geoview", "-platform", "xcb", "-style=fusion", "--reverse", "a.dat"}, 6, {"a.dat"}},
+        {{"geoview", "-display", ":1", "--", "--help"}, 3, {"--help"}},
+        {{"geoview", "--", "-x.dat"}, 1, {"-x.dat"}},
+        {{"geoview", "-style", "fusion", "--", "--"}, 3, {"--"}},
+        {{"geoview", "-"}, 2, {"-"}},
+    };
+    for (const auto& c : cases)
+    {
+        const CViewerCommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.GetAction(), CViewerCommandLine::Action::Run) << line.GetError();
+        EXPECT_EQ(line.GetToolkitArgc(), c.nToolkitArgc) << c.argv.size();
+        EXPECT_EQ(line.GetFileNames(), c.files) << c.argv.size();
+    }
 }
 
 // An X server of the test's own, Xvfb on a display that it picks itself, with xdotool to find

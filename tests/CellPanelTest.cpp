@@ -201,6 +201,7 @@ TEST_F(CellPanel, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ShowDock();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
     QTest::keyClick(Window(), Qt::Key_C, Qt::ControlModifier);
@@ -217,7 +218,7 @@ TEST_F(CellPanel, APinEndsBeyondThePictureAndWithANewDocument)
 {
     const std::string path = MakeRegion();
     ASSERT_TRUE(Start({path}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    ShowDock();
     // 12 %: the picture is 256 pixels wide.
     Item(ID_DISPLAY_ZOOMOUT)->trigger();
     Item(ID_DISPLAY_ZOOMOUT)->trigger();

@@ -536,6 +536,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 
     const std::vector<std::string> expected = {"&Open...\tCtrl+O",
                                                "Export layer &Raw...",
+                                               "Export &Picture...\tCtrl+E",
+                                               "Re&load\tF5",
                                                "Co&mpare with...",
                                                "-",
                                                "&1 " + shortened + "second.dat",
@@ -612,8 +614,8 @@ TEST(CommandLine, NoArgumentIsANewDocumentAndTheFirstNameIsOpened)
         {{}, CCommandLineInfo::FileNew, ""},
         {{"region.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("region.dat")},
         {{"/geo/a.dat", "/geo/b.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x", "/geo/a.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x"}, CCommandLineInfo::FileNew, ""},
+        // The program's command line has taken the options out: what is left names files.
+        {{"-x.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("-x.dat")},
     };
     for (const Case& c : cases)
     {

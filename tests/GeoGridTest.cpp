@@ -926,6 +926,29 @@ TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
     }
 }
 
+// A load that breaks off early zeros only as far as the loads before it wrote, counts included:
+// here the counts were last filled by a whole file, two loads back, and the grid only since by a
+// file that broke off further on.
+TEST(GeoGridLoad, AnEarlyBreakLeavesNothingOfAnyEarlierLoad)
+{
+    CGeoFileBuilder lateCut = AllComplexFile();
+    lateCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(40, 9) + 2);
+    CGeoFileBuilder earlyCut = AllComplexFile();
+    earlyCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(0, 3) + 2 + 7);
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto counts = std::make_unique<CValueCounts>();
+    LoadCountsEitherWay(CountedFile().Bytes(), *grid, *counts);
+    LoadEitherWay(lateCut.Bytes(), *grid);
+    LoadCountsEitherWay(earlyCut.Bytes(), *grid, *counts);
+
+    const auto expected = std::make_unique<CGeoGrid>();
+    LoadEitherWay(earlyCut.Bytes(), *expected);
+    EXPECT_TRUE(SameContent(*grid, *expected));
+    // Three whole blocks and the three cells of the fourth that the seven bytes hold.
+    EXPECT_TRUE(AllCountsMatch(*counts, [](int x, int y)
+                               { return x < 8 && (y < 24 || (y < 27 && x == 0)) ? 1 : 0; }));
+}
+
 // A file of multi-layer blocks of one to four values a cell.
 CGeoFileBuilder AllMultiLayerFile()
 {
@@ -941,6 +964,48 @@ CGeoFileBuilder AllMultiLayerFile()
                                   });
         });
     return builder;
+}
+
+struct StripEdgeFile
+{
+    std::vector<BYTE> bytes;
+    // Where the first block of the second strip starts.
+    std::size_t edge;
+};
+
+// Flat blocks, but for the last blocks of the first strip and the first of the next: complex,
+// multi-layer of up to eight values a cell, and multi-layer with a cell of more, in turn.
+StripEdgeFile MakeStripEdgeFile()
+{
+    constexpr int EDGE_BX = CGeoGridStripSink::STRIP_BLOCKS;
+    CGeoFileBuilder builder(3, 4);
+    std::size_t edge = HEADER + FLAT_RECORD * CGeoFileBuilder::RecordOf(EDGE_BX, 0);
+    const auto setKind = [&](int bx, int by, int kind)
+    {
+        const auto values = [=](int dx, int dy)
+        {
+            const int n = kind == 2 ? (dx + dy) % 4 : (dx == 3 && dy == 5 ? 11 : 1);
+            return std::vector<WORD>(n, static_cast<WORD>(100 * bx + 10 * dx + dy));
+        };
+        if (kind == 1)
+            builder.SetComplex(bx, by,
+                               [=](int dx, int dy) { return ComplexHeight(bx, by, dx, dy); });
+        else
+            builder.SetMultiLayer(bx, by, 0x0041 + kind, values);
+        if (bx < EDGE_BX)
+        {
+            std::size_t bytes = 2;
+            for (int dx = 0; dx < 8; ++dx)
+                for (int dy = 0; dy < 8; ++dy)
+                    bytes += kind == 1 ? 2 : 2 + 2 * values(dx, dy).size();
+            edge += bytes - FLAT_RECORD;
+        }
+    };
+    for (int by = 253; by < 256; ++by)
+        setKind(EDGE_BX - 1, by, by % 3 + 1);
+    for (int by = 0; by < 3; ++by)
+        setKind(EDGE_BX, by, by + 1);
+    return {builder.Bytes(), edge};
 }
 
 // The load, the same file read word by word as the format describes, and where each breaks off:
@@ -1008,6 +1073,13 @@ TEST(GeoGridLoad, EveryLoadEqualsTheWordByWordReading)
     addCuts("multi-layer", multiLayer, {5000, 5001, 5003, multiLayer.size() / 2});
     addCuts("terrain", terrain,
             {terrain.size() / 3, terrain.size() / 3 + 1, terrain.size() / 2 + 7});
+    // Every kind of block on both sides of the first strip's edge, cut at every byte from the
+    // last blocks of the strip into the first blocks of the next.
+    const StripEdgeFile edge = MakeStripEdgeFile();
+    ASSERT_EQ(edge.bytes[edge.edge], 0x40) << "the second strip starts with a complex block";
+    for (std::size_t size = edge.edge - 300; size < edge.edge + 600; ++size)
+        addCuts("strip edge", edge.bytes, {size});
+    files.push_back({"strip edge", edge.bytes});
 
     const auto grid = std::make_unique<CGeoGrid>();
     const auto counts = std::make_unique<CValueCounts>();

@@ -6,6 +6,7 @@
 #include "geodata/ValueCounts.h"
 #include "imaging/ChangePicture.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
@@ -304,7 +305,7 @@ TEST(ChangePicture, ShowsTheChangedCellsOverTheDimmedGrey)
 
     // Unchanged pixels are the first version's grey, halved into the dimmed ramp.
     CDibImage grey;
-    ASSERT_TRUE(BuildLayerPicture(grey, *a.grid, 0, 1, false));
+    ASSERT_TRUE(BuildLayerPicture(grey, HeightSource::Of(*a.grid, 0), 1, false));
     for (const auto& [c, r] : {std::pair{0, 0}, {4, 5}, {1000, 1000}, {2047, 2047}})
         EXPECT_EQ(PixelAt(picture, c, r), PixelAt(grey, c, r) >> 1) << c << "," << r;
     RGBQUAD entries[2];

@@ -112,6 +112,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
                                      "Export layer &Raw... 32789",
+                                     "Export &Picture...\tCtrl+E 32850",
+                                     "Re&load\tF5 32834",
                                      "Co&mpare with... 32820",
                                      "-",
                                      "Recent files 57616 greyed",
@@ -132,6 +134,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[2]), (std::vector<std::string>{
                                      "Zoom &in\tNum+ 32782",
                                      "Zoom &out\tNum- 32783",
+                                     "&Magnify\tCtrl+Shift+Num+ 32830",
+                                     "&Actual size\tCtrl+Num/ 32831",
                                      "-",
                                      "&Enhanced view 32772",
                                      "-",
@@ -140,6 +144,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "-",
                                      "&Status bar 59393",
                                      "Ce&ll inspector 32792",
+                                     "&Histogram 32833",
+                                     "&Go to cell...\tCtrl+G 32832",
                                      "-",
                                      "Ne&xt change\tF8 32821",
                                      "Pre&vious change\tShift+F8 32822",
@@ -167,6 +173,19 @@ TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
         EXPECT_EQ(table[i].key, expected[i].key) << i;
         EXPECT_EQ(table[i].cmd, expected[i].cmd) << i;
     }
+}
+
+// The picture export's key lives in a table of its own and takes no key of the main frame's.
+TEST(Accelerators, ExportPictureIsCtrlEAloneAndCollidesWithNoOtherKey)
+{
+    const std::span<const ACCEL> table = LoadResourceAccelerators(IDR_EXPORT_PICTURE);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL);
+    EXPECT_EQ(table[0].key, 'E');
+    EXPECT_EQ(table[0].cmd, 32850u);
+    for (const UINT id : {UINT(IDR_MAINFRAME), UINT(IDR_CELL_PANEL)})
+        for (const ACCEL& other : LoadResourceAccelerators(id))
+            EXPECT_FALSE(other.fVirt == table[0].fVirt && other.key == table[0].key) << id;
 }
 
 TEST(ProgressDialog, TemplateHasTheLineAboveTheBar)

@@ -68,7 +68,7 @@ protected:
 
     BYTE PixelOfCell(int x, int y) const
     {
-        const CDibImage& image = View()->m_image;
+        const CDibImage& image = View()->m_picture.GetIndexed();
         const int zoom = View()->m_nZoom;
         return image.GetBits()[(y / zoom) * image.GetPitch() + x / zoom];
     }
@@ -88,7 +88,7 @@ protected:
     {
         const int zoom = View()->m_nZoom;
         const CSize client = View()->m_sizeClient;
-        const int width = View()->m_image.GetWidth();
+        const int width = View()->m_picture.GetWidth();
         const auto centred = [&](int b, int size)
         { return std::clamp((b * BLOCK + BLOCK / 2) / zoom - size / 2, 0, width - size + 1); };
         return {centred(block.first, client.cx), centred(block.second, client.cy)};

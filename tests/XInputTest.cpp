@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,18 +114,35 @@ protected:
         m_bMarkerCorner = !m_bMarkerCorner;
         const QPoint client = m_bMarkerCorner ? QPoint(6, 6) : QPoint(8, 8);
         m_input.MoveTo(Global(client));
-        const std::string expected =
-            " " + std::to_string(client.x() * 2) + ",  " + std::to_string(client.y() * 2) + " ";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CellPanes()[0] == expected; }));
+        // The server delivers the move after what was sent before it, at the zoom that made.
+        const auto reported = [&]
+        {
+            const CPoint scroll = View()->GetScrollOffset();
+            const int nZoom = View()->m_nZoom;
+            return CellPanes()[0] == " " + std::to_string((client.x() + scroll.x) * nZoom) + ",  " +
+                                         std::to_string((client.y() + scroll.y) * nZoom) + " ";
+        };
+        ASSERT_TRUE(QTest::qWaitFor(reported));
     }
 
+    // A marker sent while the server hands the focus back from a closing menu reaches no window
+    // of ours; it goes again until one arrives.
     void Settle()
     {
         const int nBefore = m_log.m_nMarkers;
-        m_input.Key(XK_F12);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.m_nMarkers > nBefore; }));
+        const auto arrived = [&] { return m_log.m_nMarkers > nBefore; };
+        bool bArrived = false;
+        for (int attempt = 0; attempt < MARKER_ATTEMPTS && !bArrived; ++attempt)
+        {
+            m_input.Key(XK_F12);
+            bArrived = QTest::qWaitFor(arrived, MARKER_WAIT_MS);
+        }
+        ASSERT_TRUE(bArrived);
         Repaint();
     }
+
+    static constexpr int MARKER_ATTEMPTS = 5;
+    static constexpr int MARKER_WAIT_MS = 1000;
 
     // The state each key case starts from: the block-kind map at 50 %, no dialog asked for.
     void Reset()
@@ -223,7 +241,8 @@ TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
         Type({c.stroke});
         EXPECT_EQ(Doc()->m_nLayer, c.nLayer) << c.what;
         EXPECT_EQ(View()->m_nZoom, c.nZoom) << c.what;
-        EXPECT_EQ(View()->m_image.GetWidth(), 2048 / c.nZoom) << c.what << ": the picture";
+        EXPECT_EQ(View()->m_picture.m_image.GetWidth(), 2048 / c.nZoom)
+            << c.what << ": the picture";
         EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " " + std::to_string(100 / c.nZoom) + " % ") << c.what;
         const UINT nChecked = c.nLayer == MAP ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
         EXPECT_EQ(CheckedLayerItems(), std::vector<UINT>{nChecked}) << c.what;
@@ -275,6 +294,34 @@ TEST_F(XInput, MenusByTheirMnemonics)
     EXPECT_FALSE(m_dialogs.m_shown[1].bOpen) << "the export's Save dialog";
     Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
     EXPECT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
+}
+
+// While a menu is open no accelerator runs: the keys are the menu's. A keypad digit types its
+// digit, which picks the recent file of that number, and a digit without an item does nothing.
+TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
+{
+    const std::string region = Doc()->GetPathName();
+    m_dialogs.m_answers.push_back(Write("other.dat", CGeoFileBuilder()));
+    Type({{XK_o, {XK_Control_L}}});
+    ASSERT_NE(Doc()->GetPathName(), region) << "the recent files: &1 other.dat, &2 region.dat";
+    Reset();
+
+    const KeyStroke strokes[] = {
+        {XK_KP_Add, {}},        {XK_KP_Subtract, {}}, {XK_KP_Add, {XK_Control_L}},
+        {XK_o, {XK_Control_L}}, {XK_KP_0, {}},        {XK_KP_7, {}},
+    };
+    for (const KeyStroke& stroke : strokes)
+    {
+        Type({{XK_f, {XK_Alt_L}}, stroke});
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << stroke.key << ": still open";
+        EXPECT_EQ(Doc()->m_nLayer, MAP) << stroke.key;
+        EXPECT_EQ(View()->m_nZoom, 2) << stroke.key;
+        EXPECT_TRUE(m_dialogs.m_shown.empty()) << stroke.key;
+        Type({{XK_Escape, {}}, {XK_Escape, {}}});
+    }
+    Type({{XK_f, {XK_Alt_L}}, {XK_KP_2, {}}});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Doc()->GetPathName(), region) << "Num 2 picked the second recent file";
 }
 
 // The relief items by their mnemonics and by a click, as their check marks show; the status bar
@@ -493,6 +540,28 @@ TEST_F(XInput, AboutClosesAtAKeyALeftClickOrAClickOnTheMainWindowOnly)
     }
 }
 
+// The table's keys reach the frame while About has the focus, and About does not see them; any
+// other key closes it, the Ctrl of Ctrl+O too, whose O then reaches the frame.
+TEST_F(XInput, AboutPassesTheTablesKeysToTheFrame)
+{
+    Reset();
+    Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
+    const QPointer<QAbstractScrollArea> about(AboutWindow());
+    ASSERT_TRUE(Activate(about));
+    m_input.Key(XK_KP_Add);
+    m_input.Key(XK_KP_3);
+    SettlePointer();
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(Doc()->m_nLayer, 3);
+    EXPECT_TRUE(about && about->isVisible()) << "About saw no key";
+
+    m_input.Key(XK_o, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_dialogs.m_shown.size() == 1; }))
+        << "Ctrl+O opened the dialog";
+}
+
 TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
 {
     CGeoFileBuilder bad;
@@ -527,6 +596,45 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     EXPECT_EQ(text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
+}
+
+// File > Export layer Raw over the open file, here named by a hard link of it, is refused in the
+// export's own box, and the file stays as it was.
+TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
+{
+    const std::filesystem::path region = Doc()->GetPathName();
+    const std::filesystem::path link = region.parent_path() / "same.raw";
+    std::filesystem::create_hard_link(region, link);
+    const auto size = std::filesystem::file_size(region);
+    m_dialogs.m_answers.push_back(link.string());
+    CQtMessageBox real(theApp.m_pszAppName);
+    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+
+    std::string text;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !text.empty() || !box->isVisible())
+                             return;
+                         text = box->text().toStdString();
+                         Activate(box);
+                         m_input.Key(XK_Return);
+                     });
+    watch.start(20);
+    m_input.Key(XK_f, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    const bool bClosed = QTest::qWaitFor(
+        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
+    watch.stop();
+    AfxSetMessageBoxHost(recording);
+
+    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(text, "Can't create file");
+    EXPECT_EQ(std::filesystem::file_size(region), size);
+    EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
 }
 
 } // namespace

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "imaging/Hillshade.h"
+
+// How a picture of heights is shown: the zoom divisor, the enhanced view, and the two modes of a
+// height layer, relief shading and colour relief, alone or together (the block-kind map shows in
+// grey whatever they say).
+struct PictureModes
+{
+    // 1, 2, 4 or 8.
+    int zoom = 1;
+    bool enhanced = false;
+    bool shading = false;
+    bool colourRelief = false;
+    HillshadeLight light;
+};
