@@ -19,8 +19,8 @@ public:
     explicit CCellPanel(QWidget* pParent = nullptr);
 
     // The cell of record, or dashes without one; bPinned marks a cell held by a click. measure,
-    // from the pinned cell to the one under the pointer, fills the measure's fields. compared is
-    // the same cell of the version that the open file is compared with.
+    // from the pinned cell to the one under the pointer, fills the measure's fields; compared
+    // is the same cell of the version that the open file is compared with.
     void ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned,
                   const std::optional<CellMeasure>& measure = std::nullopt,
                   const std::optional<CellRecord>& compared = std::nullopt);

@@ -68,7 +68,7 @@ protected:
 
     BYTE PixelOfCell(int x, int y) const
     {
-        const CDibImage& image = View()->m_picture.GetIndexed();
+        const CDibImage& image = View()->m_picture.m_image;
         const int zoom = View()->m_nZoom;
         return image.GetBits()[(y / zoom) * image.GetPitch() + x / zoom];
     }
@@ -88,7 +88,7 @@ protected:
     {
         const int zoom = View()->m_nZoom;
         const CSize client = View()->m_sizeClient;
-        const int width = View()->m_picture.GetWidth();
+        const int width = View()->m_picture.m_image.GetWidth();
         const auto centred = [&](int b, int size)
         { return std::clamp((b * BLOCK + BLOCK / 2) / zoom - size / 2, 0, width - size + 1); };
         return {centred(block.first, client.cx), centred(block.second, client.cy)};
@@ -189,6 +189,30 @@ TEST_F(XCompare, ShowsTheChangeStepsThroughItAndEnds)
     m_input.Key(XK_o, {XK_Control_L});
     ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->GetPathName() == m_compared; }));
     EXPECT_EQ(Doc()->m_compared, nullptr);
+}
+
+// Magnified to 400 % (Num+ to 100 %, then Ctrl+Shift+Num+ twice), F8 still puts the changed
+// block's centre in the middle of the view.
+TEST_F(XCompare, F8CentresTheBlockWhenMagnified)
+{
+    m_dialogs.m_answers.push_back(m_compared);
+    ChooseCompare();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_compared != nullptr; }));
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    for (int step = 0; step < 2; ++step)
+        m_input.Key(XK_KP_Add, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 4; }));
+    m_input.Key(XK_F8);
+    const CPoint centre{CHANGED[1].first * BLOCK + BLOCK / 2,
+                        CHANGED[1].second * BLOCK + BLOCK / 2};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const CPoint cell = View()->GetCentreCell();
+            return cell.x == centre.x && cell.y == centre.y;
+        }))
+        << View()->GetCentreCell().x << ", " << View()->GetCentreCell().y;
 }
 
 TEST_F(XCompare, AFileThatDoesNotReadIsToldAndStartsNoComparison)
