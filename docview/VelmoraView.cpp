@@ -821,18 +821,14 @@ void CVelmoraView::StepToChange(bool bForward)
     const CPoint scroll = GetScrollOffset();
     const bool bStayed =
         m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
-    const CPoint from =
-        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const CPoint from = bStayed ? m_changeStep->block : BlockAt(GetCentreCell());
     const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
     if (!block)
         return;
     const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
-    SetBarPosition(SB_HORZ,
-                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
-    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
-                                m_sizeClient.cy / 2);
+    CentreOnCell({block->first * CGeoGrid::BLOCK_SIZE + nCentre,
+                  block->second * CGeoGrid::BLOCK_SIZE + nCentre});
     m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
-    Invalidate(FALSE);
 }
 
 CPoint CVelmoraView::BlockAt(CPoint cell)
