@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <optional>
+#include <string>
 
 class CCellPanel;
 
@@ -42,6 +43,12 @@ public:
     void OnUpdateEditCopyCell(CCmdUI* pCmdUI);
     void OnEditCopyCell();
 
+    // World › North, South, West, East: the region beside the open one, opened as Open does,
+    // with the layer, zoom and modes kept and the view at the border just crossed; enabled while
+    // the open region's folder holds that neighbour.
+    void OnUpdateWorldStep(CCmdUI* pCmdUI);
+    void OnWorldStep(UINT nID);
+
     QDockWidget* GetCellDock() const { return m_pCellDock; }
 
 protected:
@@ -58,6 +65,8 @@ private:
     void SetCellDockVisible(bool bVisible);
     void RefreshCellPanel();
     std::optional<CellRecord> PinnedCellRecord() const;
+    // The file of the open region's neighbour in the direction of a step, if its folder has it.
+    std::optional<std::string> NeighbourPath(UINT nID) const;
 
     // Gone with the window, which may go before the frame.
     QPointer<QDockWidget> m_pCellDock;

@@ -30,7 +30,7 @@ bool CRegionTile::IsZoom(int zoom)
     return zoom >= 1 && zoom <= MAX_ZOOM && (zoom & (zoom - 1)) == 0;
 }
 
-CRegionTile::CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom)
+CRegionTile::CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom, bool keepHeights)
     : m_size(GRID / zoom)
 {
     if (!IsZoom(zoom))
@@ -57,6 +57,17 @@ CRegionTile::CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom
     }
     if (style.hillshade)
         KeepEdges(grid.m_height[style.layer]);
+    if (keepHeights && style.layer >= 0)
+        KeepHeights(grid.m_height[style.layer], zoom);
+}
+
+void CRegionTile::KeepHeights(const short* heights, int zoom)
+{
+    m_heights.resize(m_pixels.size());
+    short* out = m_heights.data();
+    for (int r = 0; r < m_size; ++r)
+        for (int c = 0; c < m_size; ++c)
+            *out++ = heights[static_cast<std::ptrdiff_t>(r) * zoom * GRID + c * zoom];
 }
 
 void CRegionTile::KeepEdges(const short* heights)

@@ -26,10 +26,11 @@ public:
 
     static bool IsZoom(int zoom);
 
-    // The tile of a loaded grid that has the style's layer (or any layer, for the block kinds).
+    // The tile of a loaded grid that has the style's layer (or any layer, for the block kinds),
+    // with the heights of the cells it shows when keepHeights is set and it shows a layer.
     // Raises std::bad_alloc when there is no memory for it, std::invalid_argument for another
     // zoom.
-    CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom);
+    CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom, bool keepHeights = false);
 
     int GetSize() const { return m_size; }
     // Top row first, GetSize() pixels a row.
@@ -37,14 +38,22 @@ public:
     bool HasEdges() const { return !m_rows.empty(); }
     // The height of a cell on one of the edge lines: its row or its column is 0, 1, 2046 or 2047.
     short EdgeHeight(int x, int y) const;
-    // Gives up the pixels once they are in the world's picture; the edges stay.
+    bool HasHeights() const { return !m_heights.empty(); }
+    // The height of the cell that pixel (c, r) shows.
+    short HeightAt(int c, int r) const
+    {
+        return m_heights[static_cast<std::size_t>(r) * m_size + c];
+    }
+    // Gives up the pixels once they are in the world's picture; the edges and heights stay.
     void DropPixels();
 
 private:
     void KeepEdges(const short* heights);
+    void KeepHeights(const short* heights, int zoom);
 
     int m_size;
     std::vector<BYTE> m_pixels;
+    std::vector<short> m_heights;
     // EDGE_LINES rows, then EDGE_LINES columns, of 2048 heights each.
     std::vector<short> m_rows;
     std::vector<short> m_columns;

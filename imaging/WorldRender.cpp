@@ -77,8 +77,8 @@ std::string CWorldRender::ReadRegion(std::unique_ptr<CGeoGrid>& grid,
         const int count = grid->GetLayerCount();
         if (count == 0 || layer >= count)
             return MissingSelection(count);
-        m_picture.Place(region.place,
-                        CRegionTile(*grid, m_picture.GetStyle(), m_picture.GetZoom()));
+        m_picture.Place(region.place, CRegionTile(*grid, m_picture.GetStyle(), m_picture.GetZoom(),
+                                                  m_picture.KeepsHeights()));
         return {};
     }
     catch (const CException& e)

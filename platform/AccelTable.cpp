@@ -24,6 +24,14 @@ constexpr KeypadKey KEYPAD_KEYS[] = {
     {VK_NUMPAD9, Qt::Key_9}, {VK_ADD, Qt::Key_Plus},  {VK_SUBTRACT, Qt::Key_Minus},
 };
 
+// The Qt key of each cursor key of the main keyboard.
+constexpr KeypadKey CURSOR_KEYS[] = {
+    {VK_LEFT, Qt::Key_Left},
+    {VK_UP, Qt::Key_Up},
+    {VK_RIGHT, Qt::Key_Right},
+    {VK_DOWN, Qt::Key_Down},
+};
+
 constexpr Qt::KeyboardModifiers STATE_KEYS =
     Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier;
 
@@ -53,6 +61,10 @@ bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
         return false;
     if (const KeypadKey* keypad = FindKeypadKey(accel.key))
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
+    const auto* cursor = std::find_if(std::begin(CURSOR_KEYS), std::end(CURSOR_KEYS),
+                                      [&](const KeypadKey& k) { return k.vk == accel.key; });
+    if (cursor != std::end(CURSOR_KEYS))
+        return nKey == cursor->key;
     return nKey == accel.key;
 }
 

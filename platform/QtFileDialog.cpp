@@ -80,6 +80,8 @@ void CQtFileDialog::Prepare(QFileDialog& dialog, const FileDialogRequest& reques
 
 bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
 {
+    if (request.folder)
+        return GetFolderName(request);
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The dialog itself would add the default extension to every name, even to a file shown in
@@ -121,6 +123,17 @@ bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
                                     return QDir::toNativeSeparators(chosen) +
                                            "\nPath does not exist.\nCheck the path and try again.";
                                 });
+    if (path.isEmpty())
+        return false;
+    request.fileName = QFile::encodeName(path).toStdString();
+    return true;
+}
+
+bool CQtFileDialog::GetFolderName(FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), QString::fromUtf8(request.title.c_str()),
+        QFile::decodeName(request.fileName.c_str()));
     if (path.isEmpty())
         return false;
     request.fileName = QFile::encodeName(path).toStdString();

@@ -18,5 +18,7 @@ public:
     bool GetSaveFileName(FileDialogRequest& request) override;
 
 private:
+    // The Open dialog of a folder.
+    static bool GetFolderName(FileDialogRequest& request);
     static void Prepare(QFileDialog& dialog, const FileDialogRequest& request);
 };

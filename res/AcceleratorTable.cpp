@@ -24,7 +24,16 @@ constexpr ACCEL MAIN_FRAME[] = {
     {PLAIN, VK_NUMPAD7, ID_LAYER_7},
 };
 
+constexpr BYTE ALT = FVIRTKEY | FNOINVERT | FALT;
+constexpr BYTE CTRL_SHIFT = FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT;
+
 // Keys of our own, kept apart from the main frame's original table.
+constexpr ACCEL WORLD[] = {
+    {CTRL_SHIFT, 'O', ID_FILE_OPEN_WORLD}, {ALT, VK_UP, ID_WORLD_NORTH},
+    {ALT, VK_DOWN, ID_WORLD_SOUTH},        {ALT, VK_LEFT, ID_WORLD_WEST},
+    {ALT, VK_RIGHT, ID_WORLD_EAST},
+};
+
 constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
@@ -37,5 +46,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return MAIN_FRAME;
     if (id == IDR_CELL_PANEL)
         return CELL_PANEL;
+    if (id == IDR_WORLD)
+        return WORLD;
     return {};
 }

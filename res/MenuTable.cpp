@@ -18,6 +18,7 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+    Item("Open &World...\tCtrl+Shift+O", ID_FILE_OPEN_WORLD),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
@@ -51,15 +52,20 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
 };
 
+constexpr MenuItem WORLD_ITEMS[] = {
+    Item("&North\tAlt+Up", ID_WORLD_NORTH),
+    Item("&South\tAlt+Down", ID_WORLD_SOUTH),
+    Item("&West\tAlt+Left", ID_WORLD_WEST),
+    Item("&East\tAlt+Right", ID_WORLD_EAST),
+};
+
 constexpr MenuItem HELP_ITEMS[] = {
     Item("&About...", ID_APP_ABOUT),
 };
 
 constexpr MenuPopup MAIN_MENU[] = {
-    {"&File", FILE_ITEMS},
-    {"&Layers", LAYERS_ITEMS},
-    {"&Display", DISPLAY_ITEMS},
-    {"&Help", HELP_ITEMS},
+    {"&File", FILE_ITEMS},   {"&Layers", LAYERS_ITEMS}, {"&Display", DISPLAY_ITEMS},
+    {"&World", WORLD_ITEMS}, {"&Help", HELP_ITEMS},
 };
 
 } // namespace

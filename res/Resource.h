@@ -17,6 +17,8 @@ enum : UINT
     IDB_ABOUT = 132,
     // The cell inspector's keys, beside the main frame's table.
     IDR_CELL_PANEL = 133,
+    // The world's keys, beside the main frame's table.
+    IDR_WORLD = 134,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -47,4 +49,11 @@ enum : UINT
     ID_DISPLAY_COLOUR_RELIEF = 32791,
     ID_VIEW_CELL_PANEL = 32792,
     ID_EDIT_COPY_CELL = 32793,
+    // The world: a folder of regions in a window of its own, and steps to a region's neighbours.
+    ID_FILE_OPEN_WORLD = 32800,
+    ID_WORLD_NORTH = 32801,
+    ID_WORLD_SOUTH = 32802,
+    ID_WORLD_WEST = 32803,
+    ID_WORLD_EAST = 32804,
+    IDS_WORLD_EMPTY = 32805,
 };

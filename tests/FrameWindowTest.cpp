@@ -512,7 +512,7 @@ TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
 TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 {
     QMenu* file = Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "Recent files");
+    EXPECT_EQ(ItemTexts(file)[4], "Recent files");
     EXPECT_FALSE(FindItem(file, ID_FILE_MRU_FILE1)->isEnabled());
 
     // Names this long show as their first folder, an ellipsis and the file's name.
@@ -524,6 +524,7 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_NE(m_app->OpenDocumentFile(second.c_str()), nullptr);
 
     const std::vector<std::string> expected = {"&Open...\tCtrl+O",
+                                               "Open &World...\tCtrl+Shift+O",
                                                "Export layer &Raw...",
                                                "-",
                                                "&1 " + shortened + "second.dat",
@@ -553,8 +554,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, second + " was not found.");
     Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "&1 " + shortened + "first.dat");
-    EXPECT_EQ(ItemTexts(file)[4], "-");
+    EXPECT_EQ(ItemTexts(file)[4], "&1 " + shortened + "first.dat");
+    EXPECT_EQ(ItemTexts(file)[5], "-");
 }
 
 TEST_F(FrameWindow, DroppedFilesOpenInTurn)
