@@ -42,9 +42,8 @@ void CWorldCanvas::paintEvent(QPaintEvent* event)
             continue;
         painter.drawRect(label.rect.adjusted(0, 0, -1, -1));
         const QRect text = label.rect.adjusted(LABEL_MARGIN, LABEL_MARGIN, 0, 0);
-        const QRect box = painter.fontMetrics().boundingRect(label.name).translated(text.topLeft());
-        painter.fillRect(box.adjusted(-1, 0, 1, painter.fontMetrics().descent()),
-                         palette().color(QPalette::Window));
+        const QRect box(text.topLeft(), painter.fontMetrics().size(Qt::TextSingleLine, label.name));
+        painter.fillRect(box.adjusted(-2, 0, 2, 0), palette().color(QPalette::Window));
         painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, label.name);
     }
 }

@@ -418,7 +418,7 @@ TEST(Program, AnswersHelpAndVersionOnStandardOutput)
 {
     const Finished help = RunViewer({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: geoview [FILE.dat]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("Usage: geoview [FILE.dat | DIR]\n", 0), 0u) << help.out;
 
     const Finished version = RunViewer({"--version"});
     EXPECT_EQ(version.exitCode, 0);
