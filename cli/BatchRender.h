@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGeoGrid;
@@ -37,11 +38,15 @@ public:
 private:
     void CheckOutputsDiffer() const;
     std::size_t WorkerCount() const;
-    void Work(const RenderJob& render, CProgressBar& progress);
+    // A worker's loop: takes the next input until none is left; nothing escapes it.
+    void Work(const RenderJob& render, CProgressBar& progress) noexcept;
     // Renders one input with the worker's grid, made first if it has none, or reports why it
     // could not.
     void RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
                    std::unique_ptr<CGeoGrid>& grid);
+    // Tells why the input being handled failed.
+    static void ReportFailure(const std::string& input, CProgressBar& progress) noexcept;
+    static void WriteLineUnbuffered(std::string_view name, std::string_view text) noexcept;
 
     std::vector<std::string> m_inputs;
     std::vector<std::string> m_outputs;

@@ -253,9 +253,15 @@ bool DiffWorlds(const CCommandLine& commandLine)
     std::optional<CWorldDiff::PictureRequest> picture;
     if (!commandLine.GetOutputPath().empty())
         picture = CWorldDiff::PictureRequest{commandLine.GetSelection(), commandLine.GetZoom()};
+    if (picture && picture->layer >= CGeoGrid::MAX_LAYERS)
+        throw CToolError::UsageError("bad layer " + std::to_string(picture->layer) +
+                                     " (a region has layers 0 to 7)");
     CWorldDiff world(paths[0], paths[1], picture);
     if (!world.Run())
         throw CToolError::FileError(paths[1], "not every region could be compared");
+    if (picture && world.GetPicture().IsNull())
+        throw CToolError::UsageError("neither " + paths[0] + " nor " + paths[1] +
+                                     " holds a region to draw");
     if (picture)
         WritePicture(world.GetPicture(), commandLine);
     if (commandLine.IsJson())
@@ -283,6 +289,10 @@ int RunDiff(const CCommandLine& commandLine)
     {
         throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.")
             .WithStatus(DIFF_TROUBLE);
+    }
+    catch (const std::exception& e)
+    {
+        throw CToolError::FileError(commandLine.GetInputPath(), e.what()).WithStatus(DIFF_TROUBLE);
     }
 }
 

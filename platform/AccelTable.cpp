@@ -25,12 +25,11 @@ constexpr KeypadKey KEYPAD_KEYS[] = {
     {VK_MULTIPLY, Qt::Key_Asterisk}, {VK_DIVIDE, Qt::Key_Slash},
 };
 
-// Keys whose virtual-key and Qt codes differ, wherever they sit on the keyboard (Home and End
-// also on the keypad with Num Lock off).
+// Keys whose virtual-key and Qt codes differ, outside the keypad: the keypad's Home and End,
+// its 7 and 1 with Num Lock off, stay keys that do nothing.
 constexpr KeypadKey NAMED_KEYS[] = {
     {VK_HOME, Qt::Key_Home},
     {VK_END, Qt::Key_End},
-    {VK_F5, Qt::Key_F5},
 };
 
 constexpr Qt::KeyboardModifiers STATE_KEYS =
@@ -55,7 +54,8 @@ template <std::size_t N> const KeypadKey* FindKey(const KeypadKey (&keys)[N], WO
     return found == std::end(keys) ? nullptr : found;
 }
 
-// Letters and the main keyboard's digits share their virtual-key and Qt codes.
+// Letters and the main keyboard's digits share their virtual-key and Qt codes; the function
+// keys run in the same order in both.
 bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
 {
     if ((modifiers & STATE_KEYS) != StateKeysOf(accel))
@@ -63,7 +63,9 @@ bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
     if (const KeypadKey* keypad = FindKey(KEYPAD_KEYS, accel.key))
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
     if (const KeypadKey* named = FindKey(NAMED_KEYS, accel.key))
-        return nKey == named->key;
+        return nKey == named->key && !modifiers.testFlag(Qt::KeypadModifier);
+    if (accel.key >= VK_F1 && accel.key <= VK_F24)
+        return nKey == Qt::Key_F1 + (accel.key - VK_F1);
     return nKey == accel.key;
 }
 

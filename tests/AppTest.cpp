@@ -9,6 +9,7 @@
 #include "docview/VelmoraView.h"
 #include "platform/CommandLineInfo.h"
 #include "platform/ProgressScope.h"
+#include "platform/QtFileDialog.h"
 #include "platform/RecentFileList.h"
 #include "platform/ScrollInfo.h"
 #include "platform/SingleDocTemplate.h"
@@ -19,8 +20,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
@@ -208,6 +212,67 @@ TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
     QTest::keyClick(Window(), Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(View()->m_nMagnify, 1);
     EXPECT_EQ(View()->m_nZoom, 1);
+}
+
+// The folder where File › Open's real dialog starts.
+std::string OpenDialogFolder()
+{
+    CQtFileDialog real;
+    IFileDialogHost* previous = AfxSetFileDialogHost(&real);
+    std::string folder;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (!dialog || !folder.empty())
+                             return;
+                         folder =
+                             QFile::encodeName(dialog->directory().absolutePath()).toStdString();
+                         dialog->reject();
+                     });
+    watch.start(10);
+    theApp.m_pMainWnd->OnCmdMsg(ID_FILE_OPEN, nullptr);
+    AfxSetFileDialogHost(previous);
+    return folder;
+}
+
+TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
+{
+    std::filesystem::create_directory(m_dir.File("maps"));
+    const std::string path = MakeRegion("maps/region.dat");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+}
+
+TEST_F(App, TheHistogramDockFollowsTheLayerAndItsChoiceSurvivesARestart)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_FALSE(Frame()->GetHistogramDock()->isVisible());
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    const auto heights = [this]
+    { return Frame()->GetHistogramDock()->findChild<QLabel*>("heights")->text().toStdString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() == "-32768 to 7"; })) << heights();
+    Item(ID_LAYER_1)->trigger();
+    Repaint();
+    EXPECT_EQ(heights(), "0 to 6");
+
+    // Closing the program hides its docks; the choice stays as it was.
+    Item(ID_APP_EXIT)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isVisible());
+    EXPECT_EQ(heights(), "-");
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isHidden());
 }
 
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
