@@ -132,6 +132,16 @@ TEST_F(XWorld, ShowsTheRegionsReportsThePointerZoomsAndOpensARegionAtTheCell)
     m_input.Wheel(false, {XK_Control_L});
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetZoom() == 8 && !window->IsReading(); }));
 
+    // Return opens the region under the pointer.
+    m_input.MoveTo(canvas->mapToGlobal(middle(0, 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneText(window, "RegionPane") == " 0_1 "; }));
+    canvas->setFocus();
+    m_input.Key(XK_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Doc()->GetPathName().ends_with("0_1.dat"); }));
+    // The main window came to the front; without a window manager the world's is raised here.
+    window->raise();
+    ASSERT_TRUE(Activate(window));
+
     // A double-click opens the region, its cell under the pointer when the view lies there.
     const QPoint at = canvas->mapToGlobal(pixel);
     m_input.MoveTo(at);
