@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 namespace
 {
@@ -75,7 +76,8 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
     m_heightPane->setObjectName(QStringLiteral("HeightPane"));
     BuildMenus();
     resize(900, 700);
-    StartReading();
+    if (!StartReading())
+        throw std::runtime_error(m_failure);
 }
 
 CWorldWindow::~CWorldWindow()
@@ -145,12 +147,25 @@ void CWorldWindow::ChangeStyle()
     StartReading();
 }
 
-void CWorldWindow::StartReading()
+bool CWorldWindow::StartReading()
 {
+    // Made before the reading that shows now stops, so that a picture too large for the memory
+    // leaves the window as it is.
+    std::unique_ptr<CWorldPicture> next;
+    try
+    {
+        next = std::make_unique<CWorldPicture>(m_world.GetFirst(), m_world.GetColumns(),
+                                               m_world.GetRows(), m_zoom, m_style, true);
+    }
+    catch (const std::exception& e)
+    {
+        m_failure = e.what();
+        statusBar()->showMessage(QString::fromStdString(m_failure));
+        return false;
+    }
     StopReading();
     const int generation = ++m_generation;
-    m_picture = std::make_unique<CWorldPicture>(m_world.GetFirst(), m_world.GetColumns(),
-                                                m_world.GetRows(), m_zoom, m_style, true);
+    m_picture = std::move(next);
     const int tile = m_picture->GetTileSize();
     std::vector<CWorldCanvas::Label> labels;
     for (const CRegionWorld::Region& region : m_world.GetRegions())
@@ -184,6 +199,7 @@ void CWorldWindow::StartReading()
             QMetaObject::invokeMethod(
                 this, [this, generation] { OnReadingDone(generation); }, Qt::QueuedConnection);
         });
+    return true;
 }
 
 void CWorldWindow::StopReading()
@@ -295,13 +311,18 @@ void CWorldWindow::ZoomBy(int notches, QPoint pixel)
         zoom *= 2;
     if (zoom == m_zoom)
         return;
+    const int previous = m_zoom;
     // The cell under the pointer stays under it.
     const QPoint inView = pixel - QPoint(m_scroll->horizontalScrollBar()->value(),
                                          m_scroll->verticalScrollBar()->value());
     const QPoint moved(static_cast<int>(static_cast<long long>(pixel.x()) * m_zoom / zoom),
                        static_cast<int>(static_cast<long long>(pixel.y()) * m_zoom / zoom));
     m_zoom = zoom;
-    StartReading();
+    if (!StartReading())
+    {
+        m_zoom = previous;
+        return;
+    }
     m_scroll->horizontalScrollBar()->setValue(moved.x() - inView.x());
     m_scroll->verticalScrollBar()->setValue(moved.y() - inView.y());
 }

@@ -222,6 +222,14 @@ TEST_F(XWorld, OpenWorldByItsKeyAndByADroppedFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.m_boxes.empty(); }));
     EXPECT_EQ(m_boxes.m_boxes.back().text,
               (m_dir.Path() / "empty").string() + " holds no region file named X_Y.dat.");
+    // Nor is a world whose regions lie too far apart for one picture.
+    std::filesystem::create_directory(m_dir.Path() / "far");
+    Write("far/0_0.dat", CGeoFileBuilder(1, 2));
+    Write("far/100000_0.dat", CGeoFileBuilder(1, 2));
+    DropFiles({(m_dir.Path() / "far").string()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.m_boxes.size() == 2; }));
+    EXPECT_EQ(m_boxes.m_boxes.back().text,
+              (m_dir.Path() / "far").string() + ": the world is too large for one picture");
 }
 
 } // namespace
