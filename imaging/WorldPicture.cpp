@@ -29,7 +29,8 @@ int PictureSide(int regions, int tileSize)
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
                              const WorldStyle& style, bool keepHeights)
     : m_first(first), m_columns(columns), m_rows(rows), m_zoom(zoom),
-      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style), m_shade(style.light)
+      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style),
+      m_keepHeights(keepHeights), m_shade(style.light)
 {
     if (!CRegionTile::IsZoom(zoom))
         throw std::invalid_argument("no world picture at that zoom");
