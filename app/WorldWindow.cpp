@@ -4,6 +4,7 @@
 #include "docview/VelmoraView.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/TintedShade.h"
 #include "imaging/WorldRender.h"
 #include "platform/MenuResource.h"
 #include "platform/ResourceModule.h"
@@ -55,6 +56,8 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
     setWindowTitle(QString::fromUtf8((name.empty() ? folder : name).c_str()) +
                    QStringLiteral(" - World"));
     m_style.light = CVelmoraView::SCREEN_LIGHT;
+    // Colour relief with relief shading lights the tint by the shading, as the region view does.
+    m_style.litTint = true;
     m_canvas = new CWorldCanvas({[this](QPoint pixel) { ShowPointer(pixel); },
                                  [this](QPoint pixel) { OpenAt(pixel); },
                                  [this](int notches, QPoint pixel) { ZoomBy(notches, pixel); }},
@@ -229,12 +232,16 @@ void CWorldWindow::OnReadingDone(int generation)
         return;
     m_reader.join();
     m_picture->Finish();
+    // A lit tint shows as the shading while the regions arrive, then tinted all at once.
+    const QImage lit = m_picture->GetLayerImage().IsNull()
+                           ? QImage()
+                           : ShadeTintedPicture(m_picture->GetLayerImage(), m_picture->GetImage());
     for (const CRegionWorld::Region& region : m_world.GetRegions())
-        ShowPlaces(region.place, 0);
+        ShowPlaces(region.place, 0, lit.isNull() ? nullptr : &lit);
     m_progress->hide();
 }
 
-void CWorldWindow::ShowPlaces(RegionPlace place, int reach)
+void CWorldWindow::ShowPlaces(RegionPlace place, int reach, const QImage* lit)
 {
     const std::lock_guard<std::mutex> lock(m_picture->GetLock());
     const CDibImage& image = m_picture->GetImage();
@@ -258,8 +265,12 @@ void CWorldWindow::ShowPlaces(RegionPlace place, int reach)
                 const BYTE* in =
                     image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
                 auto* out = reinterpret_cast<QRgb*>(screen.scanLine(r));
-                for (int c = rect.left(); c <= rect.right(); ++c)
-                    out[c] = colours[in[c]];
+                if (lit)
+                    std::copy_n(reinterpret_cast<const QRgb*>(lit->constScanLine(r)) + rect.left(),
+                                rect.width(), out + rect.left());
+                else
+                    for (int c = rect.left(); c <= rect.right(); ++c)
+                        out[c] = colours[in[c]];
             }
             m_canvas->update(rect);
         }

@@ -55,8 +55,9 @@ private:
     // On the window's thread, for each region read and once all are.
     void OnRegionRead(int generation, RegionPlace place, const QString& error);
     void OnReadingDone(int generation);
-    // The colours of the regions in the block of places around `place` into the screen.
-    void ShowPlaces(RegionPlace place, int reach);
+    // The colours of the regions in the block of places around `place` into the screen: through
+    // the picture's table, or from `lit`, the whole world's lit tint.
+    void ShowPlaces(RegionPlace place, int reach, const QImage* lit = nullptr);
     void ShowPointer(QPoint pixel);
     void OpenAt(QPoint pixel);
     void ZoomBy(int notches, QPoint pixel);

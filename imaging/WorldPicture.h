@@ -56,9 +56,13 @@ public:
     // Held while reading the picture as tiles are placed on other threads.
     std::mutex& GetLock() const { return m_lock; }
     const CDibImage& GetImage() const { return m_image; }
+    // The layer's own picture in the relief tint beside a shading of a lit tint; null otherwise.
+    const CDibImage& GetLayerImage() const { return m_layerImage; }
 
 private:
     int SlotOf(RegionPlace place) const;
+    void CopyTile(CDibImage& image, int slot, const BYTE* pixels) const;
+    void FillAbsent(CDibImage& image, int firstSlot) const;
     void ShadeBorder(int slot);
     BYTE ShadeCell(long long wx, long long wy) const;
     // The height of a world cell of a present region on one of its edge lines, or nothing.
@@ -73,6 +77,7 @@ private:
     bool m_keepHeights;
     CHillshade m_shade;
     CDibImage m_image;
+    CDibImage m_layerImage;
     std::vector<bool> m_present;
     // The edges of every present region of a relief shading, and its heights when kept, by
     // slot.

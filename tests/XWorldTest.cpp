@@ -9,6 +9,8 @@
 #include "app/WorldWindow.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "imaging/ColourRelief.h"
+#include "imaging/Hillshade.h"
 #include "imaging/LayerRenderer.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -159,6 +161,36 @@ TEST_F(XWorld, ShowsTheRegionsReportsThePointerZoomsAndOpensARegionAtTheCell)
               std::clamp(1024 / zoom - under.x(), 0, view->horizontalScrollBar()->maximum()));
     EXPECT_EQ(scroll.y,
               std::clamp(512 / zoom - under.y(), 0, view->verticalScrollBar()->maximum()));
+}
+
+// Display › Colour relief, then Relief shading, by their mnemonics: the tint of the layer lit by
+// its shading, as the region view shows the two together.
+TEST_F(XWorld, ColourReliefWithReliefShadingLightsTheTintByTheShading)
+{
+    ASSERT_TRUE(Start({Folder()}));
+    CWorldWindow* window = ReadWorld();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Activate(window));
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().reliefPalette; }));
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().hillshade; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsReading(); }, 20'000));
+    RGBQUAD tint[256];
+    MakeReliefTint(tint, 0, 255);
+    // A flat region faces the sun's altitude alone.
+    const int flat[3][3] = {};
+    const int shade = CHillshade(CVelmoraView::SCREEN_LIGHT).ShadeWindow(flat);
+    const RGBQUAD colour = tint[GreyOf(HeightOf(1, 0))];
+    const QImage picture = window->GetCanvas()->grab().toImage();
+    const QRgb pixel = picture.pixel(TILE + TILE / 2, TILE / 2);
+    EXPECT_EQ(qRed(pixel), (colour.rgbRed * shade + 127) / 255);
+    EXPECT_EQ(qGreen(pixel), (colour.rgbGreen * shade + 127) / 255);
+    EXPECT_EQ(qBlue(pixel), (colour.rgbBlue * shade + 127) / 255);
 }
 
 TEST_F(XWorld, AltAndTheCursorKeysStepToANeighbourKeepingTheLayerAndTheBorder)
