@@ -124,13 +124,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(reported));
     }
 
+    // A marker sent while the server hands the focus back from a closing menu reaches no window
+    // of ours; it goes again until one arrives.
     void Settle()
     {
         const int nBefore = m_log.m_nMarkers;
-        m_input.Key(XK_F12);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.m_nMarkers > nBefore; }));
+        const auto arrived = [&] { return m_log.m_nMarkers > nBefore; };
+        bool bArrived = false;
+        for (int attempt = 0; attempt < MARKER_ATTEMPTS && !bArrived; ++attempt)
+        {
+            m_input.Key(XK_F12);
+            bArrived = QTest::qWaitFor(arrived, MARKER_WAIT_MS);
+        }
+        ASSERT_TRUE(bArrived);
         Repaint();
     }
+
+    static constexpr int MARKER_ATTEMPTS = 5;
+    static constexpr int MARKER_WAIT_MS = 1000;
 
     // The state each key case starts from: the block-kind map at 50 %, no dialog asked for.
     void Reset()
