@@ -1,4 +1,5 @@
 // The viewer's program: geoview [FILE.dat].
+#include "app/PainterThread.h"
 #include "app/VelmoraApp.h"
 #include "app/ViewerCommandLine.h"
 #include "app/WndPrc.h"
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 
 #include <cstdio>
+#include <malloc.h>
 #include <system_error>
 #include <thread>
 
@@ -44,7 +46,8 @@ int AnswerBeforeWindows(const CViewerCommandLine& commandLine)
     return -1;
 }
 
-// True when the process can still start a thread, which the toolkit needs for its windows.
+// True when the process can still start a thread of the system's default stack, as the toolkit's
+// session-bus thread is.
 bool CanStartThread()
 {
     try
@@ -61,11 +64,11 @@ bool CanStartThread()
 // Parts of the toolkit load at their first use, and two of them fail badly when memory is short:
 // the bridge to assistive technology waits for ever for a session-bus thread that cannot start,
 // and the font configuration crashes. Loaded here, before the document takes its memory, they
-// leave a lack of memory to show where the framework reports it. False when not even a thread
-// can be started, so that no window could be shown.
+// leave a lack of memory to show where the framework reports it; so does the painter's thread.
+// False when no thread can be started, so that no window could be shown.
 bool LoadToolkitParts()
 {
-    if (!CanStartThread())
+    if (!CanStartThread() || !PinPainterThread())
         return false;
     QAccessible::isActive();
     QFontMetrics(QApplication::font()).height();
@@ -76,6 +79,10 @@ bool LoadToolkitParts()
 
 int main(int argc, char** argv)
 {
+    // Every thread that allocates would reserve a heap of 64 MiB of address space of its own;
+    // under a limit on the address space those leave no room for the document. The toolkit's
+    // threads allocate little, so they share the program's heap.
+    mallopt(M_ARENA_MAX, 1);
     const CViewerCommandLine commandLine(argc, argv);
     if (const int nStatus = AnswerBeforeWindows(commandLine); nStatus >= 0)
         return nStatus;

@@ -166,6 +166,39 @@ void WalkCounts(benchmark::State& state, const std::vector<BYTE>& bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// Less work than any load of the complex file: with the whole file in memory, where every record
+// lies is known, so each block row's 256 records are read in turn and the grid is written in its
+// own order, row after row, with plain stores: layer 0 and the kinds, with no checks, no archive,
+// no progress, and the record's eight columns copied as they lie instead of transposed (the
+// same memory traffic, wrong cells).
+void WriteComplexInOutputOrder(benchmark::State& state, CGeoGrid& grid,
+                               const std::vector<BYTE>& bytes)
+{
+    constexpr int SIDE = CGeoFileBuilder::BLOCKS_PER_SIDE, SIZE = CGeoFileBuilder::BLOCK_SIZE;
+    constexpr std::size_t RECORD = 2 + 2 * SIZE * SIZE;
+    for (auto _ : state)
+    {
+        for (int by = 0; by < SIDE; ++by)
+        {
+            short* const rows = &grid.m_height[0][by * SIZE * CGeoGrid::GRID_SIZE];
+            BYTE* const kinds = &grid.m_kind[by * SIZE * CGeoGrid::GRID_SIZE];
+            for (int bx = 0; bx < SIDE; ++bx)
+            {
+                const BYTE* record = bytes.data() + CGeoFileBuilder::HEADER_SIZE +
+                                     RECORD * CGeoFileBuilder::RecordOf(bx, by) + 2;
+                for (int dy = 0; dy < SIZE; ++dy)
+                {
+                    std::memcpy(&rows[dy * CGeoGrid::GRID_SIZE + bx * SIZE], record + 2 * SIZE * dy,
+                                2 * SIZE);
+                    std::memset(&kinds[dy * CGeoGrid::GRID_SIZE + bx * SIZE], BLOCK_COMPLEX, SIZE);
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 struct Pair
 {
     std::string name, measured, limit;
@@ -238,6 +271,11 @@ int main(int argc, char** argv)
         [&](benchmark::State& state) { WalkCounts(state, multiLayer.bytes); });
     pairs.push_back(
         {"count chain alone, multilayer", "CountChain/multilayer", "Limit/multilayer", 2.5});
+    const BenchFile& complex = files[1];
+    add("OutputOrder/complex",
+        [&](benchmark::State& state) { WriteComplexInOutputOrder(state, *grid, complex.bytes); });
+    pairs.push_back(
+        {"output order from memory, complex", "OutputOrder/complex", "Limit/complex", 1.3});
 
     CRatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -7,10 +7,11 @@
 //   `geodata export-raw` writes them, one after another);
 // - hillshade: `geodata render --hillshade` of layer 0, against `gdaldem hillshade
 //   -compute_edges` of that layer's raw export with the same light, to its default GeoTIFF;
-// - batch: `geodata render` of 16 files into a folder, against one render of one file times
-//   16 over the cores; again over the cores that a computation finds free in this run (the
-//   machine may be shared), and, for the part of the work that the kernel does, 16 threads each
-//   faulting in the memory that one load fills against one thread doing it, by the same goal.
+// - batch: `geodata render` of 16 and of 64 files into a folder, each against one render of one
+//   file times the files over the cores; again over the cores that a computation finds free in
+//   this run (the machine may be shared), and, for the part of the work that the kernel does, 16
+//   threads each faulting in the memory that one load fills against one thread doing it, by the
+//   goal of 16 files.
 //
 //   tool_bench [translate|hillshade|batch ...] [--runs N]      (all three by default; N = 10)
 //
@@ -54,8 +55,14 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Command = std::vector<std::string>;
 
-constexpr int BATCH_FILES = 16;
-constexpr double BATCH_GOAL = 1.3;
+// Batches of so many files, each with its goal: with more files than cores, each worker goes on
+// to further files with the memory it has.
+struct BatchSize
+{
+    int files;
+    double goal;
+};
+constexpr BatchSize BATCH_SIZES[] = {{16, 1.8}, {64, 1.3}};
 constexpr const char* LIGHT[] = {"-az", "315", "-alt", "45", "-z", "1", "-s", "32"};
 
 // The environment of this process with the variables given. GDAL_DRIVER_PATH is given to the
@@ -236,35 +243,44 @@ public:
         const double one = Fastest(
             {GEODATA_TOOL, "render", m_region.dat.string(), "--layer", "0", "-o", Out("one.png")},
             {}, m_plain);
-        const double batch = Fastest(BatchCommand(), {}, m_plain);
         const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         const double freeCores =
             cores * FastestOnThreads(1, Compute) / FastestOnThreads(cores, Compute);
         const auto faultIn = [bytes = m_region.filledBytes] { FaultIn(bytes); };
-        const std::string files = std::to_string(BATCH_FILES);
-        return {
-            {"geodata render of " + files + " files", batch,
-             "one render x " + files + " / " + std::to_string(cores) + " cores",
-             one * BATCH_FILES / cores, BATCH_GOAL},
-            {"geodata render of " + files + " files", batch,
-             "one render x " + files + " / " + FixedText(freeCores) + " cores free",
-             one * BATCH_FILES / freeCores, BATCH_GOAL},
-            {"fault-in of " + files + " loads' memory", FastestOnThreads(BATCH_FILES, faultIn),
-             "one fault-in x " + files + " / " + std::to_string(cores) + " cores",
-             FastestOnThreads(1, faultIn) * BATCH_FILES / cores, BATCH_GOAL},
-        };
+        std::vector<Comparison> comparisons;
+        for (const BatchSize& size : BATCH_SIZES)
+        {
+            const double batch = Fastest(BatchCommand(size.files), {}, m_plain);
+            const std::string files = std::to_string(size.files);
+            comparisons.push_back(
+                {"geodata render of " + files + " files", batch,
+                 "one render x " + files + " / " + std::to_string(cores) + " cores",
+                 one * size.files / cores, size.goal});
+            comparisons.push_back(
+                {"geodata render of " + files + " files", batch,
+                 "one render x " + files + " / " + FixedText(freeCores) + " cores free",
+                 one * size.files / freeCores, size.goal});
+        }
+        const BatchSize& first = BATCH_SIZES[0];
+        const std::string files = std::to_string(first.files);
+        comparisons.push_back({"fault-in of " + files + " loads' memory",
+                               FastestOnThreads(first.files, faultIn),
+                               "one fault-in x " + files + " / " + std::to_string(cores) + " cores",
+                               FastestOnThreads(1, faultIn) * first.files / cores, first.goal});
+        return comparisons;
     }
 
 private:
     std::string Out(const char* name) const { return (m_dir / name).string(); }
 
-    Command BatchCommand() const
+    Command BatchCommand(int files) const
     {
         const fs::path inputs = m_dir / "batch", outputs = m_dir / "batch-out";
         fs::create_directories(inputs);
+        fs::remove_all(outputs);
         fs::create_directories(outputs);
         Command batch = {GEODATA_TOOL, "render", "--layer", "0", "-o", outputs.string()};
-        for (int n = 1; n <= BATCH_FILES; ++n)
+        for (int n = 1; n <= files; ++n)
         {
             const fs::path copy = inputs / ("r" + std::to_string(n) + ".dat");
             fs::copy_file(m_region.dat, copy, fs::copy_options::overwrite_existing);

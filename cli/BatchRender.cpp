@@ -3,6 +3,7 @@
 #include "cli/InterruptCleanup.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
+#include "geodata/GeoGrid.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -64,19 +65,23 @@ std::size_t CBatchRender::WorkerCount() const
 
 void CBatchRender::Work(const RenderJob& render, CProgressBar& progress)
 {
+    std::unique_ptr<CGeoGrid> grid;
     for (std::size_t index = m_next++; index < m_inputs.size(); index = m_next++)
     {
-        RenderOne(index, render, progress);
+        RenderOne(index, render, progress, grid);
         progress.Advance();
     }
 }
 
-void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress)
+void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
+                             std::unique_ptr<CGeoGrid>& grid)
 {
     const std::string& input = m_inputs[index];
     try
     {
-        render(input, m_outputs[index]);
+        if (!grid)
+            grid = std::make_unique<CGeoGrid>();
+        render(*grid, input, m_outputs[index]);
         return;
     }
     catch (const CToolError& e)

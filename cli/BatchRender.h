@@ -3,19 +3,24 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CGeoGrid;
 class CProgressBar;
 
 // Renders several geodata files into one folder, NAME.png for each input NAME.dat, on all
-// cores: each worker loads one file at a time into a grid of its own. A file that fails is
-// reported by name and the others are still written.
+// cores: each worker loads one file at a time into a grid of its own, which it keeps from file
+// to file, so that its memory is faulted in once. A file that fails is reported by name and the
+// others are still written.
 class CBatchRender
 {
 public:
-    // Writes the picture of one input file to one output file; raises CToolError on failure.
-    using RenderJob = std::function<void(const std::string& input, const std::string& output)>;
+    // Writes the picture of one input file to one output file, loading it into `grid`, which
+    // may hold an earlier file; raises CToolError on failure.
+    using RenderJob =
+        std::function<void(CGeoGrid& grid, const std::string& input, const std::string& output)>;
 
     // Raises CToolError when folder is not a folder or two inputs would write the same output.
     CBatchRender(const std::vector<std::string>& inputs, const std::string& folder);
@@ -29,8 +34,10 @@ private:
     void CheckOutputsDiffer() const;
     std::size_t WorkerCount() const;
     void Work(const RenderJob& render, CProgressBar& progress);
-    // Renders one input, or reports why it could not.
-    void RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress);
+    // Renders one input with the worker's grid, made first if it has none, or reports why it
+    // could not.
+    void RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
+                   std::unique_ptr<CGeoGrid>& grid);
 
     std::vector<std::string> m_inputs;
     std::vector<std::string> m_outputs;

@@ -91,7 +91,8 @@ void WriteRectangles(std::ostream& out, const CRegionDiff& diff)
 
 CComparedRegions::CComparedRegions(const std::string& pathA, const std::string& pathB)
     : m_countsA(std::make_unique<CValueCounts>()), m_countsB(std::make_unique<CValueCounts>()),
-      m_a(pathA, *m_countsA), m_b(pathB, *m_countsB),
+      m_a(pathA, CGeoGrid::ALL_LAYERS, m_countsA.get()),
+      m_b(pathB, CGeoGrid::ALL_LAYERS, m_countsB.get()),
       m_diff(std::make_unique<CRegionDiff>(m_a.GetGrid(), *m_countsA, m_b.GetGrid(), *m_countsB))
 {
 }

@@ -11,33 +11,39 @@
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep,
                                CValueCounts* counts)
-    : CLoadedGeoFile(path,
-                     [keep, counts](CGeoGrid& grid, CArchive& ar)
+    : CLoadedGeoFile(path, nullptr, keep, counts)
+{
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path, &grid, keep, counts)
+{
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid* grid, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path, grid,
+                     [keep, counts](CGeoGrid& into, CArchive& ar)
                      {
                          if (counts)
-                             grid.Load(ar, *counts, keep);
+                             into.Load(ar, *counts, keep);
                          else
-                             grid.Load(ar, keep);
+                             into.Load(ar, keep);
                      })
 {
+    if (counts && !HasRecords())
+        counts->Clear();
 }
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
-    : CLoadedGeoFile(path, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
+    : CLoadedGeoFile(path, nullptr, [&sink](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, sink); })
 {
 }
 
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CValueCounts& counts,
-                               CGeoGrid::LayerSet keep)
-    : CLoadedGeoFile(path,
-                     [&counts, keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, counts, keep); })
-{
-    if (!HasRecords())
-        counts.Clear();
-}
-
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, const LoadInto& load)
-    : m_path(path), m_grid(std::make_unique<CGeoGrid>())
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid* grid, const LoadInto& load)
+    : m_path(path), m_ownGrid(grid ? nullptr : std::make_unique<CGeoGrid>()),
+      m_grid(grid ? grid : m_ownGrid.get())
 {
     try
     {
@@ -56,6 +62,9 @@ void CLoadedGeoFile::Load(const LoadInto& load)
 {
     CFile file(m_path, CFile::modeRead | CFile::shareDenyWrite);
     m_size = CGeoFileLoader::Load(file, [&](CArchive& ar) { load(*m_grid, ar); });
+    // A grid of the caller's may hold an earlier file.
+    if (m_size == 0 && !m_ownGrid)
+        m_grid->Clear();
 }
 
 void CLoadedGeoFile::RequireSelection(int selection) const

@@ -19,16 +19,15 @@ public:
     // Raises CToolError, in the viewer's words and prefixed with path, when the file cannot be
     // read or is not a geodata file. Only the layers in `keep` are filled; the others read as
     // zeros, as in a file that has no values there.
-    // Given counts, the load fills them too.
+    // Given counts, the load fills them too (all 0 for a file of length 0).
     explicit CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS,
                             CValueCounts* counts = nullptr);
+    // The same into `grid`, which the caller keeps and which may hold an earlier file.
+    CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep,
+                   CValueCounts* counts = nullptr);
     // The same with the layers and kinds sent to `sink` (CGeoGrid::Load): the grid holds only the
     // header and the layer count.
     CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink);
-    // The same, filling `counts` with the number of values of every cell (all 0 for a file of
-    // length 0).
-    CLoadedGeoFile(const std::string& path, CValueCounts& counts,
-                   CGeoGrid::LayerSet keep = CGeoGrid::ALL_LAYERS);
     ~CLoadedGeoFile();
 
     const std::string& GetPath() const { return m_path; }
@@ -44,10 +43,15 @@ public:
 private:
     using LoadInto = std::function<void(CGeoGrid& grid, CArchive& ar)>;
 
-    CLoadedGeoFile(const std::string& path, const LoadInto& load);
+    // Into `grid`, or into a grid of its own when it is null.
+    CLoadedGeoFile(const std::string& path, CGeoGrid* grid, const LoadInto& load);
+    CLoadedGeoFile(const std::string& path, CGeoGrid* grid, CGeoGrid::LayerSet keep,
+                   CValueCounts* counts);
     void Load(const LoadInto& load);
 
     std::string m_path;
     std::uint64_t m_size = 0;
-    std::unique_ptr<CGeoGrid> m_grid;
+    // Null when the grid is the caller's.
+    std::unique_ptr<CGeoGrid> m_ownGrid;
+    CGeoGrid* m_grid;
 };

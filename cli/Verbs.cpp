@@ -142,14 +142,14 @@ CPngWriter EncodePicture(const HeightSource& source, const CCommandLine& command
 }
 
 // The colour relief spans the heights that cells hold, which the value counts tell.
-void RenderFile(const CCommandLine& commandLine, const std::string& input,
+void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::string& input,
                 const std::string& output)
 {
     const int selection = commandLine.GetSelection();
     std::unique_ptr<CValueCounts> counts;
     if (commandLine.IsReliefPalette())
         counts = std::make_unique<CValueCounts>();
-    const CLoadedGeoFile file(input, LayersOf(selection), counts.get());
+    const CLoadedGeoFile file(input, grid, LayersOf(selection), counts.get());
     file.RequireSelection(selection);
     const CPngWriter png = EncodePicture(HeightSource::Of(file.GetGrid(), selection, counts.get()),
                                          commandLine, output);
@@ -162,12 +162,13 @@ int RunRender(const CCommandLine& commandLine)
     const std::vector<std::string>& inputs = commandLine.GetInputPaths();
     if (inputs.size() == 1)
     {
-        RenderFile(commandLine, inputs.front(), commandLine.GetOutputPath());
+        CGeoGrid grid;
+        RenderFile(commandLine, grid, inputs.front(), commandLine.GetOutputPath());
         return EXIT_STATUS_OK;
     }
     CBatchRender batch(inputs, commandLine.GetOutputPath());
-    return batch.Run([&](const std::string& input, const std::string& output)
-                     { RenderFile(commandLine, input, output); });
+    return batch.Run([&](CGeoGrid& grid, const std::string& input, const std::string& output)
+                     { RenderFile(commandLine, grid, input, output); });
 }
 
 int RunWorld(const CCommandLine& commandLine)

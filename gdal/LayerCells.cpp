@@ -2,6 +2,9 @@
 
 #include "gdal/VsiFile.h"
 #include "geodata/GeoFileLoader.h"
+#include "geodata/GeoGrid.h"
+#include "geodata/RecordLayout.h"
+#include "platform/ArchiveException.h"
 #include "platform/Exception.h"
 
 #include <new>
@@ -9,22 +12,21 @@
 CPLErr CLayerCells::Prepare() const
 {
     std::lock_guard lock(m_decoding);
-    if (m_grid)
+    if (m_cells)
         return CE_None;
     try
     {
-        auto grid = std::make_unique<CGeoGrid>();
+        auto cells = std::make_unique<CAnonymousMemory>(CGeoGrid::LAYER_BYTES);
         CVsiFile file;
         CFileException error;
         if (!file.Open(m_path, CFile::modeRead, &error))
             throw error;
-        CGeoGrid::LayerSet keep;
-        keep.set(static_cast<std::size_t>(m_layer));
-        CGeoFileLoader::Load(
-            file, [&](CArchive& ar) { grid->Load(ar, keep); }, CVsiFile::LOAD_BUFFER_SIZE);
-        // The kinds come from the layout: their pages go back to the system.
-        grid->ZeroRows(CGeoGrid::LayerSet{}, 0, CGeoGrid::GRID_SIZE);
-        m_grid = std::move(grid);
+        const auto decode = [&](CArchive& ar)
+        { m_layout->DecodeLayer(ar, m_layer, static_cast<short*>(cells->Data())); };
+        // A file emptied since the open no longer holds the records.
+        if (CGeoFileLoader::Load(file, decode, CVsiFile::LOAD_BUFFER_SIZE) == 0)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        m_cells = std::move(cells);
         return CE_None;
     }
     catch (const CException& e)
@@ -40,7 +42,7 @@ CPLErr CLayerCells::Prepare() const
 
 void CLayerCells::ReadRow(int x, int y, int step, int count, void* out) const
 {
-    const short* cell = m_grid->m_height[m_layer] + y * CGeoGrid::GRID_SIZE + x;
+    const short* cell = static_cast<const short*>(m_cells->Data()) + y * CGeoGrid::GRID_SIZE + x;
     auto* value = static_cast<short*>(out);
     for (const short* end = value + count; value != end; ++value, cell += step)
         *value = *cell;

@@ -248,9 +248,9 @@ void CVelmoraDataset::AddHeightBand(int band, int layer)
     std::shared_ptr<const CCellSource> mask;
     if (m_layout->GetFewestValues() <= layer)
         mask = std::make_shared<CLayoutCells>(m_layout, layer);
-    SetBand(band,
-            new CVelmoraBand(this, band, std::make_shared<CLayerCells>(m_name.GetPath(), layer),
-                             mask, description.c_str()));
+    SetBand(band, new CVelmoraBand(this, band,
+                                   std::make_shared<CLayerCells>(m_name.GetPath(), m_layout, layer),
+                                   mask, description.c_str()));
 }
 
 void CVelmoraDataset::AddBands()

@@ -283,6 +283,17 @@ private:
     CArchive& m_ar;
 };
 
+// A multi-layer block that the buffer may not hold waits for the refill that the reader asks for,
+// which lets it take all its cells with one check.
+bool WorthDecoding(const CBufferedWords& buffered)
+{
+    if (buffered.Has(1 + SHORT_CELLS_BYTES / 2) || !buffered.Has(1))
+        return true;
+    WORD type;
+    std::memcpy(&type, buffered.Peek(), sizeof(type));
+    return type <= TYPE_COMPLEX;
+}
+
 } // namespace
 
 // Every block that the load has reached has its kind and, by its kind, its values: a flat block
@@ -355,8 +366,8 @@ void CGeoGridReader::Read()
         for (; bx < CGeoGrid::BLOCKS_PER_SIDE; ++bx)
         {
             progress.SetPercent(bx * 100.0 / (CGeoGrid::BLOCKS_PER_SIDE - 1));
-            for (by = 0; by < CGeoGrid::BLOCKS_PER_SIDE; ++by)
-                ReadBlock(bx, by);
+            for (by = 0; by < CGeoGrid::BLOCKS_PER_SIDE;)
+                ReadBlocks(bx, by);
             if (bx % STRIP_BLOCKS == STRIP_BLOCKS - 1)
                 FlushStrip(bx / STRIP_BLOCKS);
         }
@@ -414,6 +425,27 @@ void CGeoGridReader::ReadBlock(int bx, int by)
     m_cellsBegun = 0;
 }
 
+// Decodes blocks from the archive's buffer for as long as it holds them whole; a block that it
+// cannot hold is read on its own.
+void CGeoGridReader::ReadBlocks(int bx, int& by)
+{
+    CBufferedWords buffered(m_ar.Buffered(FirstWant()));
+    UINT consumed = 0;
+    while (by < CGeoGrid::BLOCKS_PER_SIDE && WorthDecoding(buffered) &&
+           DecodeBlock(buffered, bx, by))
+    {
+        consumed = buffered.Consumed();
+        m_cellsBegun = 0;
+        ++by;
+    }
+    m_ar.Skip(consumed);
+    if (consumed != 0)
+        return;
+    // By must name the block that an error comes in.
+    ReadBlock(bx, by);
+    ++by;
+}
+
 // A multi-layer block is worth a refill that lets DecodeShortCells take all its cells.
 UINT CGeoGridReader::FirstWant()
 {
@@ -441,6 +473,8 @@ template <typename Words> bool CGeoGridReader::DecodeBlock(Words& words, int bx,
 
 void CGeoGridReader::UseLayers(int layers)
 {
+    if (m_grid.m_nLayerCount >= layers && m_valueLayers >= layers)
+        return;
     m_grid.m_nLayerCount = std::max<WORD>(m_grid.m_nLayerCount, layers);
     WriteLayers(layers);
 }

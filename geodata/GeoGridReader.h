@@ -50,6 +50,9 @@ private:
 
     // Readies the grid and returns the layers that every cell must write.
     int BeginLoad();
+    // Reads blocks bx, by, by + 1, ... as far as the archive's buffer holds them, at least one;
+    // moves by past them.
+    void ReadBlocks(int bx, int& by);
     void ReadBlock(int bx, int by);
     // How many bytes the first try at the next block wants buffered.
     UINT FirstWant();

@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -157,14 +158,23 @@ void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out
     constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
     const int blockRow = y / BLOCK;
     const int rowInBlock = y % BLOCK;
-    for (BYTE* const end = out + count; out != end; ++out, x += step)
+    for (BYTE* const end = out + count; out != end;)
     {
         const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
         const BYTE kind = m_kinds[record];
-        *out = kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
-               : kind == BLOCK_COMPLEX
-                   ? CValueCounts::COMPLEX_VALUES
-                   : m_cellCounts[m_countsAt[record] + x % BLOCK * BLOCK + rowInBlock];
+        // The cells of this row that lie in this block.
+        const int inBlock = std::min<int>((BLOCK - x % BLOCK + step - 1) / step, end - out);
+        if (kind == BLOCK_MULTILAYER)
+        {
+            const BYTE* counts = &m_cellCounts[m_countsAt[record] + rowInBlock];
+            for (int i = 0; i < inBlock; ++i, x += step)
+                *out++ = counts[x % BLOCK * BLOCK];
+            continue;
+        }
+        out = std::fill_n(out, inBlock,
+                          kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
+                                             : CValueCounts::COMPLEX_VALUES);
+        x += inBlock * step;
     }
 }
 
@@ -174,4 +184,75 @@ std::array<long, 3> CRecordLayout::CountBlockKinds() const
     for (const BYTE kind : m_kinds)
         ++counts[kind];
     return counts;
+}
+
+void CRecordLayout::DecodeLayer(CArchive& ar, int layer, short* cells) const
+{
+    BYTE header[CGeoGrid::HEADER_SIZE];
+    ar.Read(header, CGeoGrid::HEADER_SIZE);
+    std::vector<BYTE> large;
+    for (int record = 0; record < RECORD_COUNT; ++record)
+    {
+        const std::uint64_t size =
+            (record + 1 < RECORD_COUNT ? m_offsets[record + 1] : m_end) - m_offsets[record];
+        std::span<const BYTE> bytes = ar.Buffered(static_cast<UINT>(size));
+        if (bytes.size() >= size)
+            ar.Skip(static_cast<UINT>(size));
+        else
+        {
+            // A record larger than the archive's buffer.
+            large.resize(size);
+            if (ar.Read(large.data(), static_cast<UINT>(size)) != size)
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            bytes = large;
+        }
+        if (!DecodeRecord(record, bytes.data(), size, layer, cells))
+            AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
+    }
+}
+
+bool CRecordLayout::DecodeRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                                 short* cells) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const int bx = record / CGeoGrid::BLOCKS_PER_SIDE;
+    const int by = record % CGeoGrid::BLOCKS_PER_SIDE;
+    short* const topLeft = cells + by * BLOCK * CGeoGrid::GRID_SIZE + bx * BLOCK;
+    const auto cell = [topLeft](int i) -> short&
+    { return topLeft[i % BLOCK * CGeoGrid::GRID_SIZE + i / BLOCK]; };
+    const WORD type = Word(bytes);
+    const BYTE* at = bytes + sizeof(WORD);
+    switch (m_kinds[record])
+    {
+    case BLOCK_FLAT:
+        if (type != FLAT_TYPE || size != sizeof(WORD) + FLAT_PAYLOAD)
+            return false;
+        if (layer < CValueCounts::FLAT_VALUES)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+                cell(i) = static_cast<short>(Word(at + layer * sizeof(WORD)));
+        return true;
+    case BLOCK_COMPLEX:
+        if (type != COMPLEX_TYPE || size != sizeof(WORD) + COMPLEX_PAYLOAD)
+            return false;
+        if (layer == 0)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i, at += sizeof(WORD))
+                cell(i) = static_cast<short>(Word(at));
+        return true;
+    default:
+        if (type <= COMPLEX_TYPE)
+            return false;
+        const BYTE* const end = bytes + size;
+        for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+        {
+            if (end - at < 2)
+                return false;
+            const WORD values = Word(at);
+            if (static_cast<std::size_t>(end - at) < sizeof(WORD) * (std::size_t{values} + 1))
+                return false;
+            if (layer < values)
+                cell(i) = static_cast<short>(Word(at + sizeof(WORD) * (layer + 1)));
+            at += sizeof(WORD) * (std::size_t{values} + 1);
+        }
+        return at == end;
+    }
 }

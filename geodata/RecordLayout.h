@@ -40,6 +40,11 @@ public:
     void ReadValueCounts(int x, int y, int step, int count, BYTE* out) const;
     // The fewest values that any cell holds.
     int GetFewestValues() const { return m_fewestValues; }
+    // Decodes one layer of the same bytes (an archive from their start) into `cells`, 2048 x 2048
+    // values row by row that read 0 beforehand: each cell gets its value in that layer, as a
+    // load gives it, and cells without one stay 0. Only that layer's words are read out of each
+    // record. Raises CArchiveException when the bytes are no longer those that were scanned.
+    void DecodeLayer(CArchive& ar, int layer, short* cells) const;
     // How many blocks of each kind, by BLOCK_FLAT, BLOCK_COMPLEX, BLOCK_MULTILAYER.
     std::array<long, 3> CountBlockKinds() const;
 
@@ -55,6 +60,10 @@ private:
     // Steps over `bytes` bytes of the archive; end of file when fewer remain.
     void Skip(CArchive& ar, std::uint64_t bytes);
     void CountCell(int values);
+    // Decodes record `record`, whose bytes are `bytes`, into `cells`; false when they do not
+    // hold that record.
+    bool DecodeRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                      short* cells) const;
 
     BYTE m_header[CGeoGrid::HEADER_SIZE] = {};
     std::uint64_t m_end = 0;

@@ -1,13 +1,18 @@
 #include "platform/VersionResource.h"
 
+#include <elf.h>
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 // Values are handed out as pointers into the block, so the block's little-endian words must be
@@ -138,10 +143,6 @@ bool MatchesTag(const BYTE* p)
 
 std::vector<BYTE> ReadWholeFile(const char* fileName)
 {
-    // A directory opens as a stream too, with a nonsense size.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(fileName, ignored))
-        return {};
     std::ifstream in(fileName, std::ios::binary | std::ios::ate);
     if (!in)
         return {};
@@ -153,6 +154,74 @@ std::vector<BYTE> ReadWholeFile(const char* fileName)
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
         return {};
     return bytes;
+}
+
+// Limits on what a section lookup reads, far above any program's, so that a damaged header
+// cannot make it read much.
+constexpr std::size_t MOST_SECTIONS = 4096;
+constexpr std::size_t MOST_SECTION_BYTES = 1 << 16;
+
+// count bytes at offset, or nothing when the file does not hold them all.
+std::optional<std::vector<BYTE>> ReadAt(std::ifstream& in, std::uint64_t offset, std::size_t count)
+{
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<std::streamoff>::max()))
+        return std::nullopt;
+    std::vector<BYTE> bytes(count);
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count)))
+        return std::nullopt;
+    return bytes;
+}
+
+template <typename T> T ReadStruct(const std::vector<BYTE>& bytes, std::size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof(value));
+    return value;
+}
+
+// The bytes of the named section of a 64-bit little-endian ELF file, read with only the headers
+// that find it; empty when the file is no such file, has no such section or a damaged header.
+std::vector<BYTE> ReadElfSection(const char* fileName, std::string_view name)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    const std::optional<std::vector<BYTE>> header = ReadAt(in, 0, sizeof(Elf64_Ehdr));
+    if (!header)
+        return {};
+    const auto elf = ReadStruct<Elf64_Ehdr>(*header, 0);
+    if (std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 || elf.e_ident[EI_CLASS] != ELFCLASS64 ||
+        elf.e_ident[EI_DATA] != ELFDATA2LSB || elf.e_shentsize != sizeof(Elf64_Shdr) ||
+        elf.e_shnum == 0 || elf.e_shnum > MOST_SECTIONS || elf.e_shstrndx >= elf.e_shnum)
+        return {};
+    const std::optional<std::vector<BYTE>> table =
+        ReadAt(in, elf.e_shoff, std::size_t{elf.e_shnum} * sizeof(Elf64_Shdr));
+    if (!table)
+        return {};
+    const auto sectionAt = [&](std::size_t index)
+    { return ReadStruct<Elf64_Shdr>(*table, index * sizeof(Elf64_Shdr)); };
+    const Elf64_Shdr names = sectionAt(elf.e_shstrndx);
+    if (names.sh_size > MOST_SECTION_BYTES)
+        return {};
+    const std::optional<std::vector<BYTE>> nameBytes =
+        ReadAt(in, names.sh_offset, static_cast<std::size_t>(names.sh_size));
+    if (!nameBytes)
+        return {};
+    for (std::size_t i = 0; i < elf.e_shnum; ++i)
+    {
+        const Elf64_Shdr section = sectionAt(i);
+        if (section.sh_name >= nameBytes->size() || section.sh_type == SHT_NOBITS)
+            continue;
+        const char* sectionName =
+            reinterpret_cast<const char*>(nameBytes->data()) + section.sh_name;
+        if (strnlen(sectionName, nameBytes->size() - section.sh_name) != name.size() ||
+            name.compare(0, name.size(), sectionName, name.size()) != 0)
+            continue;
+        if (section.sh_size > MOST_SECTION_BYTES)
+            return {};
+        return ReadAt(in, section.sh_offset, static_cast<std::size_t>(section.sh_size))
+            .value_or(std::vector<BYTE>());
+    }
+    return {};
 }
 
 // The first tagged version block in the file's bytes; empty when there is none.
@@ -171,10 +240,16 @@ std::span<const BYTE> FindVersionBlock(const std::vector<BYTE>& file)
     return {};
 }
 
+// From the program's version section when the file has one, else from all of the file.
 std::span<const BYTE> FindFileVersionBlock(const char* fileName, std::vector<BYTE>& file)
 {
-    if (fileName == nullptr)
+    // A directory opens as a stream too, with a nonsense size.
+    std::error_code ignored;
+    if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, ignored))
         return {};
+    file = ReadElfSection(fileName, GEOVIEW_VERSION_SECTION);
+    if (const std::span<const BYTE> block = FindVersionBlock(file); !block.empty())
+        return block;
     file = ReadWholeFile(fileName);
     return FindVersionBlock(file);
 }

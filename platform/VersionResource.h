@@ -47,6 +47,11 @@ constexpr std::array<BYTE, VERSION_TAG_SIZE> MaskVersionTag(std::string_view tag
 
 constexpr std::array<BYTE, VERSION_TAG_SIZE> VERSION_TAG_MASKED = MaskVersionTag("GEOVIEW-VERSION");
 
+// The section of an ELF program file that holds its tagged block, so that the reader takes only
+// the file's headers and that section (a few KB) instead of searching all of the file. A file
+// without the section is searched whole. A macro, since a section attribute takes a literal.
+#define GEOVIEW_VERSION_SECTION "geoview_version"
+
 // The size of the version block in fileName, 0 when the file cannot be read or has none.
 // *handle (when given) is set to 0.
 DWORD GetFileVersionInfoSize(const char* fileName, DWORD* handle);

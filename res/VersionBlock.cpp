@@ -28,9 +28,10 @@ template <std::size_t Size> constexpr std::array<BYTE, Size> ToArray(const std::
     return array;
 }
 
-// The only copy of the tagged block in the program; kept even when nothing reads it, since the
-// version reader finds it in the program file, not in memory.
-[[gnu::used, gnu::retain]] constexpr auto TAGGED_PROGRAM_BLOCK =
+// The only copy of the tagged block in the program, in a section of its own; kept even when
+// nothing reads it, since the version reader finds it in the program file, not in memory.
+[[gnu::used, gnu::retain,
+  gnu::section(GEOVIEW_VERSION_SECTION)]] constexpr auto TAGGED_PROGRAM_BLOCK =
     ToArray<TaggedProgramBlock().size()>(TaggedProgramBlock());
 
 } // namespace

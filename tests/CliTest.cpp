@@ -1091,6 +1091,48 @@ TEST_F(CliTest, BatchRenderWritesWhatSingleRendersWriteAndNamesTheBadFile)
     }
 }
 
+// More files than cores, so that workers go on from file to file with the grid of the one
+// before: every picture is the file's own, and an empty or broken file after a full one fails.
+TEST_F(CliTest, BatchRenderOfMoreFilesThanCoresGivesEachFileItsOwnPicture)
+{
+    Write("rough.dat", RoughCorneredTerrain());
+    Write("flat.dat", AllFlatFile());
+    CGeoFileBuilder cut = MixedFile();
+    cut.TruncateAt(20'000);
+    std::vector<std::string> batch = {"render", "--zoom", "4"};
+    std::vector<std::string> failures;
+    for (int n = 0; n < 12; ++n)
+    {
+        const std::string number = std::to_string(n);
+        fs::copy_file(PathOf("rough.dat"), PathOf("rough" + number + ".dat"));
+        fs::copy_file(PathOf("flat.dat"), PathOf("flat" + number + ".dat"));
+        WriteBytes("empty" + number + ".dat", {});
+        Write("cut" + number + ".dat", cut);
+        for (const std::string kind : {"rough", "empty", "flat", "cut"})
+            batch.push_back(kind + number + ".dat");
+        failures.push_back("layer 0 is not in empty" + number + ".dat (it has 0 layers)");
+        failures.push_back("cut" + number + ".dat: Unexpected file format.");
+    }
+    fs::create_directory(PathOf("out"));
+    batch.insert(batch.end(), {"-o", "out/"});
+    for (const std::string name : {"rough", "flat"})
+        ASSERT_EQ(Run({"render", "--zoom", "4", name + ".dat", "-o", name + ".png"}).status, 0);
+
+    const RunResult result = Run(batch);
+    EXPECT_EQ(result.status, 1);
+    for (const std::string& failure : failures)
+        EXPECT_NE(result.err.find(failure), std::string::npos) << failure;
+    for (int n = 0; n < 12; ++n)
+    {
+        for (const std::string name : {"rough", "flat"})
+        {
+            const std::string out = "out/" + name + std::to_string(n) + ".png";
+            SCOPED_TRACE(out);
+            EXPECT_TRUE(ReadText(PathOf(name + ".png")) == ReadText(PathOf(out)));
+        }
+    }
+}
+
 TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
 {
     Write("a.dat", AllFlatFile());

@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -83,6 +85,46 @@ TEST(RecordLayoutTest, TellsWhatALoadTellsBesidesTheHeights)
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(layout->GetFewestValues(), fewest);
+        // A row's counts at a step, from any column, as cell by cell.
+        for (const auto& [x0, step] :
+             {std::pair{0, 1}, std::pair{5, 3}, std::pair{0, 8}, std::pair{7, 256}})
+            for (const int y : {0, 13, GRID - 1})
+            {
+                const int count = (GRID - x0 + step - 1) / step;
+                std::vector<BYTE> row(count);
+                layout->ReadValueCounts(x0, y, step, count, row.data());
+                for (int i = 0; i < count; ++i)
+                    wrong += row[i] != layout->GetValueCount(x0 + i * step, y);
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // Each layer decoded alone is the load's layer.
+        for (int layer = 0; layer < CGeoGrid::MAX_LAYERS; ++layer)
+        {
+            std::vector<short> cells(CGeoGrid::CELL_COUNT);
+            CMemFile again(bytes.data(), bytes.size());
+            CArchive layerAr(&again, CArchive::load);
+            layout->DecodeLayer(layerAr, layer, cells.data());
+            EXPECT_EQ(std::memcmp(cells.data(), grid->m_height[layer], CGeoGrid::LAYER_BYTES), 0)
+                << "layer " << layer;
+        }
+    }
+}
+
+TEST(RecordLayoutTest, DecodingBytesThatAreNoLongerTheScannedOnesFails)
+{
+    const auto layout = Scan(Mixed().Bytes());
+    CGeoFileBuilder changed = Mixed();
+    changed.SetComplex(0, 0, [](int, int) { return WORD(1); });
+    CGeoFileBuilder cut = Mixed();
+    cut.TruncateAt(cut.Bytes().size() - 2);
+    for (const CGeoFileBuilder& builder : {changed, cut, CGeoFileBuilder()})
+    {
+        const std::vector<BYTE> bytes = builder.Bytes();
+        std::vector<short> cells(CGeoGrid::CELL_COUNT);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        EXPECT_TRUE(FailureOf([&] { layout->DecodeLayer(ar, 0, cells.data()); }).has_value());
     }
 }
 

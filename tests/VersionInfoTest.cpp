@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +150,30 @@ TEST_F(VersionInfoFile, RunningProgramReadsItsOwnImageAfterItsFileIsReplacedOrDe
                                    std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(Output("'" + program.string() + "' " + c.change), c.versions) << c.change;
     }
+}
+
+// A copy of this program with another tagged block planted early in the file: the version still
+// comes from the program's version section, and only once that section has another name does
+// the search of the whole file find the planted block first.
+TEST_F(VersionInfoFile, ProgramFileGivesTheBlockOfItsVersionSection)
+{
+    std::ifstream in(GetModuleFileName(), std::ios::binary);
+    Bytes program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const Bytes planted = TagVersionBlock(BuildVersionBlock(OTHER_VERSION));
+    constexpr std::size_t PLANTED_AT = 1024;
+    ASSERT_GT(program.size(), PLANTED_AT + planted.size());
+    std::copy(planted.begin(), planted.end(), program.begin() + PLANTED_AT);
+    CVersionInfo sectioned(Write(program, "sectioned").c_str());
+    EXPECT_EQ(sectioned.GetFileVersionString(), "0.8");
+
+    const std::string_view section(GEOVIEW_VERSION_SECTION, sizeof(GEOVIEW_VERSION_SECTION));
+    auto name = std::search(program.begin(), program.end(), section.begin(), section.end());
+    ASSERT_NE(name, program.end());
+    for (; name != program.end();
+         name = std::search(name, program.end(), section.begin(), section.end()))
+        *(name++ + section.size() - 2) = 'X';
+    CVersionInfo searched(Write(program, "searched").c_str());
+    EXPECT_EQ(searched.GetFileVersionString(), "1.12");
 }
 
 TEST_F(VersionInfoFile, FilesWithoutABlockReadZero)

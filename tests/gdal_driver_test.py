@@ -194,6 +194,9 @@ class GdalDriverTest(unittest.TestCase):
             [(64, 64, 64, 255), (128, 128, 128, 255), (192, 192, 192, 255)],
         )
         self.assertEqual(band.GetCategoryNames(), ["flat", "complex", "multi-layer"])
+        info = self.info(prefixed(path, ":kinds"))["bands"][0]
+        self.assertEqual(info["colorTable"]["entries"][2], [192, 192, 192, 255])
+        self.assertEqual(info["categories"], ["flat", "complex", "multi-layer"])
         table = band.GetDefaultRAT()
         self.assertEqual(table.GetRowCount(), 3)
         names = [table.GetNameOfCol(c) for c in range(table.GetColumnCount())]
@@ -218,6 +221,9 @@ class GdalDriverTest(unittest.TestCase):
                 dataset = self.gdal.Open(prefixed(path, f":layer{layer}"))
                 band = dataset.GetRasterBand(1)
                 self.assertEqual(band.GetMaskFlags(), 0)
+                mask_info = self.info(prefixed(path, f":layer{layer}"))["bands"][0]["mask"]
+                self.assertEqual(mask_info["flags"], [])
+                self.assertEqual(mask_info["overviews"][2]["size"], [SIZE // 8, SIZE // 8])
                 self.assertSameCells(band.GetMaskBand().ReadRaster(), expected, "mask", 1)
                 # The mask's overviews sample as the band's.
                 mask8 = band.GetMaskBand().GetOverview(2).ReadRaster()
