@@ -1,16 +1,21 @@
 #include "app/MainFrame.h"
 
 #include "app/CellPanel.h"
+#include "app/FileWatch.h"
 #include "app/GoToCellDialog.h"
+#include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
 #include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
 #include "platform/ResourceModule.h"
+#include "platform/WinApp.h"
 #include "platform/WindowStyles.h"
 #include "res/Resource.h"
 
@@ -52,6 +57,8 @@ void RememberCellPanel(bool bShown)
 
 } // namespace
 
+CMainFrame::CMainFrame() = default;
+
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
@@ -69,6 +76,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
         return -1;
     SetStatusRefresh(this);
     CreateCellDock();
+    CreateHistogramDock();
+    m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
@@ -98,6 +107,53 @@ void CMainFrame::OnCellDockShownOrHidden()
     RememberCellPanel(bShown);
     if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
         pView->SetPinning(bShown);
+}
+
+void CMainFrame::CreateHistogramDock()
+{
+    auto* pWindow = static_cast<QMainWindow*>(GetSafeHwnd());
+    m_pHistogramDock = new QDockWidget("Histogram", pWindow);
+    m_pHistogramDock->setObjectName("Histogram");
+    m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
+    m_pHistogramDock->setWidget(m_pHistogramPanel);
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
+    m_pHistogramDock->hide();
+    QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
+                     [this](bool bVisible)
+                     {
+                         if (bVisible)
+                             RefreshHistogram();
+                     });
+}
+
+void CMainFrame::RefreshHistogram()
+{
+    if (!m_pHistogramDock || m_pHistogramDock->isHidden())
+        return;
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    const bool bHeights = pDoc && pView && !pDoc->m_grid.IsEmpty() && pDoc->m_nLayer >= 0;
+    if (!bHeights)
+    {
+        m_histogramShown.reset();
+        m_pHistogramPanel->ShowHistogram(nullptr, std::nullopt);
+        return;
+    }
+    const std::optional<ValueRange> stretched = pView->GetStretchedRange();
+    HistogramKey key{pView->GetUpdateCount(), pDoc->m_nLayer, std::nullopt};
+    if (stretched)
+        key.stretched = std::pair(stretched->lo, stretched->hi);
+    if (m_histogramShown == key)
+        return;
+    if (!m_histogramShown || m_histogramShown->nUpdates != key.nUpdates ||
+        m_histogramShown->nLayer != key.nLayer)
+    {
+        if (!m_pHistogram)
+            m_pHistogram = std::make_unique<CHeightHistogram>();
+        m_pHistogram->Build(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+    }
+    m_histogramShown = key;
+    m_pHistogramPanel->ShowHistogram(m_pHistogram.get(), stretched);
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
@@ -143,6 +199,8 @@ void CMainFrame::UpdateViewPanes()
     SetPane(ID_INDICATOR_SIZE, texts.size.c_str());
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
+    RefreshHistogram();
+    FollowDocumentFile();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
@@ -201,6 +259,10 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_FILE_RELOAD, &CMainFrame::OnFileReload),
+        Entry::UpdateUI(ID_FILE_RELOAD, &CMainFrame::OnUpdateFileReload),
+        Entry::Command(ID_VIEW_HISTOGRAM, &CMainFrame::OnViewHistogram),
+        Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
         Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
         Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
     };
@@ -256,4 +318,72 @@ void CMainFrame::OnGoToCell()
     pView->CentreOnCell({cell->x, cell->y});
     if (!m_pCellDock->isHidden())
         pView->PinCell({cell->x, cell->y});
+}
+
+void CMainFrame::OnUpdateViewHistogram(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_pHistogramDock->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::OnViewHistogram()
+{
+    m_pHistogramDock->setVisible(m_pHistogramDock->isHidden());
+    RefreshHistogram();
+}
+
+void CMainFrame::FollowDocumentFile()
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    if (!pDoc || !pView || m_nWatchedUpdate == pView->GetUpdateCount())
+        return;
+    m_nWatchedUpdate = pView->GetUpdateCount();
+    m_pFileWatch->Watch(pDoc->GetPathName());
+}
+
+void CMainFrame::AskToReload()
+{
+    // One question at a time; changes while it is open are answered by it.
+    if (m_bAskingToReload || m_pFileWatch->GetPathName().empty())
+        return;
+    m_bAskingToReload = true;
+    const int nAnswer = AfxMessageBox(
+        m_pFileWatch->GetPathName() + " has changed on the disk.\nDo you want to load it again?",
+        MB_YESNO | MB_ICONQUESTION);
+    m_bAskingToReload = false;
+    if (nAnswer == IDYES)
+        ReloadDocument();
+}
+
+void CMainFrame::OnUpdateFileReload(CCmdUI* pCmdUI)
+{
+    const CDocument* pDoc = GetActiveDocument();
+    pCmdUI->Enable(pDoc && !pDoc->GetPathName().empty() && GetActiveView());
+}
+
+void CMainFrame::OnFileReload()
+{
+    ReloadDocument();
+}
+
+void CMainFrame::ReloadDocument()
+{
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    CWinApp* pApp = AfxGetApp();
+    if (!pDoc || !pView || !pApp || pDoc->GetPathName().empty())
+        return;
+    const std::string pathName = pDoc->GetPathName();
+    const int nLayer = pDoc->m_nLayer;
+    const CVelmoraView::ViewState state = pView->SaveState();
+    // A failed read has been reported and left the document empty, as any open does.
+    if (!pApp->ReopenDocumentFile(pathName.c_str()))
+        return;
+    // Watched from the version just read, before anything can change it again.
+    FollowDocumentFile();
+    if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        pDoc->OnCmdMsg(ID_LAYER_BLOCKTYPE, nullptr);
+    else if (nLayer > 0 && nLayer < pDoc->m_grid.GetLayerCount())
+        pDoc->OnCmdMsg(ID_LAYER_0 + static_cast<UINT>(nLayer), nullptr);
+    pView->RestoreState(state);
 }

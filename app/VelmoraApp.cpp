@@ -23,8 +23,9 @@ CVelmoraApp theApp;
 
 namespace
 {
-// The name of the installed desktop entry, geoview.desktop, which the window manager matches.
-constexpr char DESKTOP_FILE_NAME[] = "geoview";
+// The name of the installed desktop entry, GEOVIEW_APP_ID.desktop, which the window manager
+// matches.
+constexpr char DESKTOP_FILE_NAME[] = GEOVIEW_APP_ID;
 } // namespace
 
 BOOL CVelmoraApp::InitInstance()

@@ -71,6 +71,10 @@ void CLoadedGeoFile::RequireSelection(int selection) const
 {
     static_assert(RENDER_BLOCK_KINDS < 0, "the loader's selections count the kinds below 0");
     const int count = m_grid->GetLayerCount();
+    // The command line was right: the file holds nothing to show (an empty file, or cells
+    // without values).
+    if (count == 0)
+        throw CToolError::FileError(m_path, "has no layers");
     if (!CGeoFileLoader::HasSelection(selection, count))
         throw CToolError::UsageError(CGeoFileLoader::AbsentSelectionText(m_path, selection, count));
 }

@@ -37,7 +37,7 @@ public:
     const CGeoGrid& GetGrid() const { return *m_grid; }
 
     // Raises a usage error unless the file has that selection: a layer below its layer count,
-    // or the block-kind map of a file with layers.
+    // or the block-kind map of a file with layers; a file error for a file without layers.
     void RequireSelection(int selection) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/ManPage.h"
+#include "cli/OutputPaths.h"
 #include "cli/PngWriter.h"
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
@@ -42,7 +43,8 @@ const char s_notes[] =
     "\"--\" ends the options: \"geodata info -- -x.dat\" reads the file -x.dat.\n"
     "An output file appears only when it is complete: a failed or interrupted run leaves an\n"
     "earlier one as it was, except in a folder that takes no new file, where an earlier\n"
-    "output is written in place.\n"
+    "output is written in place. An output that is one of the inputs, by any name or\n"
+    "link, is refused before anything is read.\n"
     "Exit status: 0 success, 1 a file that cannot be read or written, 2 a usage error;\n"
     "diff's, as cmp's: 0 the same, 1 different, 2 trouble (a file that cannot be read\n"
     "or written, a usage error).\n";
@@ -157,17 +159,24 @@ void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::stri
     WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
 }
 
-// One FILE renders to the output file; several render into the output folder.
+// One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
+// several render into the output folder.
 int RunRender(const CCommandLine& commandLine)
 {
     const std::vector<std::string>& inputs = commandLine.GetInputPaths();
+    const std::string& output = commandLine.GetOutputPath();
     if (inputs.size() == 1)
     {
+        const std::string file =
+            NamesFolder(output) ? output + CBatchRender::OutputName(inputs.front()) : output;
+        RequireNoneIsAnInput({file}, inputs);
+        if (NamesFolder(output))
+            MakeFolder(output);
         CGeoGrid grid;
-        RenderFile(commandLine, grid, inputs.front(), commandLine.GetOutputPath());
+        RenderFile(commandLine, grid, inputs.front(), file);
         return EXIT_STATUS_OK;
     }
-    CBatchRender batch(inputs, commandLine.GetOutputPath());
+    CBatchRender batch(inputs, output);
     return batch.Run([&](CGeoGrid& grid, const std::string& input, const std::string& output)
                      { RenderFile(commandLine, grid, input, output); });
 }
@@ -184,6 +193,7 @@ int RunWorld(const CCommandLine& commandLine)
 int RunExportRaw(const CCommandLine& commandLine)
 {
     const int layer = commandLine.GetSelection();
+    RequireNoneIsAnInput({commandLine.GetOutputPath()}, commandLine.GetInputPaths());
     const CLoadedGeoFile file(commandLine.GetInputPath(), LayersOf(layer));
     file.RequireSelection(layer);
     WriteOutput(commandLine.GetOutputPath(),
@@ -444,7 +454,9 @@ const std::vector<Verb>& AllVerbs()
            .value = "OUT.png|DIR",
            .required = true,
            .apply = &CCommandLine::SetOutput,
-           .man = {"The output file, or with several files the output folder. Required."}}},
+           .man =
+               {"The output file, or the output folder: with several files, or a name that ends in",
+                "_/_. Required."}}},
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
@@ -457,8 +469,9 @@ const std::vector<Verb>& AllVerbs()
           "--palette relief colours the layer's heights from deep blue through green",
           "and brown to white over its range of heights (--enhanced: the picture's),",
           "black where a cell holds none; with --hillshade, lit by it as an RGB PNG.",
-          "With several FILEs, -o names a folder that takes NAME.png for each NAME.dat,",
-          "rendered on all cores; a file that fails is told and the others written"}},
+          "With several FILEs, or a DIR that ends in \"/\", -o names a folder (made when",
+          "missing) that takes NAME.png for each NAME.dat, rendered on all cores; a file",
+          "that fails is told and the others written"}},
         {"world",
          VerbFiles::FILES_OR_FOLDERS,
          {Untold(layer),

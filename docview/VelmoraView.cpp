@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 static_assert(CVelmoraDoc::LAYER_BLOCKTYPE == RENDER_BLOCK_KINDS);
@@ -52,6 +53,95 @@ constexpr int BLOCK_GRID_MAGNIFY = 4;
 constexpr int CELL_GRID_MAGNIFY = 16;
 constexpr QRgb BLOCK_GRID_COLOUR = qRgb(255, 0, 255);
 constexpr QRgb CELL_GRID_COLOUR = qRgb(0, 200, 200);
+
+// The keys that scroll, and the scroll code each stands for.
+constexpr struct
+{
+    int nKey;
+    int nBar;
+    UINT nSBCode;
+} SCROLL_KEYS[] = {
+    {Qt::Key_Left, SB_HORZ, SB_LINELEFT}, {Qt::Key_Right, SB_HORZ, SB_LINERIGHT},
+    {Qt::Key_Up, SB_VERT, SB_LINEUP},     {Qt::Key_Down, SB_VERT, SB_LINEDOWN},
+    {Qt::Key_PageUp, SB_VERT, SB_PAGEUP}, {Qt::Key_PageDown, SB_VERT, SB_PAGEDOWN},
+};
+
+// Pixels x0 .. x0 + w - 1 of a row of cells enlarged M times: each cell's colour M times over.
+template <int M> void SpreadRowOf(const QRgb* cells, int x0, int w, QRgb* out)
+{
+    const QRgb* cell = cells + x0 / M;
+    QRgb* const end = out + w;
+    // The part of the first cell in view, the whole cells, the part of the last.
+    for (QRgb* const headEnd = std::min(out + (M - x0 % M) % M, end); out < headEnd; ++out)
+        *out = *cell;
+    if (x0 % M != 0)
+        ++cell;
+    for (const QRgb* const fullEnd = cell + (end - out) / M; cell < fullEnd; ++cell, out += M)
+    {
+        const QRgb colour = *cell;
+        for (int i = 0; i < M; ++i)
+            out[i] = colour;
+    }
+    for (; out < end; ++out)
+        *out = *cell;
+}
+
+void SpreadRow(const QRgb* cells, int x0, int m, int w, QRgb* out)
+{
+    switch (m)
+    {
+    case 2:
+        return SpreadRowOf<2>(cells, x0, w, out);
+    case 4:
+        return SpreadRowOf<4>(cells, x0, w, out);
+    case 8:
+        return SpreadRowOf<8>(cells, x0, w, out);
+    default:
+        return SpreadRowOf<16>(cells, x0, w, out);
+    }
+}
+
+// The grid over w pixels of enlarged cells from pixel x0 on: one-pixel lines on the first pixel
+// column and row of each block from BLOCK_GRID_MAGNIFY on, of each cell at CELL_GRID_MAGNIFY;
+// a block's line over a cell's.
+class CMagnifiedGrid
+{
+public:
+    CMagnifiedGrid(int m, int x0, int w) : m_m(m), m_x0(x0), m_w(w) {}
+
+    void MarkColumns(QRgb* row) const
+    {
+        if (m_m >= CELL_GRID_MAGNIFY)
+            Mark(row, 1, CELL_GRID_COLOUR);
+        if (m_m >= BLOCK_GRID_MAGNIFY)
+            Mark(row, CGeoGrid::BLOCK_SIZE, BLOCK_GRID_COLOUR);
+    }
+
+    // Fills the first pixel row of cell row r when a line runs there; false when none does.
+    bool MarkRow(int r, QRgb* row) const
+    {
+        const bool bBlock = m_m >= BLOCK_GRID_MAGNIFY && r % CGeoGrid::BLOCK_SIZE == 0;
+        if (!bBlock && m_m < CELL_GRID_MAGNIFY)
+            return false;
+        std::fill(row, row + m_w, bBlock ? BLOCK_GRID_COLOUR : CELL_GRID_COLOUR);
+        if (!bBlock)
+            Mark(row, CGeoGrid::BLOCK_SIZE, BLOCK_GRID_COLOUR);
+        return true;
+    }
+
+private:
+    // The first pixel of every nCells-th cell.
+    void Mark(QRgb* row, int nCells, QRgb colour) const
+    {
+        const int step = nCells * m_m;
+        for (int x = (m_x0 + step - 1) / step * step - m_x0; x < m_w; x += step)
+            row[x] = colour;
+    }
+
+    int m_m;
+    int m_x0;
+    int m_w;
+};
 
 // Division that rounds toward minus infinity, for points left of or above the picture.
 int FloorDiv(int a, int b)
@@ -142,6 +232,7 @@ BOOL CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
 
 void CVelmoraView::OnUpdate(CDocView*, long, void*)
 {
+    ++m_nUpdates;
     m_bEnhanced = false;
     m_pinnedCell.reset();
     if (HasData())
@@ -191,52 +282,38 @@ void CVelmoraView::OnDraw(CDC* pDC)
         DrawPinMarker(pDC->GetPainter(), scroll);
 }
 
-// Only the cells in view are enlarged, each into a square of whole pixels.
-void CVelmoraView::DrawMagnified(QPainter& painter, CPoint scroll) const
-{
-    const int m = m_nMagnify;
-    const int c0 = scroll.x / m;
-    const int r0 = scroll.y / m;
-    const int c1 = std::min(m_picture.GetWidth(), (scroll.x + m_sizeClient.cx + m - 1) / m);
-    const int r1 = std::min(m_picture.GetHeight(), (scroll.y + m_sizeClient.cy + m - 1) / m);
-    if (c1 <= c0 || r1 <= r0)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(c0 * m - scroll.x, r0 * m - scroll.y, (c1 - c0) * m, (r1 - r0) * m),
-                      m_screenImage, QRect(c0, r0, c1 - c0, r1 - r0));
-    painter.restore();
-    DrawGrid(painter, scroll);
-}
-
-// One-pixel lines on the first pixel column and row of each cell or block, over the picture
-// only.
-void CVelmoraView::DrawGrid(QPainter& painter, CPoint scroll) const
+// Only the cells in view are enlarged, each into a square of whole pixels: each row of cells is
+// spread once, with the grid's columns, and copied down its square's rows; the grid's rows are
+// one colour. The result is drawn unscaled.
+void CVelmoraView::DrawMagnified(QPainter& painter, CPoint scroll)
 {
     const int m = m_nMagnify;
     const CSize shown = ShownSize();
-    const int right = std::min(shown.cx - scroll.x, m_sizeClient.cx);
-    const int bottom = std::min(shown.cy - scroll.y, m_sizeClient.cy);
-    const struct
+    const int w = std::min(m_sizeClient.cx, shown.cx - scroll.x);
+    const int h = std::min(m_sizeClient.cy, shown.cy - scroll.y);
+    if (w <= 0 || h <= 0 || m_screenImage.depth() != 32)
+        return;
+    if (m_magnified.width() < w || m_magnified.height() < h)
+        m_magnified = QImage(m_sizeClient.cx, m_sizeClient.cy, QImage::Format_RGB32);
+    m_spreadRow.resize(static_cast<std::size_t>(w));
+    const CMagnifiedGrid grid(m, scroll.x, w);
+    const auto nRowBytes = static_cast<std::size_t>(w) * sizeof(QRgb);
+    for (int y = 0; y < h;)
     {
-        int nMagnify;
-        int nCells;
-        QRgb colour;
-    } grids[] = {
-        {CELL_GRID_MAGNIFY, 1, CELL_GRID_COLOUR},
-        {BLOCK_GRID_MAGNIFY, CGeoGrid::BLOCK_SIZE, BLOCK_GRID_COLOUR},
-    };
-    for (const auto& grid : grids)
-    {
-        if (m < grid.nMagnify)
-            continue;
-        const int step = grid.nCells * m;
-        const QColor colour(grid.colour);
-        for (int x = (scroll.x + step - 1) / step * step - scroll.x; x < right; x += step)
-            painter.fillRect(x, 0, 1, bottom, colour);
-        for (int y = (scroll.y + step - 1) / step * step - scroll.y; y < bottom; y += step)
-            painter.fillRect(0, y, right, 1, colour);
+        const int py = scroll.y + y;
+        const int r = py / m;
+        const int nRows = std::min(m - py % m, h - y);
+        SpreadRow(reinterpret_cast<const QRgb*>(m_screenImage.constScanLine(r)), scroll.x, m, w,
+                  m_spreadRow.data());
+        grid.MarkColumns(m_spreadRow.data());
+        int k = 0;
+        if (py % m == 0 && grid.MarkRow(r, reinterpret_cast<QRgb*>(m_magnified.scanLine(y))))
+            k = 1;
+        for (; k < nRows; ++k)
+            std::memcpy(m_magnified.scanLine(y + k), m_spreadRow.data(), nRowBytes);
+        y += nRows;
     }
+    painter.drawImage(QPoint(0, 0), m_magnified, QRect(0, 0, w, h));
 }
 
 void CVelmoraView::DrawPinMarker(QPainter& painter, CPoint scroll) const
@@ -406,6 +483,31 @@ void CVelmoraView::CentreOnCell(CPoint cell)
     Invalidate(FALSE);
 }
 
+CVelmoraView::ViewState CVelmoraView::SaveState() const
+{
+    return {m_bEnhanced, m_pinnedCell, GetScrollOffset()};
+}
+
+void CVelmoraView::RestoreState(const ViewState& state)
+{
+    if (!HasData())
+        return;
+    if (state.bEnhanced && !m_bEnhanced)
+        OnEnhancedView();
+    m_pinnedCell = state.pinnedCell;
+    SetBarPosition(SB_HORZ, state.scroll.x);
+    SetBarPosition(SB_VERT, state.scroll.y);
+    Invalidate(FALSE);
+}
+
+std::optional<ValueRange> CVelmoraView::GetStretchedRange() const
+{
+    // A layer choice or a file ends the enhanced view without a new stretch; a zoom keeps both.
+    if (!m_bEnhanced)
+        return std::nullopt;
+    return m_picture.GetGreyStretch();
+}
+
 CPoint CVelmoraView::GetCentreCell() const
 {
     return CellAt(ClientCentre());
@@ -444,6 +546,40 @@ void CVelmoraView::OnCancelMode()
     CView::OnCancelMode();
 }
 
+void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    for (const auto& key : SCROLL_KEYS)
+    {
+        if (static_cast<UINT>(key.nKey) != nChar)
+            continue;
+        if (key.nBar == SB_HORZ)
+            OnHScroll(key.nSBCode, 0, nullptr);
+        else
+            OnVScroll(key.nSBCode, 0, nullptr);
+    }
+}
+
+void CVelmoraView::OnUpdateScrollEnds(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_picture.IsNull());
+}
+
+void CVelmoraView::OnScrollStart()
+{
+    SetBarPosition(SB_HORZ, 0);
+    SetBarPosition(SB_VERT, 0);
+    Invalidate(FALSE);
+}
+
+// The bars take the end to their last position.
+void CVelmoraView::OnScrollEnd()
+{
+    const CSize shown = ShownSize();
+    SetBarPosition(SB_HORZ, shown.cx);
+    SetBarPosition(SB_VERT, shown.cy);
+    Invalidate(FALSE);
+}
+
 BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
 {
     using Entry = CommandEntry<CVelmoraView>;
@@ -456,6 +592,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_MAGNIFY, &CVelmoraView::OnUpdateMagnify),
         Entry::Command(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnActualSize),
         Entry::UpdateUI(ID_DISPLAY_ACTUAL_SIZE, &CVelmoraView::OnUpdateActualSize),
+        Entry::Command(ID_VIEW_SCROLL_START, &CVelmoraView::OnScrollStart),
+        Entry::UpdateUI(ID_VIEW_SCROLL_START, &CVelmoraView::OnUpdateScrollEnds),
+        Entry::Command(ID_VIEW_SCROLL_END, &CVelmoraView::OnScrollEnd),
+        Entry::UpdateUI(ID_VIEW_SCROLL_END, &CVelmoraView::OnUpdateScrollEnds),
         Entry::Command(ID_DISPLAY_ENHANCED, &CVelmoraView::OnEnhancedView),
         Entry::UpdateUI(ID_DISPLAY_ENHANCED, &CVelmoraView::OnUpdateEnhancedView),
         Entry::Command(ID_DISPLAY_RELIEF_SHADING, &CVelmoraView::OnReliefShading),

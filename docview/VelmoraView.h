@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCmdUI;
 class CVelmoraDoc;
@@ -58,6 +59,9 @@ public:
     void OnLButtonUp(UINT nFlags, CPoint point) override;
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
+    // The arrow keys scroll by a line and Page Up / Page Down by a page, as the scroll bars'
+    // line and page codes do.
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // Ctrl+wheel steps through the zoom divisors and the magnifications, from 12 % to 1600 %,
     // keeping the point under the pointer where it is; the plain wheel scrolls.
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) override;
@@ -76,6 +80,22 @@ public:
     void CentreOnCell(CPoint cell);
     // The cell at the centre of the client area.
     CPoint GetCentreCell() const;
+    // What a reload of the file gives back: the enhanced view, the pinned cell and the scroll
+    // positions. The zoom and the modes stay with the view across files by themselves.
+    struct ViewState
+    {
+        bool bEnhanced = false;
+        std::optional<CPoint> pinnedCell;
+        CPoint scroll;
+    };
+    ViewState SaveState() const;
+    // After the file has been read again: the enhanced view stretches the new picture.
+    void RestoreState(const ViewState& state);
+    // How many times the view has been updated for a document: once for every file opened.
+    unsigned GetUpdateCount() const { return m_nUpdates; }
+    // The values of m_image that the enhanced view's table spreads over, while it is on and
+    // stretches m_image (not the relief shading alone).
+    std::optional<ValueRange> GetStretchedRange() const;
 
     // Display › Zoom in / Zoom out: the divisor halves or doubles within 1..8, the picture is
     // rebuilt and the scroll positions are kept. Zoom in stops at 100 %; Zoom out above it
@@ -90,6 +110,10 @@ public:
     void OnMagnify();
     void OnUpdateActualSize(CCmdUI* pCmdUI);
     void OnActualSize();
+    // Home and End: to the picture's top-left corner and to its bottom-right one.
+    void OnUpdateScrollEnds(CCmdUI* pCmdUI);
+    void OnScrollStart();
+    void OnScrollEnd();
     // Display › Enhanced view: stretches the grey scale to the values the picture holds, or
     // restores the plain one.
     void OnUpdateEnhancedView(CCmdUI* pCmdUI);
@@ -122,6 +146,9 @@ public:
     QImage m_screenImage;
     bool m_bReliefShading = false;
     bool m_bColourRelief = false;
+    // The enlarged cells in view, made at every paint above 100 %; kept for the next.
+    QImage m_magnified;
+    std::vector<QRgb> m_spreadRow;
     // The client area's size as last seen.
     CSize m_sizeClient;
     bool m_bDragging = false;
@@ -134,6 +161,7 @@ public:
     bool m_bPinning = false;
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
+    unsigned m_nUpdates = 0;
 
 private:
     bool HasData() const;
@@ -157,9 +185,7 @@ private:
     CSize ShownSize() const;
     // The client rectangle that cell shows in at the scroll position scroll.
     QRect CellRect(CPoint cell, CPoint scroll) const;
-    void DrawMagnified(QPainter& painter, CPoint scroll) const;
-    // The block borders from 4 pixels a cell on, the cell borders from 16.
-    void DrawGrid(QPainter& painter, CPoint scroll) const;
+    void DrawMagnified(QPainter& painter, CPoint scroll);
     // The place of the current divisor and magnification among the zoom steps.
     int ZoomStep() const;
     // Goes to zoom step nStep with the point under client point pt kept there.

@@ -98,6 +98,13 @@ WORD StretchHeightWindow(int v)
     return static_cast<WORD>(s);
 }
 
+BYTE LayerCellPixel(int layer, BYTE kind, short h)
+{
+    if (layer == 0)
+        return kind == BLOCK_FLAT ? StretchedHighByte(h) : BiasedHighByte(h);
+    return kind == BLOCK_FLAT ? 0 : UnsignedHighByte(h);
+}
+
 void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
                  CProgressScope& progress)
 {

@@ -12,6 +12,10 @@ constexpr int RENDER_BLOCK_KINDS = -1;
 // saturates outside it, doubling the contrast around the middle.
 WORD StretchHeightWindow(int v);
 
+// The grey byte that a cell of block kind `kind` with height h shows in layer 0..7, as
+// RenderLayer writes it.
+BYTE LayerCellPixel(int layer, BYTE kind, short h);
+
 // Fills the picture whose top row is topRow with one grey byte per zoom-th cell of every
 // zoom-th row of the source: a layer 0..7, or RENDER_BLOCK_KINDS. zoom is 1, 2, 4 or 8; the
 // picture has room for GRID_SIZE / zoom rows of as many pixels. Reports each row's start to

@@ -54,6 +54,9 @@ bool CModePicture::Build(const HeightSource& source, const PictureModes& modes)
                            : BuildLayerPicture(m_image, source, modes.zoom, modes.enhanced);
     if (!ShowsColourRelief(source, modes))
         m_heights.reset();
+    // A zoom in the enhanced view carries the grey table over, and what it spreads over.
+    if (!modes.enhanced || ShowsColourRelief(source, modes) || ShowsShading(source, modes))
+        m_greyStretch.reset();
     if (!built)
     {
         Destroy();
@@ -68,6 +71,7 @@ void CModePicture::Stretch(const HeightSource& source, const PictureModes& modes
 {
     if (IsNull())
         return;
+    m_greyStretch.reset();
     if (ShowsColourRelief(source, modes))
     {
         BuildColourRelief(source, modes, false);
@@ -75,8 +79,8 @@ void CModePicture::Stretch(const HeightSource& source, const PictureModes& modes
     }
     else if (!m_shade.IsNull())
         InstallGreyTable(m_shade, modes.enhanced);
-    else
-        InstallGreyTable(m_image, modes.enhanced);
+    else if (const ValueRange range = InstallGreyTable(m_image, modes.enhanced); modes.enhanced)
+        m_greyStretch = range;
 }
 
 void CModePicture::Destroy()
@@ -85,6 +89,7 @@ void CModePicture::Destroy()
     m_shade.Destroy();
     m_rgb.Destroy();
     m_heights.reset();
+    m_greyStretch.reset();
 }
 
 unsigned CModePicture::ColourAt(int c, int r) const

@@ -38,6 +38,8 @@ public:
     // The 8-bit picture that is shown: the shade while it is shown alone, m_image otherwise.
     const CDibImage& GetIndexed() const { return m_shade.IsNull() ? m_image : m_shade; }
     const CRgbImage& GetRgb() const { return m_rgb; }
+    // The values of m_image that the enhanced view's grey table spreads over, while it does.
+    std::optional<ValueRange> GetGreyStretch() const { return m_greyStretch; }
     // The colour of pixel (c, r) as shown, 0xRRGGBB.
     unsigned ColourAt(int c, int r) const;
 
@@ -54,4 +56,5 @@ private:
     CRgbImage m_rgb;
     // The heights that the tint spans while the colour relief is shown.
     std::optional<ValueRange> m_heights;
+    std::optional<ValueRange> m_greyStretch;
 };

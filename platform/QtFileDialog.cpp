@@ -1,5 +1,7 @@
 #include "platform/QtFileDialog.h"
 
+#include "platform/WinApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -74,8 +76,20 @@ void CQtFileDialog::Prepare(QFileDialog& dialog, const FileDialogRequest& reques
     const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (!request.fileName.empty())
-        dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    // A name without a folder, or none, starts where the last file used lies.
+    const QString fileName = QFile::decodeName(request.fileName.c_str());
+    const CWinApp* pApp = AfxGetApp();
+    const std::string lastFolder = pApp ? pApp->GetLastFolder() : std::string();
+    if (!fileName.contains('/') && !lastFolder.empty())
+        dialog.setDirectory(QFile::decodeName(lastFolder.c_str()));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+}
+
+void CQtFileDialog::RememberChoice(const FileDialogRequest& request)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->RememberLastFile(request.fileName);
 }
 
 bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
@@ -101,6 +115,7 @@ bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
     if (path.isEmpty())
         return false;
     request.fileName = QFile::encodeName(path).toStdString();
+    RememberChoice(request);
     return true;
 }
 
@@ -124,5 +139,6 @@ bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
     if (path.isEmpty())
         return false;
     request.fileName = QFile::encodeName(path).toStdString();
+    RememberChoice(request);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AfxRes.h"
 #include "platform/CommandLineInfo.h"
+#include "platform/Document.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
@@ -125,7 +126,38 @@ CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
         m_pDocTemplate->ActivateFrame();
         return pOpenDocument;
     }
-    return m_pDocTemplate->OpenDocumentFile(lpszFileName);
+    return ReopenDocumentFile(lpszFileName);
+}
+
+CDocument* CWinApp::ReopenDocumentFile(const char* lpszFileName)
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    CDocument* pDocument = m_pDocTemplate->OpenDocumentFile(lpszFileName);
+    if (pDocument && lpszFileName)
+        RememberLastFile(pDocument->GetPathName());
+    return pDocument;
+}
+
+namespace
+{
+
+constexpr const char* SETTINGS_SECTION = "Settings";
+constexpr const char* LAST_FOLDER_ENTRY = "LastFolder";
+
+} // namespace
+
+std::string CWinApp::GetLastFolder() const
+{
+    return m_pProfile ? m_pProfile->GetProfileString(SETTINGS_SECTION, LAST_FOLDER_ENTRY) : "";
+}
+
+void CWinApp::RememberLastFile(const std::string& pathName)
+{
+    const std::string::size_type slash = pathName.rfind('/');
+    if (m_pProfile && slash != std::string::npos)
+        m_pProfile->WriteProfileString(SETTINGS_SECTION, LAST_FOLDER_ENTRY,
+                                       pathName.substr(0, slash == 0 ? 1 : slash));
 }
 
 void CWinApp::OnFileNew()

@@ -55,6 +55,13 @@ public:
     // Opens the file into the document; null when that fails (the reason has been shown). The
     // file that the document holds already is not read again: its frame is only made active.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+    // Reads the file into the document again, also when it is the open one already; null when
+    // that fails (the reason has been shown).
+    CDocument* ReopenDocumentFile(const char* lpszFileName);
+    // The folder of the file used last: opened, or chosen in a file dialog. Kept in the settings
+    // across runs; empty before the first.
+    std::string GetLastFolder() const;
+    void RememberLastFile(const std::string& pathName);
     // The files that opened last; the template adds to it. Null without LoadStdProfileSettings.
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 

@@ -19,7 +19,7 @@ readonly WIDTH=900 HEIGHT=700
 readonly START_ZOOM=2 POINTER_CELL_X=1100 POINTER_CELL_Y=388
 
 # NAME|KEYS: the keys go to the viewer after its start, through xkeys (keypad keys need it:
-# see tests/xvfb_paint_test.sh), the menus by their mnemonics.
+# see tests/xvfb_paint_test.sh), the menus by their mnemonics; "pause" waits for a dialog.
 readonly VIEWS=(
     "layer-0|"
     "layer-1|KP_1"
@@ -30,6 +30,9 @@ readonly VIEWS=(
     "colour-relief|alt+d c alt+d e"
     "colour-relief-shaded|alt+d c alt+d r alt+d e"
     "cell-panel|alt+d l"
+    "magnified|ctrl+KP_Divide alt+d e ctrl+g pause 4 7 4 comma space 8 6 0 Return pause ctrl+shift+KP_Add ctrl+shift+KP_Add"
+    "histogram|alt+d h alt+d e"
+    "measure|alt+d l ctrl+g pause 1 0 6 0 comma space 3 6 0 Return"
 )
 
 # The views' names, joined by $1.
@@ -151,8 +154,12 @@ grab_view() {
     local name=$1 keys=$2
     start_viewer
     "$xkeys" --numlock on
-    # shellcheck disable=SC2086 # the keys are separate words
-    [ -z "$keys" ] || "$xkeys" $keys
+    local chunk
+    while read -r chunk; do
+        # shellcheck disable=SC2086 # the keys are separate words
+        [ -z "$chunk" ] || "$xkeys" $chunk
+        sleep 0.5
+    done < <(sed 's/ *\bpause\b */\n/g' <<<"$keys")
     # A mnemonic that no item has leaves its menu open; closing it shows that nothing changed.
     "$xkeys" Escape Escape
     # A menu holds the pointer until the viewer has closed it.

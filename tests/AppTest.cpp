@@ -9,6 +9,7 @@
 #include "docview/VelmoraView.h"
 #include "platform/CommandLineInfo.h"
 #include "platform/ProgressScope.h"
+#include "platform/QtFileDialog.h"
 #include "platform/RecentFileList.h"
 #include "platform/ScrollInfo.h"
 #include "platform/SingleDocTemplate.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QMimeData>
@@ -210,6 +212,41 @@ TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
     EXPECT_EQ(View()->m_nZoom, 1);
 }
 
+// The folder where File › Open's real dialog starts.
+std::string OpenDialogFolder()
+{
+    CQtFileDialog real;
+    IFileDialogHost* previous = AfxSetFileDialogHost(&real);
+    std::string folder;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (!dialog || !folder.empty())
+                             return;
+                         folder =
+                             QFile::encodeName(dialog->directory().absolutePath()).toStdString();
+                         dialog->reject();
+                     });
+    watch.start(10);
+    theApp.m_pMainWnd->OnCmdMsg(ID_FILE_OPEN, nullptr);
+    AfxSetFileDialogHost(previous);
+    return folder;
+}
+
+TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
+{
+    std::filesystem::create_directory(m_dir.File("maps"));
+    const std::string path = MakeRegion("maps/region.dat");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+}
+
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
 {
     ASSERT_TRUE(Start({MakeRegion("region.dat")}));
@@ -377,7 +414,7 @@ TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
     EXPECT_EQ(QCoreApplication::organizationName(), "Harrowen");
     EXPECT_EQ(QCoreApplication::applicationName(), "Kaldris ][ GeoData viewer");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "0.8");
-    EXPECT_EQ(QGuiApplication::desktopFileName(), "geoview");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.harrowen.geoview");
     EXPECT_EQ(QSettings().fileName(),
               QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
 }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -340,6 +341,23 @@ protected:
         return names;
     }
 
+    // Every file below the test's folder with its bytes, links with what they name.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_dir))
+        {
+            const std::string name = fs::relative(entry.path(), m_dir).string();
+            if (entry.is_symlink())
+                files[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                files[name] = ReadText(entry.path());
+            else
+                files[name] = "folder";
+        }
+        return files;
+    }
+
     const CScratchDir m_scratch{"geodata-cli"};
     const fs::path& m_dir = m_scratch.Path();
 };
@@ -606,21 +624,28 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
     const std::vector<BYTE> whole = CGeoFileBuilder().Bytes();
     WriteBytes("truncated.dat", {whole.begin(), whole.end() - 1});
     WriteBytes("onebyte.dat", {0x00});
+    // An empty file opens as an empty document: the command line is right, the file holds
+    // nothing to show.
+    WriteBytes("empty.dat", {});
     const struct
     {
-        const char* file;
+        std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {"badtype.dat", "badtype.dat: Unexpected file format.\n"},
-        {"truncated.dat", "truncated.dat: Unexpected file format.\n"},
-        {"onebyte.dat", "onebyte.dat: Unexpected file format.\n"},
-        {"missing.dat", "missing.dat: "},
+        {{"render", "badtype.dat", "-o", "out.png"}, "badtype.dat: Unexpected file format.\n"},
+        {{"render", "truncated.dat", "-o", "out.png"}, "truncated.dat: Unexpected file format.\n"},
+        {{"render", "onebyte.dat", "-o", "out.png"}, "onebyte.dat: Unexpected file format.\n"},
+        {{"render", "missing.dat", "-o", "out.png"}, "missing.dat: "},
+        {{"render", "empty.dat", "-o", "out.png"}, "empty.dat: has no layers\n"},
+        {{"render", "empty.dat", "--blocktype", "-o", "out.png"}, "empty.dat: has no layers\n"},
+        {{"export-raw", "empty.dat", "--layer", "0", "-o", "out.raw"},
+         "empty.dat: has no layers\n"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.args[1]);
         const std::set<std::string> before = FileNames();
-        const RunResult result = Run({"render", c.file, "-o", "out.png"});
+        const RunResult result = Run(c.args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
         EXPECT_EQ(FileNames(), before);
@@ -632,7 +657,6 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
 TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
 {
     Write("flat.dat", AllFlatFile());
-    WriteBytes("empty.dat", {});
     const struct
     {
         std::vector<std::string> args;
@@ -641,10 +665,6 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat (it has 2 layers)"},
         {{"export-raw", "flat.dat", "--layer", "8", "-o", "out.raw"}, "layer 8 is not in"},
-        {{"export-raw", "empty.dat", "--layer", "0", "-o", "out.raw"},
-         "layer 0 is not in empty.dat (it has 0 layers)"},
-        {{"render", "empty.dat", "--blocktype", "-o", "out.png"},
-         "the block-kind map is not in empty.dat"},
         {{"render", "flat.dat", "--layer", "-1", "-o", "out.png"}, "bad layer '-1'"},
         {{"render", "flat.dat", "--zoom", "3", "-o", "out.png"}, "bad zoom '3'"},
         {{"render", "flat.dat", "--compression", "10", "-o", "out.png"}, "bad compression '10'"},
@@ -1110,7 +1130,7 @@ TEST_F(CliTest, BatchRenderOfMoreFilesThanCoresGivesEachFileItsOwnPicture)
         Write("cut" + number + ".dat", cut);
         for (const std::string kind : {"rough", "empty", "flat", "cut"})
             batch.push_back(kind + number + ".dat");
-        failures.push_back("layer 0 is not in empty" + number + ".dat (it has 0 layers)");
+        failures.push_back("empty" + number + ".dat: has no layers");
         failures.push_back("cut" + number + ".dat: Unexpected file format.");
     }
     fs::create_directory(PathOf("out"));
@@ -1145,7 +1165,7 @@ TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
         int status;
         const char* error;
     } cases[] = {
-        {{"render", "a.dat", "b.dat", "-o", "missing/"}, 1, "missing/: is not a folder\n"},
+        {{"render", "a.dat", "b.dat", "-o", "missing/deeper/"}, 1, "missing/deeper/: "},
         {{"render", "a.dat", "b.dat", "-o", "b.dat"}, 1, "b.dat: is not a folder\n"},
         {{"render", "a.dat", "sub/a.dat", "-o", "."},
          2,
@@ -1160,6 +1180,203 @@ TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
         EXPECT_NE(result.err.find(c.error), std::string::npos);
     }
     EXPECT_EQ(FileNames(), before);
+}
+
+// Whatever name the output is given, an input is never replaced: the same name, a hard link, a
+// symbolic link, a ".." after a link to a folder elsewhere, and a batch's NAME.png. The check
+// comes before any reading: the bad file gets no format error.
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead)
+{
+    Write("a.dat", AllFlatFile());
+    WriteBytes("bad.dat", {0x00});
+    fs::create_hard_link(PathOf("a.dat"), PathOf("hard.dat"));
+    fs::create_symlink("a.dat", PathOf("sym.png"));
+    fs::create_directories(PathOf("real/deep"));
+    fs::create_symlink("real/deep", PathOf("lnk"));
+    Write("real/r.dat", AllFlatFile());
+    Write("real/pic.png", AllFlatFile());
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "a.dat"}, "a.dat"},
+        {{"render", "a.dat", "-o", "hard.dat"}, "hard.dat"},
+        {{"render", "a.dat", "-o", "sym.png"}, "sym.png"},
+        {{"render", "real/r.dat", "-o", "lnk/../r.dat"}, "lnk/../r.dat"},
+        {{"render", "bad.dat", "-o", "bad.dat"}, "bad.dat"},
+        {{"export-raw", "a.dat", "--layer", "0", "-o", "hard.dat"}, "hard.dat"},
+        {{"export-raw", "real/r.dat", "--layer", "0", "-o", "lnk/../r.dat"}, "lnk/../r.dat"},
+        {{"render", "real/pic.png", "-o", "lnk/../"}, "lnk/../pic.png"},
+        {{"render", "a.dat", "real/pic.png", "-o", "lnk/.."}, "lnk/../pic.png"},
+        {{"render", "sym.png", "b.dat", "-o", "."}, "./sym.png"},
+    };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string(c.output) +
+                                  ": is one of the input files, which are never replaced; "
+                                  "choose another output\n");
+        EXPECT_TRUE(Snapshot() == before) << "a file was changed";
+    }
+}
+
+// A ".." after a link goes where the system takes it, to the folder above the link's target, for
+// inputs, outputs and a batch's folder alike.
+TEST_F(CliTest, PathsAreResolvedByTheSystem)
+{
+    Write("a.dat", AllFlatFile());
+    fs::create_directories(PathOf("real/deep"));
+    fs::create_symlink("real/deep", PathOf("lnk"));
+    Write("real/r.dat", MixedFile());
+
+    const RunResult render = Run({"render", "lnk/../r.dat", "-o", "lnk/../r.png"});
+    const RunResult raw = Run({"export-raw", "lnk/../r.dat", "--layer", "0", "-o", "lnk/../r.raw"});
+    const RunResult batch = Run({"render", "lnk/../r.dat", "a.dat", "-o", "lnk/../pngs"});
+    const RunResult direct = Run({"render", "real/r.dat", "-o", "direct.png"});
+
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(raw.status, 0) << raw.err;
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(ReadText(PathOf("real/r.png")) == ReadText(PathOf("direct.png")));
+    EXPECT_TRUE(ReadText(PathOf("real/pngs/r.png")) == ReadText(PathOf("direct.png")));
+    EXPECT_TRUE(fs::exists(PathOf("real/pngs/a.png")));
+    EXPECT_EQ(fs::file_size(PathOf("real/r.raw")), 8'388'608u);
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"a.dat", "real", "lnk", "direct.png"}));
+}
+
+// A replaced output keeps the permissions of the file it replaces but never its set-user-id,
+// set-group-id or sticky bits; the new file is made private before anything is written to it.
+TEST_F(CliTest, AReplacedOutputTakesItsPermissionsWithoutSetIdBits)
+{
+    Write("a.dat", AllFlatFile());
+    Write("b.dat", AllFlatFile());
+    fs::create_directory(PathOf("out"));
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* output;
+        fs::perms before;
+        fs::perms after;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "a.png"}, "a.png", fs::perms(07755), fs::perms(0755)},
+        {{"render", "a.dat", "-o", "a.png"}, "a.png", fs::perms(04640), fs::perms(0640)},
+        {{"export-raw", "a.dat", "--layer", "1", "-o", "a.raw"},
+         "a.raw",
+         fs::perms(02604),
+         fs::perms(0604)},
+        {{"render", "a.dat", "b.dat", "-o", "out/"},
+         "out/b.png",
+         fs::perms(06700),
+         fs::perms(0700)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        WriteBytes(c.output, {'o', 'l', 'd'});
+        fs::permissions(PathOf(c.output), c.before);
+        ASSERT_EQ(fs::status(PathOf(c.output)).permissions(), c.before);
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(ReadText(PathOf(c.output)), "old");
+        EXPECT_EQ(fs::status(PathOf(c.output)).permissions(), c.after);
+    }
+}
+
+// A name that ends in "/" is a folder for one input as for several, made when it is missing;
+// several inputs make a folder named without the "/" too.
+TEST_F(CliTest, AnOutputFolderIsMadeAndTakesNamePngForOneInputAsForSeveral)
+{
+    Write("a.dat", AllFlatFile());
+    Write("b.dat", MixedFile());
+    fs::create_directory(PathOf("existing"));
+    ASSERT_EQ(Run({"render", "a.dat", "-o", "a.png"}).status, 0);
+    ASSERT_EQ(Run({"render", "b.dat", "-o", "b.png"}).status, 0);
+    const struct
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "made/"}, {"made/a.png"}},
+        {{"render", "a.dat", "-o", "existing/"}, {"existing/a.png"}},
+        {{"render", "a.dat", "b.dat", "-o", "newdir"}, {"newdir/a.png", "newdir/b.png"}},
+        {{"render", "b.dat", "a.dat", "-o", "other/"}, {"other/a.png", "other/b.png"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const std::string& file : c.written)
+            EXPECT_TRUE(ReadText(PathOf(file)) ==
+                        ReadText(PathOf(fs::path(file).filename().string())))
+                << file;
+    }
+    const RunResult missing = Run({"render", "a.dat", "-o", "missing/deeper/"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "missing/deeper/: " + PathOf("missing/deeper").string() + "/ was not found.\n");
+    EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+// In an address space too small for its threads or its grids, a render still ends as a tool
+// does: with its picture, or with the files it could not do named and status 1; never a crash.
+TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
+{
+    if (RUNS_UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    std::vector<std::string> batch = {"render"};
+    for (const std::string& name : names)
+    {
+        Write(name + ".dat", RoughCorneredTerrain());
+        batch.push_back(name + ".dat");
+    }
+    batch.insert(batch.end(), {"-o", "out/"});
+    ASSERT_EQ(Run({"render", "a.dat", "-o", "whole.png"}).status, 0);
+    const std::string whole = ReadText(PathOf("whole.png"));
+
+    bool rendered = false;
+    for (int limit = 40'000; limit <= 400'000; limit += 10'000)
+    {
+        SCOPED_TRACE(limit);
+        const std::string ulimit = "ulimit -v " + std::to_string(limit) + " &&";
+        // Below the space that the tool and its libraries take to start, nothing runs at all.
+        if (Run({"--version"}, ulimit).status != 0)
+            continue;
+        fs::remove_all(PathOf("out"));
+        fs::remove(PathOf("one.png"));
+        const RunResult single = Run({"render", "a.dat", "-o", "one.png"}, ulimit);
+        ASSERT_TRUE(single.status == 0 || single.status == 1) << single.status;
+        if (single.status == 0)
+            EXPECT_TRUE(ReadText(PathOf("one.png")) == whole);
+        else
+            EXPECT_TRUE(single.err == "a.dat: Out of memory.\n" ||
+                        single.err == "one.png: there is not enough memory for the picture\n")
+                << single.err;
+        rendered = rendered || single.status == 0;
+
+        const RunResult several = Run(batch, ulimit);
+        ASSERT_TRUE(several.status == 0 || several.status == 1) << several.status;
+        for (const std::string& name : names)
+        {
+            // The file that did not fit: the input's grid, or the output's picture.
+            const bool named =
+                several.err.find(name + ".dat: Out of memory.\n") != std::string::npos ||
+                several.err.find("out/" + name + ".png: there is not enough memory") !=
+                    std::string::npos;
+            const fs::path written = PathOf("out/" + name + ".png");
+            EXPECT_NE(named, fs::exists(written)) << name << ": " << several.err;
+            if (fs::exists(written))
+            {
+                EXPECT_TRUE(ReadText(written) == whole) << name;
+            }
+        }
+    }
+    EXPECT_TRUE(rendered) << "no limit left room for one render";
 }
 
 TEST_F(CliTest, AnInterruptDuringABatchRemovesEveryTemporaryFile)

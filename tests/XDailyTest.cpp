@@ -2,9 +2,13 @@
 // server (XTest): Ctrl+wheel to 1600 % with the block and cell grids on the screen, the magnify
 // keys, Go to cell, the measure in the Cell dock, the histogram dock, a file rewritten while it
 // is shown, and the scroll keys. Run by xvfb_run.sh on an X server of its own.
+#include "app/FileWatch.h"
+#include "app/HistogramPanel.h"
 #include "app/MainFrame.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/QtMessageBox.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -16,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +123,48 @@ protected:
     std::string Field(const char* lpszName) const
     {
         return Frame()->GetCellDock()->findChild<QLabel*>(lpszName)->text().toStdString();
+    }
+
+    std::string HistogramField(const char* lpszName) const
+    {
+        return Frame()->GetHistogramDock()->findChild<QLabel*>(lpszName)->text().toStdString();
+    }
+
+    // How many pixels of the histogram's plot show colour on the screen.
+    int PlotPixels(QRgb colour) const
+    {
+        const QWidget* plot = Frame()->GetHistogramDock()->findChild<QWidget*>("plot");
+        const QPoint at = plot->mapToGlobal(QPoint(0, 0));
+        const QImage shown = Window()
+                                 ->screen()
+                                 ->grabWindow(0, at.x(), at.y(), plot->width(), plot->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        int nPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                nPixels += shown.pixel(x, y) == colour;
+        return nPixels;
+    }
+
+    // A key of a menu opened by its mnemonic.
+    void MenuKey(unsigned long popup, unsigned long item)
+    {
+        m_input.Key(popup, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+        m_input.Key(item);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    }
+
+    // Complex blocks all of height h.
+    static std::vector<BYTE> LevelRegion(WORD h)
+    {
+        CGeoFileBuilder builder;
+        for (int bx = 0; bx < 16; ++bx)
+            for (int by = 0; by < 16; ++by)
+                builder.SetComplex(bx, by, [h](int, int) { return h; });
+        builder.SetFlat(2, 1, 700, 3);
+        return builder.Bytes();
     }
 
     QPoint CellUnder(QPoint client) const
@@ -297,6 +348,194 @@ TEST_F(XDaily, WithACellPinnedTheCellDockMeasuresTheWayToThePointer)
     m_input.MoveTo(Global(QPoint(5, 5)));
     EXPECT_TRUE(QTest::qWaitFor([this] { return Field("cell") == "40, 40"; }));
     EXPECT_EQ(Field("offset"), "-");
+}
+
+TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
+{
+    MenuKey(XK_d, XK_h);
+    QDockWidget* dock = Frame()->GetHistogramDock();
+    ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "0, log scale"; }));
+    EXPECT_EQ(HistogramField("heights"), "0 to 1397");
+    EXPECT_EQ(HistogramField("stretch"), "-");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::BAR_COLOUR) > 0; }));
+    EXPECT_EQ(PlotPixels(CHistogramPanel::STRETCH_COLOUR), 0);
+
+    // Display › Enhanced view marks the heights that it stretches the grey over.
+    MenuKey(XK_d, XK_e);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("stretch") == "0 to 1397"; }))
+        << HistogramField("stretch");
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::STRETCH_COLOUR) > 0; }));
+
+    // Another layer: its own heights, and the enhanced view is over.
+    m_input.Key(XK_KP_1);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "1, log scale"; }));
+    EXPECT_EQ(HistogramField("heights"), "0 to 0");
+    EXPECT_EQ(HistogramField("stretch"), "-");
+
+    // The block-kind map has no heights; hiding by the same item.
+    MenuKey(XK_l, XK_b);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "-"; }));
+    EXPECT_EQ(PlotPixels(CHistogramPanel::BAR_COLOUR), 0);
+    MenuKey(XK_d, XK_h);
+    EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }));
+}
+
+// The real message boxes, answered by a click on one of their buttons; counts the boxes shown.
+class CClickedBoxes : public QObject
+{
+public:
+    CClickedBoxes(CXTestInput& input, QMessageBox::StandardButton answer)
+        : m_answer(answer), m_input(input), m_previous(AfxSetMessageBoxHost(&m_host))
+    {
+        connect(&m_watch, &QTimer::timeout, this, [this] { Answer(); });
+        m_watch.start(20);
+    }
+    ~CClickedBoxes() override { AfxSetMessageBoxHost(m_previous); }
+
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == m_pAnswered)
+            return;
+        m_pAnswered = box;
+        m_texts.push_back(box->text().toStdString());
+        QAbstractButton* button = box->button(m_answer);
+        m_input.Click(1, button->mapToGlobal(button->rect().center()));
+    }
+
+    std::vector<std::string> m_texts;
+    QMessageBox::StandardButton m_answer;
+
+private:
+    CXTestInput& m_input;
+    CQtMessageBox m_host{AfxGetApp()->m_pszAppName};
+    QTimer m_watch;
+    QPointer<QMessageBox> m_pAnswered;
+    IMessageBoxHost* m_previous;
+};
+
+TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
+{
+    // Layer 0 at 100 %, enhanced, scrolled, a cell pinned in the Cell dock, the histogram shown.
+    ShowCellDock();
+    MenuKey(XK_d, XK_h);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1397"; }));
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    MenuKey(XK_d, XK_e);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
+    m_input.Drag({Global(QPoint(200, 200)), Global(QPoint(180, 190)), Global(QPoint(150, 170))});
+    m_input.Click(1, Global(QPoint(40, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    const CPoint scroll = View()->GetScrollOffset();
+    const CPoint pinned = *View()->GetPinnedCell();
+    ASSERT_EQ(scroll.x, 50);
+    const std::string path = Doc()->GetPathName();
+
+    // Written in two parts with a pause between them: asked once, when the writer is done.
+    CClickedBoxes boxes(m_input, QMessageBox::Yes);
+    const std::vector<BYTE> level = LevelRegion(0x0500);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(level.data()), 1000);
+        out.flush();
+        QTest::qWait(CFileWatch::SETTLE_MS / 2);
+        out.write(reinterpret_cast<const char*>(level.data()) + 1000,
+                  static_cast<std::streamsize>(level.size() - 1000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0500; }, 10000));
+    QTest::qWait(3 * CFileWatch::SETTLE_MS);
+    EXPECT_EQ(boxes.m_texts,
+              std::vector<std::string>{path +
+                                       " has changed on the disk.\nDo you want to load it again?"});
+    EXPECT_TRUE(View()->m_bEnhanced);
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(View()->GetScrollOffset().x, scroll.x);
+    EXPECT_EQ(View()->GetScrollOffset().y, scroll.y);
+    ASSERT_TRUE(View()->GetPinnedCell());
+    EXPECT_EQ(View()->GetPinnedCell()->x, pinned.x);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1280"; }))
+        << "the histogram follows the file";
+
+    // Replaced by a rename, the block-kind map shown: a no keeps what is shown.
+    MenuKey(XK_l, XK_b);
+    boxes.m_answer = QMessageBox::No;
+    const std::string replacement = path + ".new";
+    CGeoFileBuilder::WriteFile(replacement, LevelRegion(0x0600));
+    std::filesystem::rename(replacement, path);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.m_texts.size() == 2; }, 10000));
+    QTest::qWait(3 * CFileWatch::SETTLE_MS);
+    EXPECT_EQ(boxes.m_texts.size(), 2u);
+    EXPECT_EQ(Doc()->m_grid.m_height[0][0], 0x0500);
+
+    // F5 reads it without asking, the block-kind map kept; the renamed file is watched too.
+    m_input.Key(XK_F5);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0600; }));
+    EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_BLOCKTYPE);
+    boxes.m_answer = QMessageBox::Yes;
+    CGeoFileBuilder::WriteFile(path, LevelRegion(0x0700));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_grid.m_height[0][0] == 0x0700; }, 10000));
+    EXPECT_EQ(boxes.m_texts.size(), 3u);
+}
+
+TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNothing)
+{
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    const CSize client = View()->m_sizeClient;
+    const auto at = [this](int x, int y)
+    {
+        return QTest::qWaitFor(
+            [=, this]
+            {
+                const CPoint scroll = View()->GetScrollOffset();
+                return scroll.x == x && scroll.y == y;
+            });
+    };
+    ASSERT_TRUE(at(0, 0));
+    const struct
+    {
+        unsigned long key;
+        int x;
+        int y;
+    } steps[] = {
+        {XK_Right, 4, 0},
+        {XK_Right, 8, 0},
+        {XK_Down, 8, 5},
+        {XK_Next, 8, 5 + client.cy / 2},
+        {XK_Left, 4, 5 + client.cy / 2},
+        {XK_Prior, 4, 5},
+        {XK_Up, 4, 0},
+        {XK_Up, 4, 0},
+        {XK_End, 2049 - client.cx, 2049 - client.cy},
+        {XK_Home, 0, 0},
+    };
+    for (const auto& step : steps)
+    {
+        m_input.Key(step.key);
+        EXPECT_TRUE(at(step.x, step.y))
+            << "key 0x" << std::hex << step.key << std::dec << " " << View()->GetScrollOffset().x
+            << ", " << View()->GetScrollOffset().y;
+    }
+
+    // The main keyboard's plus, minus and digits, with or without Ctrl, do nothing; the keypad's
+    // divide with Ctrl is Actual size, here already.
+    for (const unsigned long key : {XK_plus, XK_minus, XK_1, XK_0, XK_slash, XK_asterisk})
+    {
+        m_input.Key(key);
+        m_input.Key(key, {XK_Control_L});
+        m_input.Key(key, {XK_Control_L, XK_Shift_L});
+    }
+    m_input.Key(XK_KP_Multiply, {XK_Control_L});
+    m_input.Key(XK_KP_Add, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 2; }));
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(Doc()->m_nLayer, 0);
+    m_input.Key(XK_KP_Divide, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -595,6 +596,45 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     EXPECT_EQ(text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
+}
+
+// File > Export layer Raw over the open file, here named by a hard link of it, is refused in the
+// export's own box, and the file stays as it was.
+TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
+{
+    const std::filesystem::path region = Doc()->GetPathName();
+    const std::filesystem::path link = region.parent_path() / "same.raw";
+    std::filesystem::create_hard_link(region, link);
+    const auto size = std::filesystem::file_size(region);
+    m_dialogs.m_answers.push_back(link.string());
+    CQtMessageBox real(theApp.m_pszAppName);
+    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+
+    std::string text;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !text.empty() || !box->isVisible())
+                             return;
+                         text = box->text().toStdString();
+                         Activate(box);
+                         m_input.Key(XK_Return);
+                     });
+    watch.start(20);
+    m_input.Key(XK_f, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    const bool bClosed = QTest::qWaitFor(
+        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
+    watch.stop();
+    AfxSetMessageBoxHost(recording);
+
+    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(text, "Can't create file");
+    EXPECT_EQ(std::filesystem::file_size(region), size);
+    EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
 }
 
 } // namespace
