@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -16,10 +18,12 @@ enum LayerColumn
     COLUMN_LAYER,
     COLUMN_HEIGHT,
     COLUMN_HEX,
+    // Only during a comparison.
+    COLUMN_COMPARED,
     COLUMN_COUNT,
 };
 
-constexpr const char* COLUMN_TITLES[COLUMN_COUNT] = {"Layer", "Height", "Hex"};
+constexpr const char* COLUMN_TITLES[COLUMN_COUNT] = {"Layer", "Height", "Hex", "Compared"};
 
 QLabel* AddField(QFormLayout* pForm, const char* lpszName, const char* lpszLabel)
 {
@@ -65,14 +69,16 @@ CCellPanel::CCellPanel(QWidget* pParent) : QWidget(pParent)
 }
 
 void CCellPanel::ShowCell(const std::optional<CellRecord>& record, int nShownLayer, bool bPinned,
-                          const std::optional<CellMeasure>& measure)
+                          const std::optional<CellMeasure>& measure,
+                          const std::optional<CellRecord>& compared)
 {
-    const Shown now{record, nShownLayer, bPinned, measure};
+    const Shown now{record, nShownLayer, bPinned, measure, compared};
     if (m_shown == now)
         return;
     m_shown = now;
+    m_pLayers->setColumnHidden(COLUMN_COMPARED, !compared);
     if (record)
-        ShowRecord(*record, nShownLayer, bPinned);
+        ShowRecord(*record, nShownLayer, bPinned, compared);
     else
         ShowNothing();
     ShowMeasure(measure);
@@ -99,7 +105,8 @@ void CCellPanel::ShowNothing()
     m_pLayers->setRowCount(0);
 }
 
-void CCellPanel::ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned)
+void CCellPanel::ShowRecord(const CellRecord& record, int nShownLayer, bool bPinned,
+                            const std::optional<CellRecord>& compared)
 {
     m_pCell->setText(
         QString("%1, %2%3").arg(record.x).arg(record.y).arg(bPinned ? " (pinned)" : ""));
@@ -107,20 +114,27 @@ void CCellPanel::ShowRecord(const CellRecord& record, int nShownLayer, bool bPin
                           .arg(record.blockX)
                           .arg(record.blockY)
                           .arg(BlockKindName(record.kind)));
-    m_pValues->setText(QString::number(record.values));
-    m_pLayers->setRowCount(record.layers);
-    for (int k = 0; k < record.layers; ++k)
-        FillLayerRow(k, record, nShownLayer);
+    m_pValues->setText(compared
+                           ? QString("%1 (compared: %2)").arg(record.values).arg(compared->values)
+                           : QString::number(record.values));
+    const int nRows = compared ? std::max(record.layers, compared->layers) : record.layers;
+    m_pLayers->setRowCount(nRows);
+    for (int k = 0; k < nRows; ++k)
+        FillLayerRow(k, record, nShownLayer, compared);
 }
 
 // The shown layer in bold; the layers past the cell's values greyed, as heights it does not have.
-void CCellPanel::FillLayerRow(int nRow, const CellRecord& record, int nShownLayer)
+// The compared height is a dash where that version's cell has no value in the layer.
+void CCellPanel::FillLayerRow(int nRow, const CellRecord& record, int nShownLayer,
+                              const std::optional<CellRecord>& compared)
 {
     const short height = record.heights[nRow];
+    const bool bComparedHas = compared && nRow < compared->values;
     const QString texts[COLUMN_COUNT] = {
         QString::number(nRow) + (nRow == nShownLayer ? " (shown)" : ""),
         QString::number(height),
         QString::asprintf("0x%04X", static_cast<unsigned>(static_cast<WORD>(height))),
+        bComparedHas ? QString::number(compared->heights[nRow]) : QString(DASH),
     };
     QFont font = m_pLayers->font();
     font.setBold(nRow == nShownLayer);

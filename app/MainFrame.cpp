@@ -84,6 +84,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
 
@@ -238,7 +240,11 @@ void CMainFrame::RefreshCellPanel()
         pinned ? ReadCellRecord(pDoc->m_grid, m_ptPointerCell.x, m_ptPointerCell.y) : std::nullopt;
     if (record && pointer)
         measure = MeasureCells(*record, *pointer, pDoc->m_nLayer);
-    m_pCellPanel->ShowCell(record, pDoc->m_nLayer, pinned.has_value(), measure);
+    const CComparedVersion* pCompared = pDoc->m_compared.get();
+    m_pCellPanel->ShowCell(
+        record, pDoc->m_nLayer, pinned.has_value(), measure,
+        pCompared ? ReadCellRecord(pCompared->GetGrid(), cell.x, cell.y, &pCompared->GetCounts())
+                  : std::nullopt);
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const

@@ -253,9 +253,15 @@ bool DiffWorlds(const CCommandLine& commandLine)
     std::optional<CWorldDiff::PictureRequest> picture;
     if (!commandLine.GetOutputPath().empty())
         picture = CWorldDiff::PictureRequest{commandLine.GetSelection(), commandLine.GetZoom()};
+    if (picture && picture->layer >= CGeoGrid::MAX_LAYERS)
+        throw CToolError::UsageError("bad layer " + std::to_string(picture->layer) +
+                                     " (a region has layers 0 to 7)");
     CWorldDiff world(paths[0], paths[1], picture);
     if (!world.Run())
         throw CToolError::FileError(paths[1], "not every region could be compared");
+    if (picture && world.GetPicture().IsNull())
+        throw CToolError::UsageError("neither " + paths[0] + " nor " + paths[1] +
+                                     " holds a region to draw");
     if (picture)
         WritePicture(world.GetPicture(), commandLine);
     if (commandLine.IsJson())
@@ -265,13 +271,34 @@ bool DiffWorlds(const CCommandLine& commandLine)
     return !world.IsSame();
 }
 
+// The output may be none of the files compared, nor a file of the folders compared.
+void RefuseReplacingInputs(const std::string& output, const std::vector<std::string>& inputs,
+                           bool folders)
+{
+    std::error_code error;
+    if (output.empty() || !std::filesystem::exists(output, error))
+        return;
+    for (const std::string& input : inputs)
+    {
+        std::vector<std::filesystem::path> files = {input};
+        if (folders)
+            for (const auto& entry : std::filesystem::directory_iterator(input, error))
+                files.push_back(entry.path());
+        for (const std::filesystem::path& file : files)
+            if (std::filesystem::equivalent(output, file, error))
+                throw CToolError::UsageError("-o " + output + " would replace " + file.string() +
+                                             ", which diff reads");
+    }
+}
+
 // Every failure is trouble, a file's as a usage error's.
 int RunDiff(const CCommandLine& commandLine)
 {
     try
     {
-        const bool different = AreFolders(commandLine.GetInputPaths()) ? DiffWorlds(commandLine)
-                                                                       : DiffRegions(commandLine);
+        const bool folders = AreFolders(commandLine.GetInputPaths());
+        RefuseReplacingInputs(commandLine.GetOutputPath(), commandLine.GetInputPaths(), folders);
+        const bool different = folders ? DiffWorlds(commandLine) : DiffRegions(commandLine);
         return different ? DIFF_DIFFERENT : DIFF_SAME;
     }
     catch (const CToolError& e)
@@ -282,6 +309,10 @@ int RunDiff(const CCommandLine& commandLine)
     {
         throw CToolError::FileError(commandLine.GetInputPath(), "Out of memory.")
             .WithStatus(DIFF_TROUBLE);
+    }
+    catch (const std::exception& e)
+    {
+        throw CToolError::FileError(commandLine.GetInputPath(), e.what()).WithStatus(DIFF_TROUBLE);
     }
 }
 

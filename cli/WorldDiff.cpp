@@ -193,6 +193,11 @@ void CWorldDiff::Work(CProgressBar& progress)
             progress.Report(CToolError::FileError(name, "Out of memory.").what());
             m_failed = true;
         }
+        catch (const std::exception& e)
+        {
+            progress.Report(CToolError::FileError(name, e.what()).what());
+            m_failed = true;
+        }
         progress.Advance();
     }
 }

@@ -3,6 +3,7 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "geodata/PathHelpers.h"
+#include "imaging/ChangePicture.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
 #include "platform/CmdUI.h"
@@ -235,6 +236,7 @@ void CVelmoraView::OnUpdate(CDocView*, long, void*)
     ++m_nUpdates;
     m_bEnhanced = false;
     m_pinnedCell.reset();
+    m_changeStep.reset();
     if (HasData())
         CreateLayerBitmap(); // makes the screen copy too
     else
@@ -351,7 +353,24 @@ CVelmoraDoc* CVelmoraView::GetDocument() const
 
 void CVelmoraView::CreateLayerBitmap()
 {
+    const CVelmoraDoc* pDoc = GetDocument();
+    if (pDoc->m_compared)
+    {
+        BuildComparedPicture();
+        return;
+    }
     m_picture.Build(Source(), Modes());
+    RefreshScreenImage();
+}
+
+// The change from the open file to the compared version, in place of every display mode.
+void CVelmoraView::BuildComparedPicture()
+{
+    const CVelmoraDoc* pDoc = GetDocument();
+    const CComparedVersion& compared = *pDoc->m_compared;
+    m_picture.Destroy();
+    BuildChangePicture(m_picture.m_image, pDoc->m_grid, pDoc->m_counts, compared.GetGrid(),
+                       compared.GetCounts(), compared.GetDiff(), pDoc->m_nLayer, m_nZoom);
     RefreshScreenImage();
 }
 
@@ -604,6 +623,10 @@ BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_DISPLAY_COLOUR_RELIEF, &CVelmoraView::OnUpdateColourRelief),
         Entry::Command(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnExportPicture),
         Entry::UpdateUI(ID_FILE_EXPORT_PICTURE, &CVelmoraView::OnUpdateExportPicture),
+        Entry::Command(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnNextChange),
+        Entry::UpdateUI(ID_VIEW_NEXT_CHANGE, &CVelmoraView::OnUpdateChangeStep),
+        Entry::Command(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnPreviousChange),
+        Entry::UpdateUI(ID_VIEW_PREVIOUS_CHANGE, &CVelmoraView::OnUpdateChangeStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CView::OnCmdMsg(nID, pCmdUI);
 }
@@ -658,8 +681,9 @@ void CVelmoraView::OnActualSize()
 
 void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 {
-    // Without a picture there is nothing to stretch; the check mark is then left as it is.
-    if (m_picture.IsNull())
+    // Without a picture there is nothing to stretch; the check mark is then left as it is. The
+    // change picture's colours are its own.
+    if (m_picture.IsNull() || IsComparing())
         pCmdUI->Enable(FALSE);
     else
         pCmdUI->SetCheck(m_bEnhanced ? 1 : 0);
@@ -667,6 +691,8 @@ void CVelmoraView::OnUpdateEnhancedView(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnEnhancedView()
 {
+    if (m_picture.IsNull() || IsComparing())
+        return;
     m_bEnhanced = !m_bEnhanced;
     ApplyDisplayModes();
 }
@@ -756,9 +782,58 @@ void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) 
     }
 }
 
+// A comparison shows its own picture; the modes stay as they are set until it ends.
 bool CVelmoraView::ShowsHeightLayer() const
 {
-    return HasData() && GetDocument()->m_nLayer >= 0;
+    return HasData() && GetDocument()->m_nLayer >= 0 && !IsComparing();
+}
+
+bool CVelmoraView::IsComparing() const
+{
+    return GetDocument()->m_compared != nullptr;
+}
+
+void CVelmoraView::OnUpdateChangeStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(IsComparing() && GetDocument()->m_compared->GetDiff().GetChangedBlocks() > 0);
+}
+
+void CVelmoraView::OnNextChange()
+{
+    StepToChange(true);
+}
+
+void CVelmoraView::OnPreviousChange()
+{
+    StepToChange(false);
+}
+
+// From the block last stepped to while the view stays where the step left it, otherwise from
+// the block at the centre of the client area.
+void CVelmoraView::StepToChange(bool bForward)
+{
+    if (!IsComparing())
+        return;
+    const CPoint scroll = GetScrollOffset();
+    const bool bStayed =
+        m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
+    const CPoint from =
+        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
+    if (!block)
+        return;
+    const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
+    SetBarPosition(SB_HORZ,
+                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
+    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
+                                m_sizeClient.cy / 2);
+    m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
+    Invalidate(FALSE);
+}
+
+CPoint CVelmoraView::BlockAt(CPoint cell)
+{
+    return {cell.x / CGeoGrid::BLOCK_SIZE, cell.y / CGeoGrid::BLOCK_SIZE};
 }
 
 void CVelmoraView::ApplyDisplayModes()

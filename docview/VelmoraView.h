@@ -129,6 +129,11 @@ public:
     // written as the raw export writes: complete or not at all.
     void OnUpdateExportPicture(CCmdUI* pCmdUI);
     void OnExportPicture();
+    // Display › Next change (F8) and Previous change (Shift+F8): scrolls the next or previous
+    // changed block of the comparison, north to south and west to east, to the centre.
+    void OnUpdateChangeStep(CCmdUI* pCmdUI);
+    void OnNextChange();
+    void OnPreviousChange();
 
     int GetZoom() const { return m_nZoom; }
     int GetMagnify() const { return m_nMagnify; }
@@ -162,6 +167,13 @@ public:
     // Wheel turns not yet worth a whole notch (high-resolution wheels, touchpads).
     int m_nWheelDelta = 0;
     unsigned m_nUpdates = 0;
+    // The changed block that the last step scrolled to, and where the view then stood.
+    struct ChangeStep
+    {
+        CPoint block;
+        CPoint scroll;
+    };
+    std::optional<ChangeStep> m_changeStep;
 
 private:
     bool HasData() const;
@@ -176,6 +188,10 @@ private:
     // The document's selection as the picture reads it, and the view's modes.
     HeightSource Source() const;
     PictureModes Modes() const;
+    bool IsComparing() const;
+    void BuildComparedPicture();
+    void StepToChange(bool bForward);
+    static CPoint BlockAt(CPoint cell);
     // Stretches what the modes now show afresh, as the enhanced view says, and shows it.
     void ApplyDisplayModes();
     // The cell that client point pt shows at the zoom and scroll positions; may lie beyond the

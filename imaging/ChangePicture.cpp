@@ -85,6 +85,8 @@ struct CellChange
     {
         if (kindChanged && OnBlockBorder(x, y))
             return CHANGE_KIND;
+        if (layer < 0)
+            return 0;
         const std::size_t cell = static_cast<std::size_t>(y) * SIZE + static_cast<std::size_t>(x);
         const bool hasA = countsA.m_count[cell] > layer;
         const bool hasB = countsB.m_count[cell] > layer;
@@ -96,6 +98,13 @@ struct CellChange
         return static_cast<BYTE>((by > 0 ? CHANGE_RAISED : CHANGE_LOWERED) + Strength(by, most));
     }
 };
+
+int LargestChange(const CRegionDiff& diff, int layer)
+{
+    if (layer < 0)
+        return 0;
+    return std::max(diff.GetLayer(layer).rise.change, -diff.GetLayer(layer).fall.change);
+}
 
 void DrawBlock(CDibImage& image, const CellChange& change, bool kindChanged, int bx, int by,
                int zoom)
@@ -164,9 +173,7 @@ bool BuildChangePicture(CDibImage& image, const CGeoGrid& a, const CValueCounts&
 {
     if (!BuildDimmedGreyPicture(image, a, layer, zoom))
         return false;
-    const CRegionDiff::LayerChange& changes = diff.GetLayer(layer);
-    const CellChange change{a,       countsA, b,
-                            countsB, layer,   std::max(changes.rise.change, -changes.fall.change)};
+    const CellChange change{a, countsA, b, countsB, layer, LargestChange(diff, layer)};
     for (int by = 0; by < CGeoGrid::BLOCKS_PER_SIDE; ++by)
         for (int bx = 0; bx < CGeoGrid::BLOCKS_PER_SIDE; ++bx)
             if (diff.IsBlockChanged(bx, by))

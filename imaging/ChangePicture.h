@@ -34,7 +34,8 @@ int ChangeWeight(BYTE pixel);
 // The colour table of every change picture.
 void InstallChangeTable(CDibImage& image);
 
-// Builds the change picture of `layer` (0..7) at zoom 1, 2, 4 or 8, 2048 / zoom pixels square,
+// Builds the change picture of `layer` (0..7, or RENDER_BLOCK_KINDS for the block-kind map with
+// only the kind changes marked) at zoom 1, 2, 4 or 8, 2048 / zoom pixels square,
 // from the two grids, the counts that their loads filled and their comparison. False, and the
 // picture null, when no picture could be made.
 bool BuildChangePicture(CDibImage& image, const CGeoGrid& a, const CValueCounts& countsA,

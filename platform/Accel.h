@@ -32,7 +32,11 @@ enum : WORD
     VK_DIVIDE = 0x6F,
     VK_END = 0x23,
     VK_HOME = 0x24,
+    // The function keys F1 .. F24 follow each other from here.
+    VK_F1 = 0x70,
     VK_F5 = 0x74,
+    VK_F8 = 0x77,
+    VK_F24 = 0x87,
 };
 
 // One key of an accelerator table and the command that it issues.

@@ -55,7 +55,8 @@ template <std::size_t N> const KeypadKey* FindKey(const KeypadKey (&keys)[N], WO
     return found == std::end(keys) ? nullptr : found;
 }
 
-// Letters and the main keyboard's digits share their virtual-key and Qt codes.
+// Letters and the main keyboard's digits share their virtual-key and Qt codes; the function
+// keys run in the same order in both.
 bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
 {
     if ((modifiers & STATE_KEYS) != StateKeysOf(accel))
@@ -64,6 +65,8 @@ bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
     if (const KeypadKey* named = FindKey(NAMED_KEYS, accel.key))
         return nKey == named->key;
+    if (accel.key >= VK_F1 && accel.key <= VK_F24)
+        return nKey == Qt::Key_F1 + (accel.key - VK_F1);
     return nKey == accel.key;
 }
 

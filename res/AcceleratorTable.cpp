@@ -8,6 +8,7 @@ namespace
 constexpr BYTE PLAIN = FVIRTKEY | FNOINVERT;
 constexpr BYTE CTRL = FVIRTKEY | FNOINVERT | FCONTROL;
 constexpr BYTE CTRL_SHIFT = CTRL | FSHIFT;
+constexpr BYTE SHIFT = FVIRTKEY | FNOINVERT | FSHIFT;
 
 constexpr ACCEL MAIN_FRAME[] = {
     {CTRL, 'O', ID_FILE_OPEN},
@@ -40,6 +41,12 @@ constexpr ACCEL VIEW_KEYS[] = {
     {PLAIN, VK_HOME, ID_VIEW_SCROLL_START},   {PLAIN, VK_END, ID_VIEW_SCROLL_END},
 };
 
+// The jumps between the changes of a comparison.
+constexpr ACCEL COMPARE[] = {
+    {PLAIN, VK_F8, ID_VIEW_NEXT_CHANGE},
+    {SHIFT, VK_F8, ID_VIEW_PREVIOUS_CHANGE},
+};
+
 } // namespace
 
 std::span<const ACCEL> LoadResourceAccelerators(UINT id)
@@ -52,5 +59,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return EXPORT_PICTURE;
     if (id == IDR_VIEW_KEYS)
         return VIEW_KEYS;
+    if (id == IDR_COMPARE)
+        return COMPARE;
     return {};
 }

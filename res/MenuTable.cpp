@@ -21,6 +21,7 @@ constexpr MenuItem FILE_ITEMS[] = {
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
     Item("Export &Picture...\tCtrl+E", ID_FILE_EXPORT_PICTURE),
     Item("Re&load\tF5", ID_FILE_RELOAD),
+    Item("Co&mpare with...", ID_FILE_COMPARE),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
     SEPARATOR,
@@ -55,6 +56,9 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
     Item("&Histogram", ID_VIEW_HISTOGRAM),
     Item("&Go to cell...\tCtrl+G", ID_DISPLAY_GOTO_CELL),
+    SEPARATOR,
+    Item("Ne&xt change\tF8", ID_VIEW_NEXT_CHANGE),
+    Item("Pre&vious change\tShift+F8", ID_VIEW_PREVIOUS_CHANGE),
 };
 
 constexpr MenuItem HELP_ITEMS[] = {

@@ -21,6 +21,8 @@ enum : UINT
     IDR_EXPORT_PICTURE = 142,
     // The keys of the daily commands (magnify, go to cell, reload, scrolling to the ends).
     IDR_VIEW_KEYS = 136,
+    // The keys of a comparison, beside the main frame's table.
+    IDR_COMPARE = 140,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -61,4 +63,7 @@ enum : UINT
     ID_FILE_RELOAD = 32834,
     ID_VIEW_SCROLL_START = 32835,
     ID_VIEW_SCROLL_END = 32836,
+    ID_FILE_COMPARE = 32820,
+    ID_VIEW_NEXT_CHANGE = 32821,
+    ID_VIEW_PREVIOUS_CHANGE = 32822,
 };

@@ -75,6 +75,11 @@ constexpr ResourceString STRINGS[] = {
     {ID_FILE_RELOAD, "Read the open file again from the disk\nReload"},
     {ID_VIEW_SCROLL_START, "Scroll to the picture's top-left corner\nScroll to start"},
     {ID_VIEW_SCROLL_END, "Scroll to the picture's bottom-right corner\nScroll to end"},
+    {ID_FILE_COMPARE,
+     "Show what changed from the open file to another version of it, or end the comparison\n"
+     "Compare with"},
+    {ID_VIEW_NEXT_CHANGE, "Scroll to the next changed block\nNext change"},
+    {ID_VIEW_PREVIOUS_CHANGE, "Scroll to the previous changed block\nPrevious change"},
     {AFX_IDS_SCSIZE, "Change the window size"},
     {AFX_IDS_SCMOVE, "Change the window position"},
     {AFX_IDS_SCMINIMIZE, "Reduce the window to an icon"},

@@ -173,6 +173,9 @@ TEST_F(DiffToolTest, ExitStatusIsSameDifferentOrTrouble)
         {{"diff", "a.dat", "folder"}, 2, "not one of each"},
         {{"diff", "a.dat", "b.dat", "--layer", "1"}, 2, "--layer needs -o"},
         {{"diff", "a.dat", "b.dat", "--zoom", "4"}, 2, "--zoom needs -o"},
+        {{"diff", "a.dat", "b.dat", "-o", "b.dat"}, 2, "-o b.dat would replace b.dat"},
+        {{"diff", "folder", "folder", "-o", "out.png", "--layer", "8"}, 2, "bad layer 8"},
+        {{"diff", "folder", "folder", "-o", "out.png"}, 2, "neither folder nor folder holds"},
     };
     for (const auto& c : cases)
     {
@@ -183,6 +186,7 @@ TEST_F(DiffToolTest, ExitStatusIsSameDifferentOrTrouble)
     }
     EXPECT_TRUE(fs::exists(PathOf("change.png")));
     EXPECT_FALSE(fs::exists(PathOf("layer3.png")));
+    EXPECT_EQ(ReadText(PathOf("b.dat")).size(), ChangedRegion().Bytes().size());
 }
 
 TEST_F(DiffToolTest, JsonHoldsEveryKnownChange)
@@ -289,6 +293,33 @@ TEST_F(DiffToolTest, TheWorldsPictureShowsEachRegionsChange)
     EXPECT_EQ(picture.At(400, 400), (std::array<int, 3>{0, 0, 0}));
 }
 
+// 33 regions across do not fit 8192 pixels at zoom 8: the picture takes zoom 16, each pixel
+// the strongest change of its 16 x 16 cells.
+TEST_F(DiffToolTest, AWideWorldIsDrawnAtALargerZoom)
+{
+    Write("region.dat", Region());
+    fs::create_directories(PathOf("A"));
+    fs::create_directories(PathOf("B"));
+    for (int x = 0; x < 33; ++x)
+    {
+        const std::string name = std::to_string(x) + "_0.dat";
+        fs::create_hard_link(PathOf("region.dat"), PathOf("A/" + name));
+        if (x != 20)
+            fs::create_hard_link(PathOf("region.dat"), PathOf("B/" + name));
+    }
+    Write("B/20_0.dat", ChangedRegion());
+    const RunResult result = Run({"diff", "A", "B", "-o", "wide.png", "--zoom", "8"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    const RgbPicture picture = ReadRgb(PathOf("wide.png"));
+    ASSERT_EQ(picture.width, 33 * 128);
+    ASSERT_EQ(picture.height, 128);
+    // Cell (3, 5) and block (2, 1), cells 16..23 across, fall in the region's first two pixels.
+    EXPECT_FALSE(IsGrey(picture.At(20 * 128, 0)));
+    EXPECT_FALSE(IsGrey(picture.At(20 * 128 + 1, 0)));
+    EXPECT_TRUE(IsGrey(picture.At(20 * 128 + 2, 0)));
+    EXPECT_TRUE(IsGrey(picture.At(20 * 128, 1)));
+}
+
 // README shows this picture: the demo region against its edited version.
 TEST_F(DiffToolTest, TheReadmePictureIsTheDemosChange)
 {
@@ -300,7 +331,11 @@ TEST_F(DiffToolTest, TheReadmePictureIsTheDemosChange)
     const fs::path shown = fs::path(SCREENSHOT_DIR) / "change.png";
     if (std::getenv("GEOVIEW_UPDATE_SCREENSHOTS"))
         fs::copy_file(PathOf("change.png"), shown, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(ReadText(PathOf("change.png")), ReadText(shown))
+    // The pixels, not the bytes: how the PNG is packed may change.
+    const RgbPicture taken = ReadRgb(PathOf("change.png"));
+    const RgbPicture readme = ReadRgb(shown);
+    EXPECT_EQ(taken.width, 512);
+    EXPECT_TRUE(taken.width == readme.width && taken.pixels == readme.pixels)
         << "run with GEOVIEW_UPDATE_SCREENSHOTS=1 to take it again";
 }
 } // namespace

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -512,7 +514,16 @@ TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
 TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 {
     QMenu* file = Open(0);
-    EXPECT_EQ(ItemTexts(file)[5], "Recent files");
+    // The recent files follow the first separator.
+    const auto recent = [&](std::size_t n)
+    {
+        const std::vector<std::string> texts = ItemTexts(file);
+        const auto separator = std::find(texts.begin(), texts.end(), "-");
+        return static_cast<std::size_t>(separator - texts.begin()) + 1 + n < texts.size()
+                   ? *(separator + 1 + static_cast<std::ptrdiff_t>(n))
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(recent(0), "Recent files");
     EXPECT_FALSE(FindItem(file, ID_FILE_MRU_FILE1)->isEnabled());
 
     // Names this long show as their first folder, an ellipsis and the file's name.
@@ -527,6 +538,7 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
                                                "Export layer &Raw...",
                                                "Export &Picture...\tCtrl+E",
                                                "Re&load\tF5",
+                                               "Co&mpare with...",
                                                "-",
                                                "&1 " + shortened + "second.dat",
                                                "&2 " + shortened + "first.dat",
@@ -555,8 +567,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, second + " was not found.");
     Open(0);
-    EXPECT_EQ(ItemTexts(file)[5], "&1 " + shortened + "first.dat");
-    EXPECT_EQ(ItemTexts(file)[6], "-");
+    EXPECT_EQ(recent(0), "&1 " + shortened + "first.dat");
+    EXPECT_EQ(recent(1), "-");
 }
 
 TEST_F(FrameWindow, DroppedFilesOpenInTurn)

@@ -143,6 +143,22 @@ TEST(RegionDiff, FindsWhatChangedBetweenTwoVersions)
                           { return Word(100 + dx + 8 * dy + (dx == 3 && dy == 5 ? 7 : 0)); });
          },
          "L0 1 rise 7@3,5; at 0,0 8x8"},
+        {"a rise and a fall beyond 16 bits",
+         [](CGeoFileBuilder& a)
+         {
+             a.SetComplex(0, 0,
+                          [](int dx, int dy) {
+                              return Word(dx == 1 && dy == 1 ? -30000 : dx == 2 ? 32000 : 7);
+                          });
+         },
+         [](CGeoFileBuilder& b)
+         {
+             b.SetComplex(0, 0,
+                          [](int dx, int dy) {
+                              return Word(dx == 1 && dy == 1 ? 30000 : dx == 2 ? -32000 : 7);
+                          });
+         },
+         "L0 9 rise 60000@1,1 fall -64000@2,0; at 0,0 8x8"},
         {"a flat block's second value lowered", NoChange,
          [](CGeoFileBuilder& b) { b.SetFlat(7, 9, 10, 15); }, "L1 64 fall -5@56,72; at 56,72 8x8"},
         {"a block's kind changed, its heights kept", NoChange,

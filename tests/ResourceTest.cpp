@@ -114,6 +114,7 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "Export layer &Raw... 32789",
                                      "Export &Picture...\tCtrl+E 32850",
                                      "Re&load\tF5 32834",
+                                     "Co&mpare with... 32820",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -145,6 +146,9 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "Ce&ll inspector 32792",
                                      "&Histogram 32833",
                                      "&Go to cell...\tCtrl+G 32832",
+                                     "-",
+                                     "Ne&xt change\tF8 32821",
+                                     "Pre&vious change\tShift+F8 32822",
                                  }));
 
     EXPECT_STREQ(menu[3].text, "&Help");
