@@ -105,10 +105,14 @@ void CMainFrame::CreateCellDock()
 
 void CMainFrame::OnCellDockShownOrHidden()
 {
-    const bool bShown = !m_pCellDock->isHidden();
-    RememberCellPanel(bShown);
+    RememberCellPanel(!m_pCellDock->isHidden());
+    LetTheViewPinWhileTheDockShows();
+}
+
+void CMainFrame::LetTheViewPinWhileTheDockShows()
+{
     if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
-        pView->SetPinning(bShown);
+        pView->SetPinning(!m_pCellDock->isHidden());
 }
 
 void CMainFrame::CreateHistogramDock()
@@ -168,8 +172,7 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
-    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
-        pView->SetPinning(bVisible);
+    LetTheViewPinWhileTheDockShows();
 }
 
 CMainFrame::~CMainFrame()
