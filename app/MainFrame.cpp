@@ -8,9 +8,11 @@
 #include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "geodata/RegionWorld.h"
 #include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
+#include "platform/FileException.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
@@ -24,6 +26,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace
@@ -53,6 +56,44 @@ void RememberCellPanel(bool bShown)
     if (const CWinApp* pApp = AfxGetApp())
         CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
             .WriteProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, bShown ? SHOWN : HIDDEN);
+}
+
+// Whether the histogram dock shows, kept beside the cell dock's choice.
+constexpr const char* HISTOGRAM_ENTRY = "Histogram";
+
+bool IsHistogramRemembered()
+{
+    const CWinApp* pApp = AfxGetApp();
+    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+                           .GetProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, HIDDEN) == SHOWN;
+}
+
+void RememberHistogram(bool bShown)
+{
+    if (const CWinApp* pApp = AfxGetApp())
+        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+            .WriteProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, bShown ? SHOWN : HIDDEN);
+}
+
+// Where each step of the World menu goes, in regions east and south.
+struct WorldStep
+{
+    UINT id;
+    int dx;
+    int dy;
+};
+
+constexpr WorldStep WORLD_STEPS[] = {
+    {ID_WORLD_NORTH, 0, -1},
+    {ID_WORLD_SOUTH, 0, 1},
+    {ID_WORLD_WEST, -1, 0},
+    {ID_WORLD_EAST, 1, 0},
+};
+
+const WorldStep& StepOf(UINT nID)
+{
+    return *std::find_if(std::begin(WORLD_STEPS), std::end(WORLD_STEPS),
+                         [nID](const WorldStep& step) { return step.id == nID; });
 }
 
 } // namespace
@@ -85,6 +126,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_WORLD), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
@@ -123,12 +166,16 @@ void CMainFrame::CreateHistogramDock()
     m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
     m_pHistogramDock->setWidget(m_pHistogramPanel);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
-    m_pHistogramDock->hide();
+    m_pHistogramDock->setVisible(IsHistogramRemembered());
+    // The dock's own showing and hiding, by its item or its close button; a main window that
+    // goes hides its docks too, which is no choice to remember.
     QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
-                     [this](bool bVisible)
+                     [this, pWindow](bool bVisible)
                      {
                          if (bVisible)
                              RefreshHistogram();
+                         if (pWindow->isVisible())
+                             RememberHistogram(bVisible);
                      });
 }
 
@@ -274,6 +321,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
         Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
         Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
+        Entry::CommandRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnWorldStep),
+        Entry::UpdateUIRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnUpdateWorldStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
@@ -395,4 +444,65 @@ void CMainFrame::ReloadDocument()
     else if (nLayer > 0 && nLayer < pDoc->m_grid.GetLayerCount())
         pDoc->OnCmdMsg(ID_LAYER_0 + static_cast<UINT>(nLayer), nullptr);
     pView->RestoreState(state);
+}
+
+std::optional<std::string> CMainFrame::NeighbourPath(UINT nID) const
+{
+    const CDocument* pDoc = GetActiveDocument();
+    if (!pDoc || pDoc->GetPathName().empty())
+        return std::nullopt;
+    const std::string& path = pDoc->GetPathName();
+    const std::optional<RegionPlace> place = RegionPlace::FromPath(path);
+    if (!place)
+        return std::nullopt;
+    const WorldStep& step = StepOf(nID);
+    const RegionPlace target{place->x + step.dx, place->y + step.dy};
+    if (target.x < 0 || target.y < 0 || target.x > RegionPlace::MAX_INDEX ||
+        target.y > RegionPlace::MAX_INDEX)
+        return std::nullopt;
+    try
+    {
+        const CRegionWorld world =
+            CRegionWorld::Gather({std::filesystem::path(path).parent_path().string()});
+        if (const CRegionWorld::Region* region = world.Find(target))
+            return region->path;
+    }
+    catch (const CFileException&)
+    {
+    }
+    return std::nullopt;
+}
+
+void CMainFrame::OnUpdateWorldStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(NeighbourPath(pCmdUI->m_nID).has_value());
+}
+
+void CMainFrame::OnWorldStep(UINT nID)
+{
+    const std::optional<std::string> path = NeighbourPath(nID);
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    if (!path || !pView || !pDoc)
+        return;
+    const int nLayer = pDoc->m_nLayer;
+    const bool bEnhanced = pView->m_bEnhanced;
+    CPoint scroll = pView->GetScrollOffset();
+    if (!AfxGetApp()->OpenDocumentFile(path->c_str()) || pDoc->m_grid.IsEmpty())
+        return;
+    // The open chose layer 0 and ended the enhanced view; the zoom and the relief modes stay.
+    if (nLayer != pDoc->m_nLayer && nLayer >= 0)
+        RunEnabledCommand(this, ID_LAYER_0 + nLayer);
+    else if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        RunEnabledCommand(this, ID_LAYER_BLOCKTYPE);
+    if (bEnhanced)
+        RunEnabledCommand(this, ID_DISPLAY_ENHANCED);
+    // The border just crossed comes into view, at the same place along it.
+    const WorldStep& step = StepOf(nID);
+    const int nFar = CGeoGrid::GRID_SIZE / pView->m_nZoom;
+    if (step.dx != 0)
+        scroll.x = step.dx > 0 ? 0 : nFar;
+    if (step.dy != 0)
+        scroll.y = step.dy > 0 ? 0 : nFar;
+    pView->ScrollTo(scroll);
 }

@@ -47,6 +47,10 @@ public:
     virtual void UpdateScrollRanges();
     // The horizontal and vertical scroll positions: the picture pixel at the client's top-left.
     CPoint GetScrollOffset() const;
+    // Sets both scroll positions, each kept within what its bar allows, and repaints.
+    void ScrollTo(CPoint offset);
+    // Scrolls so that cell (x, y) lies under client point pt, as far as the bars allow.
+    void ScrollCellTo(CPoint cell, CPoint pt);
 
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
@@ -60,7 +64,7 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
     // The arrow keys scroll by a line and Page Up / Page Down by a page, as the scroll bars'
-    // line and page codes do.
+    // line and page codes do; the same keys of the keypad (Num Lock off) do nothing.
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // Ctrl+wheel steps through the zoom divisors and the magnifications, from 12 % to 1600 %,
     // keeping the point under the pointer where it is; the plain wheel scrolls.

@@ -45,7 +45,7 @@ void InstallReliefTable(CDibImage& image, bool enhanced)
 } // namespace
 
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
-                             const WorldStyle& style)
+                             const WorldStyle& style, bool keepHeights)
     : m_first(first), m_columns(columns), m_rows(rows), m_zoom(zoom),
       m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style), m_shade(style.light)
 {
@@ -64,8 +64,8 @@ CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
     else
         InstallGreyTable(m_image, false);
     m_present.assign(static_cast<std::size_t>(columns) * rows, false);
-    if (style.hillshade)
-        m_edges.resize(m_present.size());
+    if (style.hillshade || keepHeights)
+        m_tiles.resize(m_present.size());
 }
 
 int CWorldPicture::SlotOf(RegionPlace place) const
@@ -91,10 +91,12 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
                     tile.GetPixels() + static_cast<std::ptrdiff_t>(r) * m_tileSize,
                     static_cast<std::size_t>(m_tileSize));
     m_present[slot] = true;
-    if (!m_style.hillshade)
+    if (m_tiles.empty())
         return;
     tile.DropPixels();
-    m_edges[slot] = std::make_unique<CRegionTile>(std::move(tile));
+    m_tiles[slot] = std::make_unique<CRegionTile>(std::move(tile));
+    if (!m_style.hillshade)
+        return;
     // The border cells of this region and of every neighbour see the new heights.
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -152,19 +154,19 @@ BYTE CWorldPicture::ShadeCell(long long wx, long long wy) const
     const long long width = static_cast<long long>(m_columns) * GRID;
     const long long height = static_cast<long long>(m_rows) * GRID;
     int centre = 0;
-    HeightAt(wx, wy, centre);
+    EdgeHeightAt(wx, wy, centre);
     const auto continued = [&](long long x0, long long y0, long long x1, long long y1)
     {
         int inside = 0;
         int next = 0;
-        if (!HeightAt(x0, y0, inside) || !HeightAt(x1, y1, next))
+        if (!EdgeHeightAt(x0, y0, inside) || !EdgeHeightAt(x1, y1, next))
             return centre;
         return 2 * inside - next;
     };
     const auto heightOr = [&](long long x, long long y)
     {
         int value = centre;
-        return HeightAt(x, y, value) ? value : centre;
+        return EdgeHeightAt(x, y, value) ? value : centre;
     };
     const bool topOrBottom = wy == 0 || wy == height - 1;
     int window[3][3];
@@ -194,15 +196,24 @@ BYTE CWorldPicture::ShadeCell(long long wx, long long wy) const
     return m_shade.ShadeWindow(window);
 }
 
-bool CWorldPicture::HeightAt(long long wx, long long wy, int& height) const
+bool CWorldPicture::EdgeHeightAt(long long wx, long long wy, int& height) const
 {
     if (wx < 0 || wy < 0 || wx >= static_cast<long long>(m_columns) * GRID ||
         wy >= static_cast<long long>(m_rows) * GRID)
         return false;
     const std::size_t slot = static_cast<std::size_t>(wy / GRID) * m_columns + wx / GRID;
-    if (!m_edges[slot])
+    if (!m_tiles[slot])
         return false;
-    height = m_edges[slot]->EdgeHeight(static_cast<int>(wx % GRID), static_cast<int>(wy % GRID));
+    height = m_tiles[slot]->EdgeHeight(static_cast<int>(wx % GRID), static_cast<int>(wy % GRID));
+    return true;
+}
+
+bool CWorldPicture::HeightAt(int c, int r, int& height) const
+{
+    const std::size_t slot = static_cast<std::size_t>(r / m_tileSize) * m_columns + c / m_tileSize;
+    if (m_tiles.empty() || !m_tiles[slot] || !m_tiles[slot]->HasHeights())
+        return false;
+    height = m_tiles[slot]->HeightAt(c % m_tileSize, r % m_tileSize);
     return true;
 }
 
