@@ -4,17 +4,13 @@
 #include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
 #include "imaging/LitTint.h"
+#include "imaging/PictureModes.h"
 
 #include <cstddef>
 #include <stdexcept>
 
 namespace
 {
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
-}
-
 bool ShowsColourRelief(const HeightSource& source, const PictureModes& modes)
 {
     return modes.colourRelief && source.IsHeightLayer();
@@ -47,7 +43,7 @@ bool SameRange(const ValueRange& a, const ValueRange& b)
 
 bool CModePicture::Build(const HeightSource& source, const PictureModes& modes)
 {
-    if (!IsZoom(modes.zoom))
+    if (!IsPictureZoom(modes.zoom))
         throw std::invalid_argument("no picture for that zoom");
     const bool built = ShowsColourRelief(source, modes)
                            ? BuildColourRelief(source, modes, modes.enhanced)

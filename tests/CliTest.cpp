@@ -690,6 +690,12 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--hillshade", "--azimuth", "west", "-o", "out.png"},
          "bad azimuth 'west'"},
         {{"render", "flat.dat", "--palette", "rainbow", "-o", "out.png"}, "bad palette 'rainbow'"},
+        {{"render", "flat.dat", "--palette", "relief", "--blocktype", "-o", "out.png"},
+         "--palette relief colours heights: not with --blocktype"},
+        // The world takes render's rules with its options.
+        {{"world", "flat.dat", "--scale", "2", "-o", "w.png"}, "--scale needs --hillshade"},
+        {{"world", "flat.dat", "--hillshade", "--blocktype", "-o", "w.vrt"},
+         "--hillshade and --blocktype cannot be given together"},
         {{"render", "flat.dat", "--hillshade", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat"},
         {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
