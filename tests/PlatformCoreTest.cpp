@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -238,6 +240,21 @@ TEST(RowBands, CoverEveryRowOnceAndKeepSmallPicturesWhole)
         }
     }
     EXPECT_EQ(CRowBands(0, 2048, 1).Count(), 0);
+}
+
+// Every thread that the process runs already takes a core off those free for bands.
+TEST(RowBands, FreeCoresLeaveOutTheThreadsOfTheProcess)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int alone = CRowBands::FreeCores();
+    EXPECT_GE(alone, 1);
+    EXPECT_LE(alone, cores);
+    std::latch done(1);
+    std::vector<std::jthread> busy;
+    for (int n = 0; n < 2; ++n)
+        busy.emplace_back([&done] { done.wait(); });
+    EXPECT_EQ(CRowBands::FreeCores(), std::max(1, alone - 2));
+    done.count_down();
 }
 
 TEST(RowBands, AnErrorInAnyBandComesOutOfRun)
