@@ -94,6 +94,23 @@ void RememberCellPanel(bool bShown)
             .WriteProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, bShown ? SHOWN : HIDDEN);
 }
 
+// Whether the histogram dock shows, kept beside the cell dock's choice.
+constexpr const char* HISTOGRAM_ENTRY = "Histogram";
+
+bool IsHistogramRemembered()
+{
+    const CWinApp* pApp = AfxGetApp();
+    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+                           .GetProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, HIDDEN) == SHOWN;
+}
+
+void RememberHistogram(bool bShown)
+{
+    if (const CWinApp* pApp = AfxGetApp())
+        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+            .WriteProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, bShown ? SHOWN : HIDDEN);
+}
+
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -144,10 +161,14 @@ void CMainFrame::CreateCellDock()
 
 void CMainFrame::OnCellDockShownOrHidden()
 {
-    const bool bShown = !m_pCellDock->isHidden();
-    RememberCellPanel(bShown);
+    RememberCellPanel(!m_pCellDock->isHidden());
+    LetTheViewPinWhileTheDockShows();
+}
+
+void CMainFrame::LetTheViewPinWhileTheDockShows()
+{
     if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
-        pView->SetPinning(bShown);
+        pView->SetPinning(!m_pCellDock->isHidden());
 }
 
 void CMainFrame::CreateHistogramDock()
@@ -158,12 +179,16 @@ void CMainFrame::CreateHistogramDock()
     m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
     m_pHistogramDock->setWidget(m_pHistogramPanel);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
-    m_pHistogramDock->hide();
+    m_pHistogramDock->setVisible(IsHistogramRemembered());
+    // The dock's own showing and hiding, by its item or its close button; a main window that
+    // goes hides its docks too, which is no choice to remember.
     QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
-                     [this](bool bVisible)
+                     [this, pWindow](bool bVisible)
                      {
                          if (bVisible)
                              RefreshHistogram();
+                         if (pWindow->isVisible())
+                             RememberHistogram(bVisible);
                      });
 }
 
@@ -207,8 +232,7 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
-    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
-        pView->SetPinning(bVisible);
+    LetTheViewPinWhileTheDockShows();
 }
 
 CMainFrame::~CMainFrame()

@@ -52,7 +52,8 @@ public:
     void OnUpdateGoToCell(CCmdUI* pCmdUI);
     void OnGoToCell();
 
-    // Display › Histogram: shows or hides the histogram dock, checked while it shows.
+    // Display › Histogram: shows or hides the histogram dock, checked while it shows; the
+    // settings keep whether it shows.
     void OnUpdateViewHistogram(CCmdUI* pCmdUI);
     void OnViewHistogram();
 
@@ -77,8 +78,9 @@ private:
     void SetPane(UINT nID, const char* lpszText);
     void CreateCellDock();
     void SetCellDockVisible(bool bVisible);
-    // Remembers a dock shown or hidden by the user and lets the view pin cells while it shows.
+    // Remembers a dock shown or hidden by the user.
     void OnCellDockShownOrHidden();
+    void LetTheViewPinWhileTheDockShows();
     void RefreshCellPanel();
     void CreateHistogramDock();
     // Watches the document's file anew after every update of the view (a file opened).

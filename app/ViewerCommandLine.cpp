@@ -1,7 +1,6 @@
 #include "app/ViewerCommandLine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 

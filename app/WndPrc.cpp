@@ -78,42 +78,122 @@ int PercentToPosition(double percent)
     return static_cast<int>(percent + 0.5);
 }
 
-// A new window can draw itself only once the window system has reported it on screen, and that
+// Sees the window system report a window on screen. A window shown again may still read as
+// exposed from before it was hidden, until the report of its hiding is taken, so only a report
+// that comes after the show counts.
+class CExposeWatch : public QObject
+{
+public:
+    explicit CExposeWatch(QWindow& window) : m_window(window) { window.installEventFilter(this); }
+
+    bool Exposed() const { return m_exposed; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window.isExposed())
+            m_exposed = true;
+        return false;
+    }
+
+private:
+    QWindow& m_window;
+    bool m_exposed = false;
+};
+
+// A window can draw itself only once the window system has reported it on screen, and that
 // report is an event. So the window waits for it, as a splash screen does; the window system
 // keeps user input back meanwhile, and the hold keeps everything else away from the program's
 // other windows, so that no code of the program runs inside the step. The exposure paints the
 // whole window once; from then on its controls paint themselves at once, with no event loop.
-void WaitUntilExposed(const QWidget& dialog)
+void ShowExposed(QWidget& dialog)
 {
-    const QWindow* window = dialog.windowHandle();
+    dialog.winId();
+    const CExposeWatch watch(*dialog.windowHandle());
+    dialog.show();
     const CEventHold hold(dialog);
     const QDeadlineTimer deadline(EXPOSE_TIMEOUT_MS);
-    while (window && !window->isExposed() && !deadline.hasExpired())
+    while (!watch.Exposed() && !deadline.hasExpired())
     {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (!window->isExposed())
+        if (!watch.Exposed())
             QThread::msleep(EXPOSE_POLL_MS);
     }
 }
 
 } // namespace
 
+// The window of the last step, hidden, for the next one: making a window asks the X server
+// about ten questions, each a round trip, and showing a made one again only some of them. It is
+// deleted before the application's window system goes.
+struct CWndPrc::Spare
+{
+    std::unique_ptr<QDialog> dialog;
+    QLabel* text = nullptr;
+    CSmoothProgressBar* progress = nullptr;
+
+    static Spare& Kept()
+    {
+        static Spare spare;
+        return spare;
+    }
+    static void Drop()
+    {
+        Spare& spare = Kept();
+        delete spare.progress;
+        spare = Spare();
+        s_dropAdded = false;
+    }
+
+    // Drop is among the routines that the application runs when it ends.
+    static inline bool s_dropAdded = false;
+};
+
 CWndPrc::CWndPrc()
 {
-    if (!Create())
+    if (!TakeSpare() && !Create())
         return;
     m_progress->SetRange(0, 100);
     m_progress->SetPos(0);
     m_text->setText(QString());
     CenterWindow();
-    m_dialog->show();
-    WaitUntilExposed(*m_dialog);
+    ShowExposed(*m_dialog);
 }
 
 CWndPrc::~CWndPrc()
 {
+    if (KeepAsSpare())
+        return;
     // The bar goes first, then the dialog window with the rest of its children.
     delete m_progress;
+}
+
+bool CWndPrc::TakeSpare()
+{
+    Spare& spare = Spare::Kept();
+    if (!spare.dialog || !CanMakeWidgets())
+        return false;
+    m_dialog = std::move(spare.dialog);
+    m_text = spare.text;
+    m_progress = spare.progress;
+    spare = Spare();
+    SetOwner();
+    return true;
+}
+
+bool CWndPrc::KeepAsSpare()
+{
+    Spare& spare = Spare::Kept();
+    if (!m_dialog || spare.dialog || !CanMakeWidgets())
+        return false;
+    if (!Spare::s_dropAdded)
+        qAddPostRoutine(&Spare::Drop);
+    Spare::s_dropAdded = true;
+    m_dialog->hide();
+    spare.dialog = std::move(m_dialog);
+    spare.text = m_text;
+    spare.progress = m_progress;
+    return true;
 }
 
 bool CWndPrc::HasWindow() const

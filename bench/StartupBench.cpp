@@ -1,5 +1,6 @@
 // Start-up of the viewer to its first painted picture, beside the limit that the toolkit sets:
-// an empty main window of the frame's size, shown and painted once.
+// a main window of the frame's size with a menu bar and a status bar, shown and painted once
+// (and, for scale, the same window empty).
 //
 //   startup_bench [FILE.dat ...] [--benchmark_...]
 //
@@ -9,7 +10,8 @@
 // - BM_Process*: a new process of this program, from its spawn until the picture has been
 //   painted, as a user sees the program start: loading the program and Qt, the QApplication
 //   with its platform plugin, fonts and style, then the window. The child reports the moment of
-//   its first paint on the system-wide monotonic clock.
+//   its first paint on the system-wide monotonic clock, on an X server after a round trip that
+//   the server answers only once it has drawn all that the paint sent.
 // - BM_StartViewer and BM_ShowEmptyMainWindow: the same windows made again and again in this
 //   process, after Qt has paid for what it does once per process.
 //
@@ -17,13 +19,14 @@
 // beside the empty window, the same window with a menu bar and a status bar shows what Qt spends
 // once on the first menu and the first text of a process (fonts, the style's icons).
 //
-// At the end it prints each process start against the empty window's, from the fastest
+// At the end it prints each process start against the furnished window's, from the fastest
 // repetition of each, beside its goal.
 
 #include "app/MainFrame.h"
 #include "app/VelmoraApp.h"
 #include "app/WndPrc.h"
 #include "bench/FastestRunsReporter.h"
+#include "bench/ServerRoundTrip.h"
 #include "platform/FileDialog.h"
 #include "platform/HostScope.h"
 #include "platform/ProgressScope.h"
@@ -83,8 +86,8 @@ constexpr const char* PROCESS_EMPTY_WINDOW = "BM_ProcessEmptyMainWindow";
 constexpr const char* PROCESS_FURNISHED_WINDOW = "BM_ProcessFurnishedMainWindow";
 constexpr const char* PROCESS_VIEWER = "BM_ProcessViewer/";
 constexpr const char* NO_FILE = "no file";
-// Start-up of the viewer against the empty window's.
-constexpr double GOAL_NO_FILE = 1.2;
+// Start-up of the viewer against the furnished window's.
+constexpr double GOAL_NO_FILE = 1.1;
 constexpr double GOAL_FILE = 1.5;
 
 // Remembers every widget that has been sent a paint event on the screen since the last Reset. The
@@ -320,6 +323,7 @@ int RunChild(int argc, char** argv)
         UseSettingsFolder(argv[3]);
         const CProgramHosts hosts;
         bPainted = StartViewer(std::vector<std::string>(argv + 4, argv + argc));
+        ServerRoundTrip();
         PrintNow();
         if (bPainted)
             EndViewer();
@@ -327,6 +331,7 @@ int RunChild(int argc, char** argv)
     else
     {
         bPainted = ShowMainWindow(std::strcmp(argv[2], CHILD_FURNISHED_WINDOW) == 0) != nullptr;
+        ServerRoundTrip();
         PrintNow();
     }
     g_pPaintWatch = nullptr;
@@ -352,21 +357,21 @@ void BM_ReadFileBytes(benchmark::State& state, const std::string& path)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// The console report, then each viewer process start over the empty window's, both taken as the
-// fastest repetition.
+// The console report, then each viewer process start over the furnished window's, both taken as
+// the fastest repetition.
 class CRatioReporter : public CFastestRunsReporter
 {
 public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const double limit = Fastest(PROCESS_EMPTY_WINDOW);
+        const double limit = Fastest(PROCESS_FURNISHED_WINDOW);
         if (std::isnan(limit))
             return;
-        PrintHeading("process start, ms", "start", "empty window");
-        if (const double furnished = Fastest(PROCESS_FURNISHED_WINDOW); !std::isnan(furnished))
-            std::printf("%-40s %12.1f %12.1f %7.2f\n", "with a menu and a status bar", furnished,
-                        limit, furnished / limit);
+        PrintHeading("process start, ms", "start", "furnished");
+        if (const double empty = Fastest(PROCESS_EMPTY_WINDOW); !std::isnan(empty))
+            std::printf("%-40s %12.1f %12.1f %7.2f\n", "empty main window", empty, limit,
+                        empty / limit);
         for (const std::string& name : Functions())
         {
             if (name.rfind(PROCESS_VIEWER, 0) != 0)

@@ -19,7 +19,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* OUT_OF_MEMORY = "Out of memory.";
+constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
+// Below the size that the system writes to a pipe in one piece.
+constexpr std::size_t LINE_MAX_BYTES = 512;
 } // namespace
 
 CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::string& folder)
@@ -129,7 +131,7 @@ void CBatchRender::ReportFailure(const std::string& input, CProgressBar& progres
         }
         catch (const std::bad_alloc&)
         {
-            progress.Report(CToolError::FileError(input, OUT_OF_MEMORY).what());
+            progress.Report(CToolError::FileError(input, std::string(OUT_OF_MEMORY)).what());
         }
         catch (const std::exception& e)
         {
@@ -138,20 +140,21 @@ void CBatchRender::ReportFailure(const std::string& input, CProgressBar& progres
     }
     catch (...)
     {
-        WriteUnbuffered(input);
-        WriteUnbuffered(": ");
-        WriteUnbuffered(OUT_OF_MEMORY);
-        WriteUnbuffered("\n");
+        WriteLineUnbuffered(input, OUT_OF_MEMORY);
     }
 }
 
-void CBatchRender::WriteUnbuffered(std::string_view text) noexcept
+// One write of one line, so that the lines of several workers do not mix; no memory is taken.
+void CBatchRender::WriteLineUnbuffered(std::string_view name, std::string_view text) noexcept
 {
-    while (!text.empty())
-    {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written <= 0)
-            return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    char line[LINE_MAX_BYTES];
+    const std::string_view separator = ": ";
+    const std::size_t room = sizeof(line) - separator.size() - text.size() - 1;
+    const std::size_t kept = std::min(name.size(), room);
+    char* out = std::copy_n(name.data(), kept, line);
+    out = std::copy(separator.begin(), separator.end(), out);
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = '\n';
+    const ssize_t written = ::write(STDERR_FILENO, line, static_cast<std::size_t>(out - line));
+    static_cast<void>(written);
 }

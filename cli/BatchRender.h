@@ -46,7 +46,7 @@ private:
                    std::unique_ptr<CGeoGrid>& grid);
     // Tells why the input being handled failed.
     static void ReportFailure(const std::string& input, CProgressBar& progress) noexcept;
-    static void WriteUnbuffered(std::string_view text) noexcept;
+    static void WriteLineUnbuffered(std::string_view name, std::string_view text) noexcept;
 
     std::vector<std::string> m_inputs;
     std::vector<std::string> m_outputs;

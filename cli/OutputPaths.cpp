@@ -1,6 +1,7 @@
 #include "cli/OutputPaths.h"
 
 #include "cli/ToolError.h"
+#include "geodata/RegionWorld.h"
 #include "platform/FileException.h"
 #include "platform/FullPath.h"
 #include "platform/SameFile.h"
@@ -46,5 +47,17 @@ void RequireNoneIsAnInput(const std::vector<std::string>& outputs,
         if (identity && read.contains(*identity))
             throw CToolError::FileError(output, "is one of the input files, which are never "
                                                 "replaced; choose another output");
+    }
+}
+
+std::vector<std::string> FilesRead(const std::vector<std::string>& arguments)
+{
+    try
+    {
+        return CRegionWorld::GatherFiles(arguments);
+    }
+    catch (const CFileException&)
+    {
+        return arguments;
     }
 }

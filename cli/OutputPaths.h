@@ -16,3 +16,8 @@ void MakeFolder(const std::string& folder);
 // also through a link or another hard link of it): an output never replaces an input.
 void RequireNoneIsAnInput(const std::vector<std::string>& outputs,
                           const std::vector<std::string>& inputs);
+
+// The files that a verb of files and folders reads: those named, and the .dat files of the
+// folders named (a world's regions). The arguments as they are when a folder cannot be listed,
+// which the verb tells in its turn.
+std::vector<std::string> FilesRead(const std::vector<std::string>& arguments);

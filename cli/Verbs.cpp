@@ -182,6 +182,7 @@ int RunRender(const CCommandLine& commandLine)
 
 int RunWorld(const CCommandLine& commandLine)
 {
+    RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
     CWorldCommand world(commandLine);
     const std::vector<BYTE> bytes = world.Make();
     WriteOutput(commandLine.GetOutputPath(),
@@ -270,34 +271,14 @@ bool DiffWorlds(const CCommandLine& commandLine)
     return !world.IsSame();
 }
 
-// The output may be none of the files compared, nor a file of the folders compared.
-void RefuseReplacingInputs(const std::string& output, const std::vector<std::string>& inputs,
-                           bool folders)
-{
-    std::error_code error;
-    if (output.empty() || !std::filesystem::exists(output, error))
-        return;
-    for (const std::string& input : inputs)
-    {
-        std::vector<std::filesystem::path> files = {input};
-        if (folders)
-            for (const auto& entry : std::filesystem::directory_iterator(input, error))
-                files.push_back(entry.path());
-        for (const std::filesystem::path& file : files)
-            if (std::filesystem::equivalent(output, file, error))
-                throw CToolError::UsageError("-o " + output + " would replace " + file.string() +
-                                             ", which diff reads");
-    }
-}
-
 // Every failure is trouble, a file's as a usage error's.
 int RunDiff(const CCommandLine& commandLine)
 {
     try
     {
-        const bool folders = AreFolders(commandLine.GetInputPaths());
-        RefuseReplacingInputs(commandLine.GetOutputPath(), commandLine.GetInputPaths(), folders);
-        const bool different = folders ? DiffWorlds(commandLine) : DiffRegions(commandLine);
+        RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
+        const bool different = AreFolders(commandLine.GetInputPaths()) ? DiffWorlds(commandLine)
+                                                                       : DiffRegions(commandLine);
         return different ? DIFF_DIFFERENT : DIFF_SAME;
     }
     catch (const CToolError& e)

@@ -8,7 +8,6 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
-#include "platform/SameFile.h"
 #include "platform/SaveFile.h"
 #include "platform/WaitCursor.h"
 #include "res/Resource.h"
@@ -132,9 +131,8 @@ void CVelmoraDoc::OnExportRaw()
     // Written beside the chosen name and put in its place only once complete: a failed write
     // leaves neither a partial file nor a damaged earlier one. The open file itself, under any
     // of its names, is never replaced.
-    CSaveFile file;
-    if (AfxIsSameFile(path, GetPathName()) ||
-        !file.Open(path, CFile::modeCreate | CFile::modeWrite))
+    CSaveFile file(GetPathName());
+    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         AfxMessageBox("Can't create file", MB_ICONERROR);
         return;

@@ -14,6 +14,7 @@
 #include "platform/MessageMap.h"
 #include "platform/SaveFile.h"
 #include "platform/WaitCursor.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 
 #include <QApplication>
@@ -161,11 +162,16 @@ constexpr const char* PNG_EXTENSION = ".png";
 constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
 constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
 
-// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+// The file's name with the PNG extension, as geodata render names its outputs, in the folder of
+// the last file used (the file's own until another is chosen).
 std::string ProposePictureFileName(const std::string& docPath)
 {
-    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
-           PNG_EXTENSION;
+    const CWinApp* pApp = AfxGetApp();
+    const std::string lastFolder = pApp ? pApp->GetLastFolder() : std::string();
+    const std::string folder = lastFolder.empty()         ? GetPathDirectory(docPath.c_str(), true)
+                               : lastFolder.back() == '/' ? lastFolder
+                                                          : lastFolder + "/";
+    return folder + GetPathFileName(docPath.c_str(), false) + PNG_EXTENSION;
 }
 
 // An indexed picture with its colour table, as Qt writes a palette PNG of it.
@@ -565,8 +571,11 @@ void CVelmoraView::OnCancelMode()
     CView::OnCancelMode();
 }
 
-void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT)
+void CVelmoraView::OnKeyDown(UINT nChar, UINT, UINT nFlags)
 {
+    // The keypad's digits with Num Lock off do nothing, as they always did.
+    if (!(nFlags & KF_EXTENDED))
+        return;
     for (const auto& key : SCROLL_KEYS)
     {
         if (static_cast<UINT>(key.nKey) != nChar)
@@ -761,10 +770,11 @@ QByteArray CVelmoraView::EncodePicture() const
     return png;
 }
 
-// Written beside the chosen name and put in its place only once complete, as the raw export.
+// Written beside the chosen name and put in its place only once complete, as the raw export,
+// and never over the open file.
 void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
 {
-    CSaveFile file;
+    CSaveFile file(GetDocument()->GetPathName());
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         AfxMessageBox("Can't create file", MB_ICONERROR);
@@ -817,18 +827,14 @@ void CVelmoraView::StepToChange(bool bForward)
     const CPoint scroll = GetScrollOffset();
     const bool bStayed =
         m_changeStep && m_changeStep->scroll.x == scroll.x && m_changeStep->scroll.y == scroll.y;
-    const CPoint from =
-        bStayed ? m_changeStep->block : BlockAt(CellAt({m_sizeClient.cx / 2, m_sizeClient.cy / 2}));
+    const CPoint from = bStayed ? m_changeStep->block : BlockAt(GetCentreCell());
     const auto block = GetDocument()->m_compared->FindChangedBlock(from.x, from.y, bForward);
     if (!block)
         return;
     const int nCentre = CGeoGrid::BLOCK_SIZE / 2;
-    SetBarPosition(SB_HORZ,
-                   (block->first * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom - m_sizeClient.cx / 2);
-    SetBarPosition(SB_VERT, (block->second * CGeoGrid::BLOCK_SIZE + nCentre) / m_nZoom -
-                                m_sizeClient.cy / 2);
+    CentreOnCell({block->first * CGeoGrid::BLOCK_SIZE + nCentre,
+                  block->second * CGeoGrid::BLOCK_SIZE + nCentre});
     m_changeStep = ChangeStep{{block->first, block->second}, GetScrollOffset()};
-    Invalidate(FALSE);
 }
 
 CPoint CVelmoraView::BlockAt(CPoint cell)

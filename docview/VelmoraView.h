@@ -60,7 +60,7 @@ public:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     void OnCancelMode() override;
     // The arrow keys scroll by a line and Page Up / Page Down by a page, as the scroll bars'
-    // line and page codes do.
+    // line and page codes do; the same keys of the keypad (Num Lock off) do nothing.
     void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
     // Ctrl+wheel steps through the zoom divisors and the magnifications, from 12 % to 1600 %,
     // keeping the point under the pointer where it is; the plain wheel scrolls.

@@ -25,12 +25,11 @@ constexpr KeypadKey KEYPAD_KEYS[] = {
     {VK_MULTIPLY, Qt::Key_Asterisk}, {VK_DIVIDE, Qt::Key_Slash},
 };
 
-// Keys whose virtual-key and Qt codes differ, wherever they sit on the keyboard (Home and End
-// also on the keypad with Num Lock off).
+// Keys whose virtual-key and Qt codes differ, outside the keypad: the keypad's Home and End,
+// its 7 and 1 with Num Lock off, stay keys that do nothing.
 constexpr KeypadKey NAMED_KEYS[] = {
     {VK_HOME, Qt::Key_Home},
     {VK_END, Qt::Key_End},
-    {VK_F5, Qt::Key_F5},
 };
 
 constexpr Qt::KeyboardModifiers STATE_KEYS =
@@ -64,7 +63,7 @@ bool KeyMatches(const ACCEL& accel, int nKey, Qt::KeyboardModifiers modifiers)
     if (const KeypadKey* keypad = FindKey(KEYPAD_KEYS, accel.key))
         return nKey == keypad->key && modifiers.testFlag(Qt::KeypadModifier);
     if (const KeypadKey* named = FindKey(NAMED_KEYS, accel.key))
-        return nKey == named->key;
+        return nKey == named->key && !modifiers.testFlag(Qt::KeypadModifier);
     if (accel.key >= VK_F1 && accel.key <= VK_F24)
         return nKey == Qt::Key_F1 + (accel.key - VK_F1);
     return nKey == accel.key;

@@ -9,9 +9,3 @@ std::optional<FileIdentity> AfxFileIdentity(const std::string& path)
         return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino};
 }
-
-bool AfxIsSameFile(const std::string& first, const std::string& second)
-{
-    const std::optional<FileIdentity> a = AfxFileIdentity(first);
-    return a && a == AfxFileIdentity(second);
-}

@@ -16,7 +16,3 @@ struct FileIdentity
 
 // The identity of the file that path leads to, through links; none when it leads to nothing.
 std::optional<FileIdentity> AfxFileIdentity(const std::string& path);
-
-// Whether the two paths lead to one file, through links and hard links alike. False when either
-// leads to nothing.
-bool AfxIsSameFile(const std::string& first, const std::string& second);

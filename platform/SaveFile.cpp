@@ -1,6 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/FullPath.h"
+#include "platform/SameFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,15 +32,16 @@ struct TargetState
     mode_t mode = 0;
 };
 
-// 0 when the named file in the folder may be replaced, else the errno value that says why not.
-int CheckTarget(int folder, const std::string& name, TargetState& state)
+// 0 when the named file in the folder may be replaced, else the errno value that says why not:
+// a folder, a file that is not regular, the input, one closed to writing.
+int CheckTarget(int folder, const std::string& name, const std::string& input, TargetState& state)
 {
     struct stat info = {};
     if (::fstatat(folder, name.c_str(), &info, 0) != 0)
         return errno == ENOENT ? 0 : errno;
     if (S_ISDIR(info.st_mode))
         return EISDIR;
-    if (!S_ISREG(info.st_mode))
+    if (!S_ISREG(info.st_mode) || AfxFileIdentity(input) == FileIdentity{info.st_dev, info.st_ino})
         return EACCES;
     if (::faccessat(folder, name.c_str(), W_OK, 0) != 0)
         return errno;
@@ -141,7 +143,7 @@ int CSaveFile::OpenForTarget(const std::string& chosen)
 {
     int osError = FindTarget(chosen);
     TargetState state;
-    if (osError != 0 || (osError = CheckTarget(m_nFolder, m_strName, state)) != 0)
+    if (osError != 0 || (osError = CheckTarget(m_nFolder, m_strName, m_strInput, state)) != 0)
         return osError;
     osError = CreateTemporary(state.exists, state.mode);
     if (osError == 0 || !state.exists)

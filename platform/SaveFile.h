@@ -20,6 +20,9 @@ class CSaveFile : public CFile
 {
 public:
     CSaveFile() = default;
+    // A file that never replaces `input` (the file a program has read, under any of its names):
+    // Open refuses it as a file it may not write.
+    explicit CSaveFile(std::string input) : m_strInput(std::move(input)) {}
     // Removes the temporary file unless it was committed.
     ~CSaveFile() override;
 
@@ -47,6 +50,7 @@ private:
     void RemoveTemporary();
     void CloseFolder();
 
+    std::string m_strInput;
     // The folder of the file that is written, held open from Open until Commit or the end.
     int m_nFolder = -1;
     // The name of the chosen file within the folder, and of the temporary one.

@@ -137,6 +137,21 @@ TEST_F(CellPanel, ClosingTheDockByItsButtonIsKept)
     EXPECT_TRUE(Dock()->isHidden());
 }
 
+// A start that ends at once, on a file that cannot be read, keeps the dock's choice too.
+TEST_F(CellPanel, AFailedStartKeepsTheDocksChoice)
+{
+    ASSERT_TRUE(Start({}));
+    ShowDock();
+    Stop();
+    CGeoFileBuilder bad;
+    bad.SetBadType(0, 0, 7);
+    EXPECT_FALSE(Start({Write("bad.dat", bad)}));
+    Stop();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_FALSE(Dock()->isHidden());
+}
+
 TEST_F(CellPanel, ShowsEveryLayerOfTheCellUnderThePointerWithTheShownLayerMarked)
 {
     ASSERT_TRUE(Start({MakeRegion()}));

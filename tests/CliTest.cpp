@@ -1064,8 +1064,8 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     if (RUNS_UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
     Write("flat.dat", AllFlatFile());
-    // 40 MB of address space beyond what the tool needs to start (its libraries, GDAL's among
-    // them): a file's grid does not fit.
+    // 40 MB of address space beyond what the tool needs to start (its libraries): a file's grid
+    // does not fit.
     const std::string limit =
         "ulimit -v " + std::to_string(StartupAddressSpaceKb() + 40000) + " &&";
     const std::vector<std::string> verbs[] = {
@@ -1226,6 +1226,37 @@ TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead)
     }
 }
 
+// A world's and a diff's regions are inputs too, also those found in a folder named: an output
+// that is a link to one of them is refused before anything is read, with diff's status for
+// trouble.
+TEST_F(CliTest, AWorldOrADiffNeverWritesOverOneOfItsRegions)
+{
+    fs::create_directories(PathOf("a"));
+    fs::create_directories(PathOf("b"));
+    Write("a/0_0.dat", AllFlatFile());
+    Write("b/0_0.dat", AllFlatFile());
+    fs::create_symlink("0_0.dat", PathOf("a/0_0.png"));
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"world", "a", "-o", "a/0_0.png"}, 1},
+        {{"diff", "a", "b", "-o", "a/0_0.png"}, 2},
+        {{"diff", "a/0_0.dat", "b/0_0.dat", "-o", "a/0_0.png"}, 2},
+    };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "a/0_0.png: is one of the input files, which are never replaced; "
+                              "choose another output\n");
+        EXPECT_TRUE(Snapshot() == before) << "a file was changed";
+    }
+}
+
 // A ".." after a link goes where the system takes it, to the folder above the link's target, for
 // inputs, outputs and a batch's folder alike.
 TEST_F(CliTest, PathsAreResolvedByTheSystem)
@@ -1341,13 +1372,13 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
     ASSERT_EQ(Run({"render", "a.dat", "-o", "whole.png"}).status, 0);
     const std::string whole = ReadText(PathOf("whole.png"));
 
+    // From what the tool needs to start (its libraries) to room for a render.
+    const long start = StartupAddressSpaceKb();
     bool rendered = false;
-    for (int limit = 40'000; limit <= 400'000; limit += 10'000)
+    for (long limit = start; limit <= start + 160'000; limit += 10'000)
     {
         SCOPED_TRACE(limit);
         const std::string ulimit = "ulimit -v " + std::to_string(limit) + " &&";
-        // The tool starts in little space, since GDAL is loaded only for a world's output.
-        ASSERT_EQ(Run({"--version"}, ulimit).status, 0);
         fs::remove_all(PathOf("out"));
         fs::remove(PathOf("one.png"));
         const RunResult single = Run({"render", "a.dat", "-o", "one.png"}, ulimit);

@@ -173,7 +173,7 @@ TEST_F(DiffToolTest, ExitStatusIsSameDifferentOrTrouble)
         {{"diff", "a.dat", "folder"}, 2, "not one of each"},
         {{"diff", "a.dat", "b.dat", "--layer", "1"}, 2, "--layer needs -o"},
         {{"diff", "a.dat", "b.dat", "--zoom", "4"}, 2, "--zoom needs -o"},
-        {{"diff", "a.dat", "b.dat", "-o", "b.dat"}, 2, "-o b.dat would replace b.dat"},
+        {{"diff", "a.dat", "b.dat", "-o", "b.dat"}, 2, "b.dat: is one of the input files"},
         {{"diff", "folder", "folder", "-o", "out.png", "--layer", "8"}, 2, "bad layer 8"},
         {{"diff", "folder", "folder", "-o", "out.png"}, 2, "neither folder nor folder holds"},
     };

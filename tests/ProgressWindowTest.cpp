@@ -27,12 +27,12 @@
 namespace
 {
 
-// The progress window that exists at the moment, or null.
+// The progress window that is shown at the moment, or null.
 QDialog* ProgressWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        if (widget->objectName() == "CWndPrc")
+        if (widget->objectName() == "CWndPrc" && widget->isVisible())
             return qobject_cast<QDialog*>(widget);
     }
     return nullptr;
@@ -87,6 +87,26 @@ TEST(ProgressWindow, AppearsPaintedWithAnEmptyLineAndAnEmptyBar)
     EXPECT_EQ(Bar(window)->GetPos(), 0);
 
     // Painted once in full before construction returns; the template's "Static" never shows.
+    EXPECT_EQ(paints.lineTexts, std::vector<std::string>{""});
+    EXPECT_GE(paints.barPaints, 1);
+}
+
+// The next step shows the window of the step before again, so nothing of that step may show:
+// the window is painted anew with an empty line and an empty bar before its step starts.
+TEST(ProgressWindow, TheNextStepsWindowAppearsPaintedEmptyAfterAFullStep)
+{
+    {
+        CWndPrc earlier;
+        earlier.SetText("Reading data file ...");
+        earlier.SetPercent(100.0);
+    }
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    PaintRecorder paints;
+    CWndPrc wnd;
+    QDialog* window = ProgressWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Line(window)->text(), "");
+    EXPECT_EQ(Bar(window)->GetPos(), 0);
     EXPECT_EQ(paints.lineTexts, std::vector<std::string>{""});
     EXPECT_GE(paints.barPaints, 1);
 }

@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,6 +175,29 @@ TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
         EXPECT_EQ(table[i].key, expected[i].key) << i;
         EXPECT_EQ(table[i].cmd, expected[i].cmd) << i;
     }
+}
+
+// Every accelerator table the frame loads beside table 128: no key of one is a key of another,
+// nor of table 128, and each of their commands has a prompt.
+TEST(Accelerators, TheTablesBesideTable128ShareNoKey)
+{
+    const auto keyOf = [](const ACCEL& accel)
+    { return std::pair<int, int>(accel.fVirt & (FSHIFT | FCONTROL | FALT), accel.key); };
+    std::map<std::pair<int, int>, UINT> owners;
+    for (UINT id = IDR_MAINFRAME; id <= IDR_MAINFRAME + 20; ++id)
+    {
+        for (const ACCEL& accel : LoadResourceAccelerators(id))
+        {
+            const auto [it, bNew] = owners.emplace(keyOf(accel), id);
+            EXPECT_TRUE(bNew) << "key 0x" << std::hex << accel.key << " of table " << std::dec << id
+                              << " is a key of table " << it->second;
+            if (id != IDR_MAINFRAME)
+            {
+                EXPECT_NE(LoadResourceString(accel.cmd), nullptr) << accel.cmd;
+            }
+        }
+    }
+    EXPECT_GE(owners.size(), 13u + 6u);
 }
 
 // The picture export's key lives in a table of its own and takes no key of the main frame's.

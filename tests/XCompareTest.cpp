@@ -191,6 +191,30 @@ TEST_F(XCompare, ShowsTheChangeStepsThroughItAndEnds)
     EXPECT_EQ(Doc()->m_compared, nullptr);
 }
 
+// Magnified to 400 % (Num+ to 100 %, then Ctrl+Shift+Num+ twice), F8 still puts the changed
+// block's centre in the middle of the view.
+TEST_F(XCompare, F8CentresTheBlockWhenMagnified)
+{
+    m_dialogs.m_answers.push_back(m_compared);
+    ChooseCompare();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Doc()->m_compared != nullptr; }));
+    m_input.Key(XK_KP_Add);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
+    for (int step = 0; step < 2; ++step)
+        m_input.Key(XK_KP_Add, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 4; }));
+    m_input.Key(XK_F8);
+    const CPoint centre{CHANGED[1].first * BLOCK + BLOCK / 2,
+                        CHANGED[1].second * BLOCK + BLOCK / 2};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const CPoint cell = View()->GetCentreCell();
+            return cell.x == centre.x && cell.y == centre.y;
+        }))
+        << View()->GetCentreCell().x << ", " << View()->GetCentreCell().y;
+}
+
 TEST_F(XCompare, AFileThatDoesNotReadIsToldAndStartsNoComparison)
 {
     CGeoFileBuilder truncated = Version(25);

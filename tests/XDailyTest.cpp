@@ -521,6 +521,16 @@ TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNo
             << ", " << View()->GetScrollOffset().y;
     }
 
+    // The keypad's digits with Num Lock off (its arrows, Home, End, Page Up/Down) do nothing.
+    m_input.Key(XK_Right);
+    ASSERT_TRUE(at(4, 0));
+    m_input.SetNumLock(false);
+    for (const unsigned long key : {XK_KP_6, XK_KP_2, XK_KP_3, XK_KP_1, XK_KP_4, XK_KP_7})
+        m_input.Key(key);
+    m_input.SetNumLock(true);
+    m_input.Key(XK_Down);
+    EXPECT_TRUE(at(4, 5)) << View()->GetScrollOffset().x << ", " << View()->GetScrollOffset().y;
+
     // The main keyboard's plus, minus and digits, with or without Ctrl, do nothing; the keypad's
     // divide with Ctrl is Actual size, here already.
     for (const unsigned long key : {XK_plus, XK_minus, XK_1, XK_0, XK_slash, XK_asterisk})
@@ -535,6 +545,12 @@ TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNo
     EXPECT_EQ(View()->m_nZoom, 1);
     EXPECT_EQ(Doc()->m_nLayer, 0);
     m_input.Key(XK_KP_Divide, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
+
+    // The same two commands by their mnemonics.
+    MenuKey(XK_d, XK_m);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 2; }));
+    MenuKey(XK_d, XK_a);
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
 }
 

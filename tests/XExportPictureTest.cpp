@@ -161,4 +161,23 @@ TEST_F(XExportPicture, ProposesThePngBesideTheFileAndACancelWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(m_dir.File("terrain.png")));
 }
 
+// The open file is never written over, by its own name or a link to it: the export cannot create
+// the file, and the region stays as it was.
+TEST_F(XExportPicture, CannotWriteOverTheOpenFile)
+{
+    const std::string region = m_dir.File("terrain.dat");
+    std::filesystem::create_symlink("terrain.dat", m_dir.File("terrain.png"));
+    const auto size = std::filesystem::file_size(region);
+    for (const std::string& name : {region, m_dir.File("terrain.png")})
+    {
+        SCOPED_TRACE(name);
+        m_dialogs.m_answers.push_back(name);
+        const std::size_t boxes = m_boxes.m_boxes.size();
+        m_input.Key(XK_e, {XK_Control_L});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.m_boxes.size() > boxes; }));
+        EXPECT_EQ(m_boxes.m_boxes.back().text, "Can't create file");
+        EXPECT_EQ(std::filesystem::file_size(region), size);
+    }
+}
+
 } // namespace

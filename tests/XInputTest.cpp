@@ -7,6 +7,7 @@
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
 #include "platform/ScrollInfo.h"
 #include "res/Resource.h"
@@ -15,10 +16,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -301,9 +305,8 @@ TEST_F(XInput, MenusByTheirMnemonics)
 TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
 {
     const std::string region = Doc()->GetPathName();
-    m_dialogs.m_answers.push_back(Write("other.dat", CGeoFileBuilder()));
-    Type({{XK_o, {XK_Control_L}}});
-    ASSERT_NE(Doc()->GetPathName(), region) << "the recent files: &1 other.dat, &2 region.dat";
+    // The recent files: &1 other.dat, &2 region.dat.
+    ASSERT_TRUE(theApp.OpenDocumentFile(Write("other.dat", CGeoFileBuilder()).c_str()));
     Reset();
 
     const KeyStroke strokes[] = {
@@ -312,16 +315,21 @@ TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
     };
     for (const KeyStroke& stroke : strokes)
     {
+        SCOPED_TRACE(stroke.key);
         Type({{XK_f, {XK_Alt_L}}, stroke});
         EXPECT_NE(QApplication::activePopupWidget(), nullptr) << stroke.key << ": still open";
         EXPECT_EQ(Doc()->m_nLayer, MAP) << stroke.key;
         EXPECT_EQ(View()->m_nZoom, 2) << stroke.key;
         EXPECT_TRUE(m_dialogs.m_shown.empty()) << stroke.key;
-        Type({{XK_Escape, {}}, {XK_Escape, {}}});
+        Reset();
     }
     Type({{XK_f, {XK_Alt_L}}, {XK_KP_2, {}}});
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(Doc()->GetPathName(), region) << "Num 2 picked the second recent file";
+
+    // The arrows and Return still work in the menu: Layers opens at Layer 0.
+    Type({{XK_l, {XK_Alt_L}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Return, {}}});
+    EXPECT_EQ(Doc()->m_nLayer, 2);
 }
 
 // The relief items by their mnemonics and by a click, as their check marks show; the status bar
@@ -635,6 +643,172 @@ TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
     EXPECT_EQ(text, "Can't create file");
     EXPECT_EQ(std::filesystem::file_size(region), size);
     EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
+}
+
+// What the screen showed of the main window while a message box was up, and what its widgets
+// held then; both in the frame's coordinates, the box's place left out.
+struct BoxGrab
+{
+    QImage screen;
+    QImage held;
+    QPoint client;
+    QRect box;
+
+    // The sampled pixels of the widgets that the screen shows otherwise.
+    int StalePixels() const
+    {
+        int nStale = 0;
+        for (int y = 0; y < held.height(); y += 3)
+        {
+            for (int x = 0; x < held.width(); x += 3)
+            {
+                const QPoint at = QPoint(x, y) + client;
+                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
+                    ++nStale;
+            }
+        }
+        return nStale;
+    }
+};
+
+class XErrorBox : public XInput
+{
+protected:
+    void SetUp() override
+    {
+        XInput::SetUp();
+        m_pRecordingBox = AfxSetMessageBoxHost(&m_realBox);
+        m_pScriptedDialog = AfxSetFileDialogHost(&m_realDialog);
+    }
+    void TearDown() override
+    {
+        AfxSetFileDialogHost(m_pScriptedDialog);
+        AfxSetMessageBoxHost(m_pRecordingBox);
+        XInput::TearDown();
+    }
+
+    // Runs act, answers the Open dialog, if one comes, with path, and grabs the screen once the
+    // message box that follows has been up for a moment; then closes the box by its key.
+    BoxGrab GrabWhileTheBoxIsUp(const std::function<void()>& act, const std::string& path = {})
+    {
+        BoxGrab grab;
+        bool bAnswered = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog)
+                             {
+                                 if (!bAnswered)
+                                     AnswerDialog(dialog, path);
+                                 bAnswered = true;
+                             }
+                             auto* box = qobject_cast<QMessageBox*>(modal);
+                             if (box && box->isVisible() && grab.screen.isNull())
+                                 grab = GrabAround(box);
+                         });
+        watch.start(20);
+        act();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !grab.screen.isNull() && QApplication::activeModalWidget() == nullptr; },
+            15000));
+        return grab;
+    }
+
+    // A picture that fills the view.
+    void ShowRegion(const std::string& path)
+    {
+        ASSERT_TRUE(theApp.OpenDocumentFile(path.c_str()));
+        Type({{XK_KP_0, {}}, {XK_KP_Add, {}}});
+    }
+
+    QPoint ViewCorner() const { return View()->GetClientWidget()->mapTo(Window(), QPoint(4, 4)); }
+
+private:
+    void AnswerDialog(QFileDialog* dialog, const std::string& path)
+    {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        Activate(dialog);
+        m_input.Key(XK_Return);
+    }
+
+    BoxGrab GrabAround(QMessageBox* box)
+    {
+        // What the window system asked of the window is done once the box is painted.
+        QTest::qWait(300);
+        const QRect frame = Window()->frameGeometry();
+        BoxGrab grab;
+        grab.screen = Window()
+                          ->screen()
+                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                          .toImage();
+        grab.held = Window()->grab().toImage();
+        grab.client = Window()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+        grab.box = box->frameGeometry().translated(-frame.topLeft());
+        Activate(box);
+        m_input.Key(XK_Return);
+        return grab;
+    }
+
+    CQtMessageBox m_realBox{theApp.m_pszAppName};
+    CQtFileDialog m_realDialog;
+    IMessageBoxHost* m_pRecordingBox = nullptr;
+    IFileDialogHost* m_pScriptedDialog = nullptr;
+};
+
+// While the failure's box is up, the screen shows the main window as its widgets hold it, the
+// empty document after a format error: no pixels of the Open dialog, of the progress window or
+// of the previous picture stay behind.
+TEST_F(XErrorBox, AfterAFormatErrorTheScreenShowsTheEmptyDocument)
+{
+    const std::string region = Doc()->GetPathName();
+    CGeoFileBuilder bad;
+    bad.SetBadType(200, 200, 7);
+    CGeoFileBuilder truncated;
+    truncated.TruncateAt(300000);
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"bad block type", Write("bad.dat", bad)},
+        {"short file", Write("short.dat", truncated)},
+    };
+    for (const auto& c : cases)
+    {
+        ShowRegion(region);
+        const QImage before = Window()->grab().toImage();
+        const BoxGrab grab =
+            GrabWhileTheBoxIsUp([this] { m_input.Key(XK_o, {XK_Control_L}); }, c.path);
+        EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << c.what;
+        EXPECT_EQ(grab.StalePixels(), 0) << c.what;
+        EXPECT_NE(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()))
+            << c.what << ": the view shows the empty document, not the picture before";
+        Settle();
+    }
+}
+
+// A recent file that is gone: the box says so over the picture that stays, with no pixels of the
+// menu left behind.
+TEST_F(XErrorBox, AFileThatCannotBeOpenedLeavesThePictureUnderTheBox)
+{
+    const std::string region = Doc()->GetPathName();
+    const std::string gone = Write("gone.dat", CGeoFileBuilder());
+    ASSERT_TRUE(theApp.OpenDocumentFile(gone.c_str()));
+    ShowRegion(region); // the recent files: &1 region.dat, &2 gone.dat
+    std::filesystem::remove(gone);
+    const QImage before = Window()->grab().toImage();
+    const BoxGrab grab = GrabWhileTheBoxIsUp(
+        [this]
+        {
+            m_input.Key(XK_f, {XK_Alt_L});
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            m_input.Key(XK_2);
+        });
+    EXPECT_EQ(Doc()->GetPathName(), region);
+    EXPECT_EQ(grab.StalePixels(), 0);
+    EXPECT_EQ(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()));
 }
 
 } // namespace
