@@ -1,5 +1,6 @@
 # The Debian package, made by `cpack -G DEB` from the install rules: one package for the viewer,
-# the tool and the GDAL driver, its dependencies read from the shared libraries they link.
+# the tool (with its GDAL module) and the GDAL driver, its dependencies read from the shared
+# libraries they link.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME geoview)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})

@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -264,6 +266,21 @@ TEST(RowBands, ABandThatRanOutOfMemoryIsWorkedAgainAlone)
                              throw std::bad_alloc();
                      }),
                  std::bad_alloc);
+}
+
+// Every thread that the process runs already takes a core off those free for bands.
+TEST(RowBands, FreeCoresLeaveOutTheThreadsOfTheProcess)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int alone = CRowBands::FreeCores();
+    EXPECT_GE(alone, 1);
+    EXPECT_LE(alone, cores);
+    std::latch done(1);
+    std::vector<std::jthread> busy;
+    for (int n = 0; n < 2; ++n)
+        busy.emplace_back([&done] { done.wait(); });
+    EXPECT_EQ(CRowBands::FreeCores(), std::max(1, alone - 2));
+    done.count_down();
 }
 
 TEST(RowBands, AnErrorInAnyBandComesOutOfRun)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package that cpack makes: it holds every installed file under /usr, the zsh
 # completion in Debian's folder for packaged completions, compressed man pages, a changelog and
-# a copyright file, passes lintian, and depends on the shared libraries that the programs link.
+# a copyright file, passes lintian, and depends on the shared libraries that the programs, the
+# driver and the tool's GDAL module link.
 #
 #   package_test.sh BUILD_DIR
 #
@@ -39,6 +40,11 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/geoview/copyright | gre
 
 # Debian's own checks of a package find no error and no warning.
 lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+
+# The packaged tool, stripped as it is, writes a world's output through its GDAL module.
+dpkg-deb -x "$deb" "$out/root"
+"$build/tests/geogen" flat "$out/0_0.dat" >/dev/null
+"$out/root/usr/bin/geodata" world "$out/0_0.dat" -o "$out/world.tif"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libgdal zlib1g; do
