@@ -50,4 +50,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libgdal zlib1g; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
+# Debian's own checks, where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+    tags=$(lintian --no-cfg "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+    [[ -z $tags ]] || { echo "lintian:"; echo "$tags"; exit 1; }
+fi
 echo "$(basename "$deb"): all there; Depends: $depends"
