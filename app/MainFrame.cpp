@@ -1,14 +1,23 @@
 #include "app/MainFrame.h"
 
 #include "app/CellPanel.h"
+#include "app/FileWatch.h"
+#include "app/GoToCellDialog.h"
+#include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
+#include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "geodata/RegionWorld.h"
+#include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
+#include "platform/FileException.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
 #include "platform/ResourceModule.h"
+#include "platform/WinApp.h"
 #include "platform/WindowStyles.h"
 #include "res/Resource.h"
 
@@ -16,7 +25,8 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace
@@ -27,23 +37,6 @@ constexpr UINT indicators[] = {
     ID_SEPARATOR,        ID_INDICATOR_SIZE,   ID_INDICATOR_ZOOM,
     ID_INDICATOR_CURSOR, ID_INDICATOR_HEIGHT, ID_INDICATOR_BLOCK,
 };
-
-// The text of a pane with nothing to show.
-constexpr const char* DASH = " - ";
-
-// A block kind as the block-type word of the file, byte by byte in file order.
-const char* BlockKindWord(BYTE kind)
-{
-    switch (kind)
-    {
-    case BLOCK_FLAT:
-        return "0000";
-    case BLOCK_COMPLEX:
-        return "4000";
-    default:
-        return "40+00";
-    }
-}
 
 // Where the settings keep whether the cell dock shows.
 constexpr const char* SETTINGS_SECTION = "Settings";
@@ -65,7 +58,47 @@ void RememberCellPanel(bool bShown)
             .WriteProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, bShown ? SHOWN : HIDDEN);
 }
 
+// Whether the histogram dock shows, kept beside the cell dock's choice.
+constexpr const char* HISTOGRAM_ENTRY = "Histogram";
+
+bool IsHistogramRemembered()
+{
+    const CWinApp* pApp = AfxGetApp();
+    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+                           .GetProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, HIDDEN) == SHOWN;
+}
+
+void RememberHistogram(bool bShown)
+{
+    if (const CWinApp* pApp = AfxGetApp())
+        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
+            .WriteProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, bShown ? SHOWN : HIDDEN);
+}
+
+// Where each step of the World menu goes, in regions east and south.
+struct WorldStep
+{
+    UINT id;
+    int dx;
+    int dy;
+};
+
+constexpr WorldStep WORLD_STEPS[] = {
+    {ID_WORLD_NORTH, 0, -1},
+    {ID_WORLD_SOUTH, 0, 1},
+    {ID_WORLD_WEST, -1, 0},
+    {ID_WORLD_EAST, 1, 0},
+};
+
+const WorldStep& StepOf(UINT nID)
+{
+    return *std::find_if(std::begin(WORLD_STEPS), std::end(WORLD_STEPS),
+                         [nID](const WorldStep& step) { return step.id == nID; });
+}
+
 } // namespace
+
+CMainFrame::CMainFrame() = default;
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -84,7 +117,17 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
         return -1;
     SetStatusRefresh(this);
     CreateCellDock();
+    CreateHistogramDock();
+    m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
     new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_WORLD), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
@@ -96,10 +139,74 @@ void CMainFrame::CreateCellDock()
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
     SetCellDockVisible(IsCellPanelRemembered());
-    // The dock's own showing and hiding, by its item or by its close button; the main window's
-    // hiding does not report here, so closing the program keeps what was chosen.
+    // The dock's own showing and hiding, by its item or by its close button. Only a dock hidden
+    // itself counts: one that goes with its main window (the program's end, by any way out) keeps
+    // what was chosen.
     QObject::connect(m_pCellDock, &QDockWidget::visibilityChanged, m_pCellDock,
-                     [](bool bVisible) { RememberCellPanel(bVisible); });
+                     [this] { OnCellDockShownOrHidden(); });
+}
+
+void CMainFrame::OnCellDockShownOrHidden()
+{
+    RememberCellPanel(!m_pCellDock->isHidden());
+    LetTheViewPinWhileTheDockShows();
+}
+
+void CMainFrame::LetTheViewPinWhileTheDockShows()
+{
+    if (auto* pView = static_cast<CVelmoraView*>(GetActiveView()))
+        pView->SetPinning(!m_pCellDock->isHidden());
+}
+
+void CMainFrame::CreateHistogramDock()
+{
+    auto* pWindow = static_cast<QMainWindow*>(GetSafeHwnd());
+    m_pHistogramDock = new QDockWidget("Histogram", pWindow);
+    m_pHistogramDock->setObjectName("Histogram");
+    m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
+    m_pHistogramDock->setWidget(m_pHistogramPanel);
+    pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
+    m_pHistogramDock->setVisible(IsHistogramRemembered());
+    // The dock's own showing and hiding, by its item or its close button; a main window that
+    // goes hides its docks too, which is no choice to remember.
+    QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
+                     [this, pWindow](bool bVisible)
+                     {
+                         if (bVisible)
+                             RefreshHistogram();
+                         if (pWindow->isVisible())
+                             RememberHistogram(bVisible);
+                     });
+}
+
+void CMainFrame::RefreshHistogram()
+{
+    if (!m_pHistogramDock || m_pHistogramDock->isHidden())
+        return;
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    const bool bHeights = pDoc && pView && !pDoc->m_grid.IsEmpty() && pDoc->m_nLayer >= 0;
+    if (!bHeights)
+    {
+        m_histogramShown.reset();
+        m_pHistogramPanel->ShowHistogram(nullptr, std::nullopt);
+        return;
+    }
+    const std::optional<ValueRange> stretched = pView->GetStretchedRange();
+    HistogramKey key{pView->GetUpdateCount(), pDoc->m_nLayer, std::nullopt};
+    if (stretched)
+        key.stretched = std::pair(stretched->lo, stretched->hi);
+    if (m_histogramShown == key)
+        return;
+    if (!m_histogramShown || m_histogramShown->nUpdates != key.nUpdates ||
+        m_histogramShown->nLayer != key.nLayer)
+    {
+        if (!m_pHistogram)
+            m_pHistogram = std::make_unique<CHeightHistogram>();
+        m_pHistogram->Build(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+    }
+    m_histogramShown = key;
+    m_pHistogramPanel->ShowHistogram(m_pHistogram.get(), stretched);
 }
 
 // The inspector's widgets (a table with its headers, over a megabyte) are made when the dock
@@ -112,6 +219,7 @@ void CMainFrame::SetCellDockVisible(bool bVisible)
         m_pCellDock->setWidget(m_pCellPanel);
     }
     m_pCellDock->setVisible(bVisible);
+    LetTheViewPinWhileTheDockShows();
 }
 
 CMainFrame::~CMainFrame()
@@ -135,22 +243,16 @@ void CMainFrame::UpdateViewPanes()
 {
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
-    const bool bEmpty = !pDoc || !pView || pDoc->m_grid.IsEmpty();
-    char szText[32];
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else
-        std::snprintf(szText, sizeof szText, " %i %% ", 100 / pView->m_nZoom);
-    SetPane(ID_INDICATOR_ZOOM, szText);
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else
-        std::snprintf(szText, sizeof szText, " %i x %i ", CGeoGrid::GRID_SIZE, CGeoGrid::GRID_SIZE);
-    SetPane(ID_INDICATOR_SIZE, szText);
+    std::optional<StatusPanes::ViewScale> scale;
+    if (pDoc && pView && !pDoc->m_grid.IsEmpty())
+        scale = StatusPanes::ViewScale{pView->GetZoom(), pView->GetMagnify()};
+    const StatusPanes::ViewTexts texts = StatusPanes::ForView(scale);
+    SetPane(ID_INDICATOR_ZOOM, texts.zoom.c_str());
+    SetPane(ID_INDICATOR_SIZE, texts.size.c_str());
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
+    RefreshHistogram();
+    FollowDocumentFile();
 }
 
 void CMainFrame::UpdateCellPanes(int x, int y)
@@ -159,28 +261,12 @@ void CMainFrame::UpdateCellPanes(int x, int y)
     RefreshCellPanel();
 
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
-    const bool bInside = pDoc && !pDoc->m_grid.IsEmpty() && x >= 0 && x < CGeoGrid::GRID_SIZE &&
-                         y >= 0 && y < CGeoGrid::GRID_SIZE;
-    const int nCell = bInside ? y * CGeoGrid::GRID_SIZE + x : 0;
-    char szText[32];
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " %i,  %i ", x, y);
-    SetPane(ID_INDICATOR_CURSOR, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside && pDoc->m_nLayer >= 0 && pDoc->m_nLayer < CGeoGrid::MAX_LAYERS)
-    {
-        const short h = pDoc->m_grid.m_height[pDoc->m_nLayer][nCell];
-        std::snprintf(szText, sizeof szText, " %i [0x%04X]", h, static_cast<unsigned>(WORD(h)));
-    }
-    SetPane(ID_INDICATOR_HEIGHT, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " 0x%s ", BlockKindWord(pDoc->m_grid.m_kind[nCell]));
-    SetPane(ID_INDICATOR_BLOCK, szText);
+    const StatusPanes::CellTexts texts =
+        pDoc ? StatusPanes::ForCell(ReadCellRecord(pDoc->m_grid, x, y), pDoc->m_nLayer)
+             : StatusPanes::ForCell(std::nullopt, CVelmoraDoc::LAYER_NONE);
+    SetPane(ID_INDICATOR_CURSOR, texts.cursor.c_str());
+    SetPane(ID_INDICATOR_HEIGHT, texts.height.c_str());
+    SetPane(ID_INDICATOR_BLOCK, texts.block.c_str());
 }
 
 void CMainFrame::RefreshCellPanel()
@@ -196,8 +282,19 @@ void CMainFrame::RefreshCellPanel()
     }
     const std::optional<CPoint> pinned = pView->GetPinnedCell();
     const CPoint cell = pinned.value_or(m_ptPointerCell);
-    m_pCellPanel->ShowCell(ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts),
-                           pDoc->m_nLayer, pinned.has_value());
+    const std::optional<CellRecord> record =
+        ReadCellRecord(pDoc->m_grid, cell.x, cell.y, &pDoc->m_counts);
+    // With a cell pinned, the way from it to the pointer's cell.
+    std::optional<CellMeasure> measure;
+    const std::optional<CellRecord> pointer =
+        pinned ? ReadCellRecord(pDoc->m_grid, m_ptPointerCell.x, m_ptPointerCell.y) : std::nullopt;
+    if (record && pointer)
+        measure = MeasureCells(*record, *pointer, pDoc->m_nLayer);
+    const CComparedVersion* pCompared = pDoc->m_compared.get();
+    m_pCellPanel->ShowCell(
+        record, pDoc->m_nLayer, pinned.has_value(), measure,
+        pCompared ? ReadCellRecord(pCompared->GetGrid(), cell.x, cell.y, &pCompared->GetCounts())
+                  : std::nullopt);
 }
 
 std::optional<CellRecord> CMainFrame::PinnedCellRecord() const
@@ -218,6 +315,14 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_CELL_PANEL, &CMainFrame::OnUpdateViewCellPanel),
         Entry::Command(ID_EDIT_COPY_CELL, &CMainFrame::OnEditCopyCell),
         Entry::UpdateUI(ID_EDIT_COPY_CELL, &CMainFrame::OnUpdateEditCopyCell),
+        Entry::Command(ID_FILE_RELOAD, &CMainFrame::OnFileReload),
+        Entry::UpdateUI(ID_FILE_RELOAD, &CMainFrame::OnUpdateFileReload),
+        Entry::Command(ID_VIEW_HISTOGRAM, &CMainFrame::OnViewHistogram),
+        Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
+        Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
+        Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
+        Entry::CommandRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnWorldStep),
+        Entry::UpdateUIRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnUpdateWorldStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
@@ -246,4 +351,158 @@ void CMainFrame::OnEditCopyCell()
     const int nShownLayer = static_cast<const CVelmoraDoc*>(GetActiveDocument())->m_nLayer;
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(FormatCellLine(*record, nShownLayer)));
+}
+
+void CMainFrame::OnUpdateGoToCell(CCmdUI* pCmdUI)
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    pCmdUI->Enable(pDoc && !pDoc->m_grid.IsEmpty() && GetActiveView());
+}
+
+void CMainFrame::OnGoToCell()
+{
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    if (!pView || !pDoc || pDoc->m_grid.IsEmpty())
+        return;
+    const CPoint start = pView->GetPinnedCell().value_or(pView->GetCentreCell());
+    CGoToCellDialog dialog({std::clamp(start.x, 0, CGeoGrid::GRID_SIZE - 1),
+                            std::clamp(start.y, 0, CGeoGrid::GRID_SIZE - 1)},
+                           GetSafeHwnd());
+    dialog.exec();
+    const std::optional<CellPlace> cell = dialog.GetCell();
+    if (!cell)
+        return;
+    pView->CentreOnCell({cell->x, cell->y});
+    if (!m_pCellDock->isHidden())
+        pView->PinCell({cell->x, cell->y});
+}
+
+void CMainFrame::OnUpdateViewHistogram(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_pHistogramDock->isHidden() ? 0 : 1);
+}
+
+void CMainFrame::OnViewHistogram()
+{
+    m_pHistogramDock->setVisible(m_pHistogramDock->isHidden());
+    RefreshHistogram();
+}
+
+void CMainFrame::FollowDocumentFile()
+{
+    const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
+    const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
+    if (!pDoc || !pView || m_nWatchedUpdate == pView->GetUpdateCount())
+        return;
+    m_nWatchedUpdate = pView->GetUpdateCount();
+    m_pFileWatch->Watch(pDoc->GetPathName());
+}
+
+void CMainFrame::AskToReload()
+{
+    // One question at a time; changes while it is open are answered by it.
+    if (m_bAskingToReload || m_pFileWatch->GetPathName().empty())
+        return;
+    m_bAskingToReload = true;
+    const int nAnswer = AfxMessageBox(
+        m_pFileWatch->GetPathName() + " has changed on the disk.\nDo you want to load it again?",
+        MB_YESNO | MB_ICONQUESTION);
+    m_bAskingToReload = false;
+    if (nAnswer == IDYES)
+        ReloadDocument();
+}
+
+void CMainFrame::OnUpdateFileReload(CCmdUI* pCmdUI)
+{
+    const CDocument* pDoc = GetActiveDocument();
+    pCmdUI->Enable(pDoc && !pDoc->GetPathName().empty() && GetActiveView());
+}
+
+void CMainFrame::OnFileReload()
+{
+    ReloadDocument();
+}
+
+void CMainFrame::ReloadDocument()
+{
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    CWinApp* pApp = AfxGetApp();
+    if (!pDoc || !pView || !pApp || pDoc->GetPathName().empty())
+        return;
+    const std::string pathName = pDoc->GetPathName();
+    const int nLayer = pDoc->m_nLayer;
+    const CVelmoraView::ViewState state = pView->SaveState();
+    // A failed read has been reported and left the document empty, as any open does.
+    if (!pApp->ReopenDocumentFile(pathName.c_str()))
+        return;
+    // Watched from the version just read, before anything can change it again.
+    FollowDocumentFile();
+    if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        pDoc->OnCmdMsg(ID_LAYER_BLOCKTYPE, nullptr);
+    else if (nLayer > 0 && nLayer < pDoc->m_grid.GetLayerCount())
+        pDoc->OnCmdMsg(ID_LAYER_0 + static_cast<UINT>(nLayer), nullptr);
+    pView->RestoreState(state);
+}
+
+std::optional<std::string> CMainFrame::NeighbourPath(UINT nID) const
+{
+    const CDocument* pDoc = GetActiveDocument();
+    if (!pDoc || pDoc->GetPathName().empty())
+        return std::nullopt;
+    const std::string& path = pDoc->GetPathName();
+    const std::optional<RegionPlace> place = RegionPlace::FromPath(path);
+    if (!place)
+        return std::nullopt;
+    const WorldStep& step = StepOf(nID);
+    const RegionPlace target{place->x + step.dx, place->y + step.dy};
+    if (target.x < 0 || target.y < 0 || target.x > RegionPlace::MAX_INDEX ||
+        target.y > RegionPlace::MAX_INDEX)
+        return std::nullopt;
+    try
+    {
+        const CRegionWorld world =
+            CRegionWorld::Gather({std::filesystem::path(path).parent_path().string()});
+        if (const CRegionWorld::Region* region = world.Find(target))
+            return region->path;
+    }
+    catch (const CFileException&)
+    {
+    }
+    return std::nullopt;
+}
+
+void CMainFrame::OnUpdateWorldStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(NeighbourPath(pCmdUI->m_nID).has_value());
+}
+
+void CMainFrame::OnWorldStep(UINT nID)
+{
+    const std::optional<std::string> path = NeighbourPath(nID);
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    if (!path || !pView || !pDoc)
+        return;
+    const int nLayer = pDoc->m_nLayer;
+    const bool bEnhanced = pView->m_bEnhanced;
+    CPoint scroll = pView->GetScrollOffset();
+    if (!AfxGetApp()->OpenDocumentFile(path->c_str()) || pDoc->m_grid.IsEmpty())
+        return;
+    // The open chose layer 0 and ended the enhanced view; the zoom and the relief modes stay.
+    if (nLayer != pDoc->m_nLayer && nLayer >= 0)
+        RunEnabledCommand(this, ID_LAYER_0 + nLayer);
+    else if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        RunEnabledCommand(this, ID_LAYER_BLOCKTYPE);
+    if (bEnhanced)
+        RunEnabledCommand(this, ID_DISPLAY_ENHANCED);
+    // The border just crossed comes into view, at the same place along it.
+    const WorldStep& step = StepOf(nID);
+    const int nFar = CGeoGrid::GRID_SIZE / pView->m_nZoom;
+    if (step.dx != 0)
+        scroll.x = step.dx > 0 ? 0 : nFar;
+    if (step.dy != 0)
+        scroll.y = step.dy > 0 ? 0 : nFar;
+    pView->ScrollTo(scroll);
 }

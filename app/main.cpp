@@ -1,5 +1,7 @@
 // The viewer's program: geoview [FILE.dat].
+#include "app/PainterThread.h"
 #include "app/VelmoraApp.h"
+#include "app/ViewerCommandLine.h"
 #include "app/WndPrc.h"
 #include "platform/HostScope.h"
 #include "platform/MessageBox.h"
@@ -13,94 +15,39 @@
 #include <QFontMetrics>
 
 #include <cstdio>
-#include <cstring>
-#include <string>
+#include <malloc.h>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace
 {
 
-constexpr const char* USAGE =
-    "Usage: geoview [FILE.dat]\n"
-    "Shows a Kaldris ][ geodata file layer by layer; without FILE.dat the viewer starts with\n"
-    "an empty window.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         end the options: what follows is the file's name\n";
-
 constexpr int EXIT_USAGE = 2;
 
-// The index of the "--" that ends the options, or argc when there is none.
-int OptionsEnd(int argc, char** argv)
+// --help, --version and a usage error, answered before the toolkit starts, so that they need no
+// display. Returns the exit status, or -1 when the viewer is to run.
+int AnswerBeforeWindows(const CViewerCommandLine& commandLine)
 {
-    for (int i = 1; i < argc; ++i)
+    switch (commandLine.GetAction())
     {
-        if (std::strcmp(argv[i], CWinApp::OPTIONS_END) == 0)
-            return i;
+    case CViewerCommandLine::Action::Help:
+        std::fputs(CViewerCommandLine::USAGE, stdout);
+        return 0;
+    case CViewerCommandLine::Action::Version:
+        std::printf("geoview %s\n", CVelmoraApp::GetVersionString().c_str());
+        return 0;
+    case CViewerCommandLine::Action::UsageError:
+        std::fprintf(stderr, "geoview: %s\n", commandLine.GetError().c_str());
+        std::fputs("Try 'geoview --help' for more information.\n", stderr);
+        return EXIT_USAGE;
+    case CViewerCommandLine::Action::Run:
+        break;
     }
-    return argc;
+    return -1;
 }
 
-// --help and --version answer before any window exists, so they work without a display. After
-// "--" they would be file names, so only the options before nOptionsEnd count.
-bool AnswerInformationOption(int nOptionsEnd, char** argv)
-{
-    for (int i = 1; i < nOptionsEnd; ++i)
-    {
-        if (std::strcmp(argv[i], "--help") == 0)
-        {
-            std::fputs(USAGE, stdout);
-            return true;
-        }
-        if (std::strcmp(argv[i], "--version") == 0)
-        {
-            std::printf("geoview %s\n", CVelmoraApp::GetVersionString().c_str());
-            return true;
-        }
-    }
-    return false;
-}
-
-void ShowUsageHint()
-{
-    std::fputs("Try 'geoview --help' for more information.\n", stderr);
-}
-
-// The arguments for the application, as the bytes of argv: those that Qt left of the options
-// (argv[1] .. argv[qtArgc - 1]), then "--" with all that follows it. False, with the reason
-// shown, when an option is not one of ours or more than one file is named.
-bool TakeArguments(int qtArgc, int nOptionsEnd, int argc, char** argv,
-                   std::vector<std::string>& arguments)
-{
-    std::size_t nFiles = 0;
-    for (int i = 1; i < qtArgc; ++i)
-    {
-        if (argv[i][0] == '-')
-        {
-            std::fprintf(stderr, "geoview: unrecognized option '%s'\n", argv[i]);
-            ShowUsageHint();
-            return false;
-        }
-        arguments.emplace_back(argv[i]);
-        ++nFiles;
-    }
-    for (int i = nOptionsEnd; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-    if (nOptionsEnd < argc)
-        nFiles += static_cast<std::size_t>(argc - nOptionsEnd - 1);
-    if (nFiles > 1)
-    {
-        std::fputs("geoview: more than one file given\n", stderr);
-        ShowUsageHint();
-        return false;
-    }
-    return true;
-}
-
-// True when the process can still start a thread, which the toolkit needs for its windows.
+// True when the process can still start a thread of the system's default stack, as the toolkit's
+// session-bus thread is.
 bool CanStartThread()
 {
     try
@@ -117,11 +64,11 @@ bool CanStartThread()
 // Parts of the toolkit load at their first use, and two of them fail badly when memory is short:
 // the bridge to assistive technology waits for ever for a session-bus thread that cannot start,
 // and the font configuration crashes. Loaded here, before the document takes its memory, they
-// leave a lack of memory to show where the framework reports it. False when not even a thread
-// can be started, so that no window could be shown.
+// leave a lack of memory to show where the framework reports it; so does the painter's thread.
+// False when no thread can be started, so that no window could be shown.
 bool LoadToolkitParts()
 {
-    if (!CanStartThread())
+    if (!CanStartThread() || !PinPainterThread())
         return false;
     QAccessible::isActive();
     QFontMetrics(QApplication::font()).height();
@@ -132,17 +79,18 @@ bool LoadToolkitParts()
 
 int main(int argc, char** argv)
 {
-    const int nOptionsEnd = OptionsEnd(argc, argv);
-    if (AnswerInformationOption(nOptionsEnd, argv))
-        return 0;
+    // Every thread that allocates would reserve a heap of 64 MiB of address space of its own;
+    // under a limit on the address space those leave no room for the document. The toolkit's
+    // threads allocate little, so they share the program's heap.
+    mallopt(M_ARENA_MAX, 1);
+    const CViewerCommandLine commandLine(argc, argv);
+    if (const int nStatus = AnswerBeforeWindows(commandLine); nStatus >= 0)
+        return nStatus;
 
-    // Qt sees only the options before "--" and takes its own out of them, in place.
-    int qtArgc = nOptionsEnd;
+    // Qt sees only the options before "--" and takes its own out of them.
+    int qtArgc = commandLine.GetToolkitArgc();
     QApplication application(qtArgc, argv);
-    std::vector<std::string> arguments;
-    if (!TakeArguments(qtArgc, nOptionsEnd, argc, argv, arguments))
-        return EXIT_USAGE;
-    theApp.SetArguments(std::move(arguments));
+    theApp.SetArguments(commandLine.GetFileNames());
     if (!LoadToolkitParts())
     {
         // No window could be shown: the report goes to standard error.

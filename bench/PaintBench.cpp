@@ -66,7 +66,29 @@ BENCHMARK(BM_PaintScreen)
     ->ArgNames({"sx", "sy"})
     ->Unit(benchmark::kMicrosecond);
 
+// Arg: the magnification, 2 (no grid), 4 (block borders) or 16 (block and cell borders), at
+// positions inside the picture.
+void BM_PaintMagnified(benchmark::State& state)
+{
+    CVelmoraView& view = g_pScreenView->View();
+    while (view.m_nMagnify < state.range(0))
+        RunEnabledCommand(&view, ID_DISPLAY_MAGNIFY);
+    g_pScreenView->SetPositions(1000 * view.m_nMagnify, 500 * view.m_nMagnify);
+    QWidget* client = g_pScreenView->Client();
+    QImage backing(SCREEN_W, SCREEN_H, QImage::Format_RGB32);
+    for (auto _ : state)
+    {
+        client->render(&backing);
+        benchmark::ClobberMemory();
+    }
+    RunEnabledCommand(&view, ID_DISPLAY_ACTUAL_SIZE);
+    state.SetItemsProcessed(state.iterations() * SCREEN_W * SCREEN_H);
+}
+BENCHMARK(BM_PaintMagnified)->Arg(2)->Arg(4)->Arg(16)->ArgName("x")->Unit(benchmark::kMicrosecond);
+
 constexpr double GOAL = 1.5;
+// Each cell is enlarged on the way to the screen: a scaled draw costs more than a plain copy.
+constexpr double MAGNIFIED_GOAL = 3.0;
 
 // Prints each paint against the copy of the client's pixels, from the fastest repetition of each.
 class CRatioReporter : public CFastestRunsReporter
@@ -78,6 +100,9 @@ public:
         PrintHeading("paint, us", "paint", "pixel copy");
         for (const char* paint : {"BM_PaintScreen/sx:0/sy:0", "BM_PaintScreen/sx:64/sy:512"})
             PrintRatio(paint, Fastest(paint), Fastest("BM_CopyScreenPixels"), GOAL, 1);
+        for (const char* paint :
+             {"BM_PaintMagnified/x:2", "BM_PaintMagnified/x:4", "BM_PaintMagnified/x:16"})
+            PrintRatio(paint, Fastest(paint), Fastest("BM_CopyScreenPixels"), MAGNIFIED_GOAL, 1);
     }
 };
 

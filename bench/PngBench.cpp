@@ -7,6 +7,7 @@
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
@@ -58,7 +59,7 @@ std::unique_ptr<CDibImage> PictureOf(const std::vector<BYTE>& bytes)
     CArchive ar(&file, CArchive::load);
     grid->Load(ar);
     auto image = std::make_unique<CDibImage>();
-    if (!BuildLayerPicture(*image, *grid, 0, 1, false))
+    if (!BuildLayerPicture(*image, HeightSource::Of(*grid, 0), 1, false))
         throw std::runtime_error("no memory for the picture");
     return image;
 }

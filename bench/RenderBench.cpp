@@ -2,8 +2,12 @@
 // rendering beside a straight pass over the same heights and kinds, the analysis beside a plain
 // read of the picture, the blit beside a copy of as many 32-bit pixels.
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
+#include "imaging/ColourRelief.h"
 #include "imaging/DibImage.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/ModePicture.h"
 #include "imaging/PictureAnalysis.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
@@ -28,18 +32,30 @@ namespace
 
 constexpr int GRID = CGeoGrid::GRID_SIZE;
 
-const CGeoGrid& Terrain()
+// The terrain with the value counts of its load, as the viewer keeps them.
+struct LoadedTerrain
 {
-    static const std::unique_ptr<CGeoGrid> grid = []
+    CGeoGrid grid;
+    CValueCounts counts;
+};
+
+const LoadedTerrain& TerrainWithCounts()
+{
+    static const std::unique_ptr<LoadedTerrain> terrain = []
     {
-        auto loaded = std::make_unique<CGeoGrid>();
+        auto loaded = std::make_unique<LoadedTerrain>();
         const std::vector<BYTE> bytes = MakeSyntheticTerrain().Bytes();
         CMemFile file(bytes.data(), bytes.size());
         CArchive ar(&file, CArchive::load);
-        loaded->Load(ar);
+        loaded->grid.Load(ar, loaded->counts);
         return loaded;
     }();
-    return *grid;
+    return *terrain;
+}
+
+const CGeoGrid& Terrain()
+{
+    return TerrainWithCounts().grid;
 }
 
 // A picture of the terrain's size at that zoom, bottom-up like the view's.
@@ -65,7 +81,8 @@ void BM_RenderLayer(benchmark::State& state)
     for (auto _ : state)
     {
         CProgressScope progress("Create layer bitmap ...");
-        RenderLayer(grid, layer, zoom, image->GetBits(), image->GetPitch(), progress);
+        RenderLayer(HeightSource::Of(grid, layer), zoom, image->GetBits(), image->GetPitch(),
+                    progress);
         benchmark::ClobberMemory();
     }
     SetCells(state, zoom);
@@ -124,6 +141,86 @@ void RenderArgs(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_RenderLayer)->Apply(RenderArgs)->ArgNames({"layer", "zoom"});
 BENCHMARK(BM_StraightPass)->Apply(RenderArgs)->ArgNames({"layer", "zoom"});
 
+HeightSource TerrainSource(int layer)
+{
+    const LoadedTerrain& terrain = TerrainWithCounts();
+    return HeightSource::Of(terrain.grid, layer, &terrain.counts);
+}
+
+// Args: layer, zoom. The colour relief's levels over the layer's heights, its range taken once.
+void BM_ColourReliefLevels(benchmark::State& state)
+{
+    const int zoom = static_cast<int>(state.range(1));
+    const HeightSource source = TerrainSource(static_cast<int>(state.range(0)));
+    const ValueRange heights = ColourRelief::ShownHeights(source, 1).value_or(ValueRange{0, 0});
+    CDibImage image;
+    for (auto _ : state)
+    {
+        ColourRelief::BuildPicture(image, source, zoom, heights);
+        benchmark::ClobberMemory();
+    }
+    SetCells(state, zoom);
+}
+BENCHMARK(BM_ColourReliefLevels)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 2})
+    ->ArgNames({"layer", "zoom"});
+
+// The limit of the levels: the same heights looked up in a table of 65,536 levels and the
+// kinds and counts read, at zoom 1, with no test.
+void BM_LevelsStraightPass(benchmark::State& state)
+{
+    const HeightSource source = TerrainSource(0);
+    std::vector<BYTE> levels(1 << 16);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<BYTE>(i >> 8);
+    const std::unique_ptr<CDibImage> image = PictureFor(1);
+    for (auto _ : state)
+    {
+        for (int y = 0; y < GRID; ++y)
+        {
+            BYTE* out = image->GetBits() + static_cast<std::ptrdiff_t>(y) * image->GetPitch();
+            for (int i = y * GRID, end = i + GRID; i != end; ++i, ++out)
+                *out = levels[static_cast<WORD>(source.heights[i])] ^ source.kinds[i] ^
+                       source.counts[i];
+        }
+        benchmark::ClobberMemory();
+    }
+    SetCells(state, 1);
+}
+BENCHMARK(BM_LevelsStraightPass);
+
+// Args: zoom. The whole build of the shaded colour relief: range, levels, shading, lit colours.
+void BM_ShadedColourRelief(benchmark::State& state)
+{
+    const int zoom = static_cast<int>(state.range(0));
+    const HeightSource source = TerrainSource(0);
+    CModePicture picture;
+    for (auto _ : state)
+    {
+        picture.Build(source, {zoom, false, true, true, {}});
+        benchmark::ClobberMemory();
+    }
+    SetCells(state, zoom);
+}
+BENCHMARK(BM_ShadedColourRelief)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+
+// The shading alone, for the share of the build that is the colour relief's.
+void BM_ShadingAlone(benchmark::State& state)
+{
+    const int zoom = static_cast<int>(state.range(0));
+    const HeightSource source = TerrainSource(0);
+    CModePicture picture;
+    for (auto _ : state)
+    {
+        picture.Build(source, {zoom, false, true, false, {}});
+        benchmark::ClobberMemory();
+    }
+    SetCells(state, zoom);
+}
+BENCHMARK(BM_ShadingAlone)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+
 // A 2048 x 2048 picture of layer 0; its rows are one contiguous run from the bottom row up.
 const CDibImage& FullPicture()
 {
@@ -131,7 +228,7 @@ const CDibImage& FullPicture()
     {
         std::unique_ptr<CDibImage> made = PictureFor(1);
         CProgressScope progress("Create layer bitmap ...");
-        RenderLayer(Terrain(), 0, 1, made->GetBits(), made->GetPitch(), progress);
+        RenderLayer(HeightSource::Of(Terrain(), 0), 1, made->GetBits(), made->GetPitch(), progress);
         return made;
     }();
     return *image;

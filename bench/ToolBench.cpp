@@ -1,7 +1,8 @@
 // Whole processes of the `geodata` tool and of the GDAL driver, each beside the GDAL run that
 // does the same work on raw data, fastest of N runs (wall time from the spawn to the exit):
 //
-// - translate: `gdal_translate` of a region file to an uncompressed GeoTIFF through the driver,
+// - translate: `gdal_translate` of a region file's every layer (`Velmora:"FILE":layers`) to an
+//   uncompressed GeoTIFF through the driver,
 //   against `gdal_translate` of the same layers from an ENVI raw file (the layers as
 //   `geodata export-raw` writes them, one after another);
 // - hillshade: `geodata render --hillshade` of layer 0, against `gdaldem hillshade
@@ -18,6 +19,7 @@
 // from PATH.
 #include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/VelmoraName.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 #include "tests/fixtures/SyntheticTerrain.h"
@@ -213,7 +215,10 @@ public:
     {
         const Command translate = {"gdal_translate", "-q", "-of", "GTiff", "-co", "COMPRESS=NONE"};
         return {{"gdal_translate, region file",
-                 Fastest(translate, {m_region.dat.string(), Out("region.tif")}, m_withDriver),
+                 Fastest(translate,
+                         {CVelmoraName::Format(m_region.dat.string(), CVelmoraName::View::Layers),
+                          Out("region.tif")},
+                         m_withDriver),
                  "gdal_translate, ENVI raw",
                  Fastest(translate, {m_region.layers.string(), Out("raw.tif")}, m_plain), 1.5}};
     }

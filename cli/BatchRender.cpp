@@ -1,6 +1,7 @@
 #include "cli/BatchRender.h"
 
 #include "cli/InterruptCleanup.h"
+#include "cli/OutputPaths.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
@@ -10,28 +11,44 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
+namespace
+{
+constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
+// Below the size that the system writes to a pipe in one piece.
+constexpr std::size_t LINE_MAX_BYTES = 512;
+} // namespace
+
 CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::string& folder)
     : m_inputs(inputs)
 {
-    std::error_code error;
-    if (!fs::is_directory(folder, error))
-        throw CToolError::FileError(folder, "is not a folder");
     for (const std::string& input : m_inputs)
         m_outputs.push_back((fs::path(folder) / OutputName(input)).string());
     CheckOutputsDiffer();
+    RequireNoneIsAnInput(m_outputs, m_inputs);
+    MakeFolder(folder);
 }
 
 int CBatchRender::Run(const RenderJob& render)
 {
     CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
     std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < WorkerCount(); ++i)
-        workers.emplace_back([&] { Work(render, progress); });
+    try
+    {
+        while (workers.size() < WorkerCount())
+            workers.emplace_back([&] { Work(render, progress); });
+    }
+    catch (const std::exception&)
+    {
+        // No room for another thread's stack, or for the list of them: this one works beside
+        // those that started.
+        Work(render, progress);
+    }
     for (std::thread& worker : workers)
         worker.join();
     progress.Finish();
@@ -63,13 +80,20 @@ std::size_t CBatchRender::WorkerCount() const
     return std::min({cores, m_inputs.size(), CInterruptCleanup::MAX_LIVING});
 }
 
-void CBatchRender::Work(const RenderJob& render, CProgressBar& progress)
+void CBatchRender::Work(const RenderJob& render, CProgressBar& progress) noexcept
 {
     std::unique_ptr<CGeoGrid> grid;
     for (std::size_t index = m_next++; index < m_inputs.size(); index = m_next++)
     {
         RenderOne(index, render, progress, grid);
-        progress.Advance();
+        try
+        {
+            progress.Advance();
+        }
+        catch (...)
+        {
+            // The bar only shows how far the batch is; the files go on without it.
+        }
     }
 }
 
@@ -84,17 +108,53 @@ void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgre
         render(*grid, input, m_outputs[index]);
         return;
     }
-    catch (const CToolError& e)
+    catch (...)
     {
-        progress.Report(e.what());
-    }
-    catch (const std::bad_alloc&)
-    {
-        progress.Report(CToolError::FileError(input, "Out of memory.").what());
-    }
-    catch (const std::exception& e)
-    {
-        progress.Report(CToolError::FileError(input, e.what()).what());
+        ReportFailure(input, progress);
     }
     m_failed = true;
+}
+
+// Called while the failure is being handled. A report that itself finds no memory still names
+// the file, written as it is, so that nothing escapes the worker's thread.
+void CBatchRender::ReportFailure(const std::string& input, CProgressBar& progress) noexcept
+{
+    try
+    {
+        try
+        {
+            throw;
+        }
+        catch (const CToolError& e)
+        {
+            progress.Report(e.what());
+        }
+        catch (const std::bad_alloc&)
+        {
+            progress.Report(CToolError::FileError(input, std::string(OUT_OF_MEMORY)).what());
+        }
+        catch (const std::exception& e)
+        {
+            progress.Report(CToolError::FileError(input, e.what()).what());
+        }
+    }
+    catch (...)
+    {
+        WriteLineUnbuffered(input, OUT_OF_MEMORY);
+    }
+}
+
+// One write of one line, so that the lines of several workers do not mix; no memory is taken.
+void CBatchRender::WriteLineUnbuffered(std::string_view name, std::string_view text) noexcept
+{
+    char line[LINE_MAX_BYTES];
+    const std::string_view separator = ": ";
+    const std::size_t room = sizeof(line) - separator.size() - text.size() - 1;
+    const std::size_t kept = std::min(name.size(), room);
+    char* out = std::copy_n(name.data(), kept, line);
+    out = std::copy(separator.begin(), separator.end(), out);
+    out = std::copy(text.begin(), text.end(), out);
+    *out++ = '\n';
+    const ssize_t written = ::write(STDERR_FILENO, line, static_cast<std::size_t>(out - line));
+    static_cast<void>(written);
 }

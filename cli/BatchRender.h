@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGeoGrid;
@@ -22,22 +23,30 @@ public:
     using RenderJob =
         std::function<void(CGeoGrid& grid, const std::string& input, const std::string& output)>;
 
-    // Raises CToolError when folder is not a folder or two inputs would write the same output.
+    // Makes the folder when it is missing. Raises CToolError when folder cannot be a folder, two
+    // inputs would write the same output or an output is one of the inputs.
     CBatchRender(const std::vector<std::string>& inputs, const std::string& folder);
 
     // Renders every input, with a progress bar on standard error when it is a terminal, and
-    // returns the tool's exit status: a file error when any input failed.
+    // returns the tool's exit status: a file error when any input failed. Workers that the
+    // system cannot start leave their files to the others and to the calling thread.
     int Run(const RenderJob& render);
 
-private:
+    // NAME.png for NAME.dat.
     static std::string OutputName(const std::string& input);
+
+private:
     void CheckOutputsDiffer() const;
     std::size_t WorkerCount() const;
-    void Work(const RenderJob& render, CProgressBar& progress);
+    // A worker's loop: takes the next input until none is left; nothing escapes it.
+    void Work(const RenderJob& render, CProgressBar& progress) noexcept;
     // Renders one input with the worker's grid, made first if it has none, or reports why it
     // could not.
     void RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
                    std::unique_ptr<CGeoGrid>& grid);
+    // Tells why the input being handled failed.
+    static void ReportFailure(const std::string& input, CProgressBar& progress) noexcept;
+    static void WriteLineUnbuffered(std::string_view name, std::string_view text) noexcept;
 
     std::vector<std::string> m_inputs;
     std::vector<std::string> m_outputs;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -38,6 +37,13 @@ bool LooksLikeOption(const std::string& arg)
     return arg.size() > 1 && arg[0] == '-';
 }
 
+// Whether some verb takes an option of that name.
+bool IsAnyVerbsOption(const std::string& name)
+{
+    return std::any_of(AllVerbs().begin(), AllVerbs().end(),
+                       [&](const Verb& verb) { return FindOption(verb, name) != nullptr; });
+}
+
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
@@ -52,22 +58,6 @@ double PositiveNumber(const std::string& value, const char* what)
     return *number;
 }
 } // namespace
-
-const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
-    {"--json", &CCommandLine::SetJson},
-    {"--layer", &CCommandLine::SetLayer},
-    {"--blocktype", &CCommandLine::SetBlockType},
-    {"--zoom", &CCommandLine::SetZoom},
-    {"--enhanced", &CCommandLine::SetEnhanced},
-    {"--hillshade", &CCommandLine::SetHillshade},
-    {"--azimuth", &CCommandLine::SetAzimuth},
-    {"--altitude", &CCommandLine::SetAltitude},
-    {"--zfactor", &CCommandLine::SetZFactor},
-    {"--scale", &CCommandLine::SetScale},
-    {"--palette", &CCommandLine::SetPalette},
-    {"--compression", &CCommandLine::SetCompression},
-    {"-o", &CCommandLine::SetOutput},
-};
 
 CCommandLine::CCommandLine(const std::vector<std::string>& args)
 {
@@ -87,20 +77,12 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     RejectStrays(parser.remaining());
     ApplyOptions(options);
     CheckComplete(file && file->count() > 0, options);
-    CheckHillshade(options);
+    CheckCombinations(options);
 }
 
 int CCommandLine::GetSelection() const
 {
     return m_blockType ? RENDER_BLOCK_KINDS : m_layer.value_or(0);
-}
-
-const CCommandLine::OptionSetter* CCommandLine::FindSetter(const std::string& name)
-{
-    for (const OptionSetter& setter : s_setters)
-        if (name == setter.name)
-            return &setter;
-    return nullptr;
 }
 
 CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
@@ -114,6 +96,8 @@ CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
         m_inputPaths.resize(1);
         return parser.add_option("FILE", m_inputPaths.front());
     case VerbFiles::ONE_OR_MORE:
+    case VerbFiles::FILES_OR_FOLDERS:
+    case VerbFiles::TWO:
         return parser.add_option("FILE", m_inputPaths);
     }
     return nullptr;
@@ -174,7 +158,7 @@ void CCommandLine::RejectStrays(const std::vector<std::string>& strays) const
         }
         if (optionsEnded || !LooksLikeOption(stray))
             throw CToolError::UsageError("unexpected argument " + Quoted(stray));
-        if (FindSetter(stray))
+        if (IsAnyVerbsOption(stray))
             throw CToolError::UsageError(Quoted(stray) + " is not an option of " + m_verb->name);
         throw CToolError::UsageError("unknown option " + Quoted(stray));
     }
@@ -188,7 +172,7 @@ void CCommandLine::ApplyOptions(const std::vector<CLI::Option*>& options)
         if (options[i]->count() > 1)
             throw CToolError::UsageError(Quoted(name) + " is given twice");
         if (options[i]->count() == 1)
-            (this->*FindSetter(name)->apply)(options[i]->results().front());
+            (this->*m_verb->options[i].apply)(options[i]->results().front());
     }
 }
 
@@ -197,33 +181,53 @@ void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>&
     const std::string verb = m_verb->name;
     if (m_verb->files != VerbFiles::NONE && !hasInput)
         throw CToolError::UsageError(verb + " needs a FILE");
+    if (m_verb->files == VerbFiles::TWO && m_inputPaths.size() != 2)
+        throw CToolError::UsageError(verb + " compares two files or two folders, A and B");
     for (std::size_t i = 0; i < options.size(); ++i)
         if (m_verb->options[i].required && options[i]->count() == 0)
             throw CToolError::UsageError(verb + " needs " + OptionUsage(m_verb->options[i]));
-    for (std::size_t i = 0; i + 1 < options.size(); ++i)
-        if (m_verb->options[i].orNext && options[i]->count() > 0 && options[i + 1]->count() > 0)
-            throw CToolError::UsageError(std::string(m_verb->options[i].name) + " and " +
-                                         m_verb->options[i + 1].name + " cannot be given together");
 }
 
-void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) const
+// The verb's rules: the two options of "[a | b]" and those that exclude each other are never
+// given together, and an option comes only with those that it needs.
+void CCommandLine::CheckCombinations(const std::vector<CLI::Option*>& options) const
 {
-    static const std::string s_lightOptions[] = {"--azimuth", "--altitude", "--zfactor", "--scale"};
+    const auto given = [&](const std::string& name)
+    {
+        for (std::size_t i = 0; i < options.size(); ++i)
+            if (m_verb->options[i].name == name && options[i]->count() > 0)
+                return true;
+        return false;
+    };
+    const auto together = [](const std::string& a, const std::string& b)
+    { return CToolError::UsageError(a + " and " + b + " cannot be given together"); };
     for (std::size_t i = 0; i < options.size(); ++i)
     {
-        const std::string name = m_verb->options[i].name;
-        const bool isLight = std::find(std::begin(s_lightOptions), std::end(s_lightOptions),
-                                       name) != std::end(s_lightOptions);
-        if (isLight && options[i]->count() > 0 && !m_hillshade)
-            throw CToolError::UsageError(name + " needs --hillshade");
+        const VerbOption& option = m_verb->options[i];
+        if (options[i]->count() == 0)
+            continue;
+        if (option.orNext && given(m_verb->options[i + 1].name))
+            throw together(option.name, m_verb->options[i + 1].name);
+        for (const char* excluded : option.excludes)
+            if (given(excluded))
+                throw together(option.name, excluded);
+        for (const char* needed : option.needs)
+            if (!given(needed))
+                throw CToolError::UsageError(std::string(option.name) + " needs " + needed);
     }
-    if (m_hillshade && m_blockType)
-        throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
+    // The one rule of a value: the grey palette goes with the block kinds, the tint does not.
+    if (m_reliefPalette && m_blockType)
+        throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
 }
 
 void CCommandLine::SetJson(const std::string&)
 {
     m_json = true;
+}
+
+void CCommandLine::SetCsv(const std::string&)
+{
+    m_csv = true;
 }
 
 void CCommandLine::SetLayer(const std::string& value)
@@ -238,12 +242,24 @@ void CCommandLine::SetBlockType(const std::string&)
     m_blockType = true;
 }
 
+// The zooms that the verb's usage names: "1|2|4|8".
 void CCommandLine::SetZoom(const std::string& value)
 {
-    const std::optional<int> zoom = ParseInt(value);
-    if (!zoom || (*zoom != 1 && *zoom != 2 && *zoom != 4 && *zoom != 8))
-        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use 1, 2, 4 or 8)");
-    m_zoom = *zoom;
+    const VerbOption* option = FindOption(*m_verb, "--zoom");
+    std::vector<std::string> zooms;
+    std::string words = option->value;
+    for (std::size_t bar; (bar = words.find('|')) != std::string::npos; words.erase(0, bar + 1))
+        zooms.push_back(words.substr(0, bar));
+    const std::string last = words;
+    if (std::find(zooms.begin(), zooms.end(), value) == zooms.end() && value != last)
+    {
+        std::string choices;
+        for (const std::string& zoom : zooms)
+            choices += (choices.empty() ? "" : ", ") + zoom;
+        throw CToolError::UsageError("bad zoom " + Quoted(value) + " (use " + choices + " or " +
+                                     last + ")");
+    }
+    m_zoom = ParseInt(value);
 }
 
 void CCommandLine::SetEnhanced(const std::string&)
@@ -260,7 +276,8 @@ void CCommandLine::SetAzimuth(const std::string& value)
 {
     const std::optional<double> azimuth = ParseNumber(value);
     if (!azimuth)
-        throw CToolError::UsageError("bad azimuth " + Quoted(value) + " (degrees from north)");
+        throw CToolError::UsageError("bad azimuth " + Quoted(value) +
+                                     " (degrees clockwise from the top of the picture)");
     m_light.azimuth = *azimuth;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/LoadedGeoFile.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/RegionPlace.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,6 +30,12 @@ std::array<short, 2> HeightBounds(const short* heights, std::array<short, 2> bou
     return {lo, hi};
 }
 
+// "X_Y" for a file named by its region's place, empty for another.
+std::string RegionNameOf(const std::string& path)
+{
+    const std::optional<RegionPlace> place = RegionPlace::FromPath(path);
+    return place ? place->Name() : std::string();
+}
 } // namespace
 
 CGeoFileSummary::CGeoFileSummary(const std::string& path)
@@ -106,4 +113,45 @@ void CGeoFileSummary::WriteJson(std::ostream& out) const
     };
     // A file name is bytes, and JSON is UTF-8 text: bytes that are no UTF-8 show as U+FFFD.
     out << summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+std::vector<std::string> CGeoFileSummary::CsvColumns()
+{
+    std::vector<std::string> columns = {"path", "region",  "layers",
+                                        "flat", "complex", "multilayer"};
+    for (int layer = 0; layer < CGeoGrid::MAX_LAYERS; ++layer)
+    {
+        columns.push_back("layer" + std::to_string(layer) + "_min");
+        columns.push_back("layer" + std::to_string(layer) + "_max");
+    }
+    columns.push_back("error");
+    return columns;
+}
+
+std::vector<std::string> CGeoFileSummary::CsvRow() const
+{
+    std::vector<std::string> row = {m_path,
+                                    RegionNameOf(m_path),
+                                    std::to_string(m_layerCount),
+                                    std::to_string(m_blocks[BLOCK_FLAT]),
+                                    std::to_string(m_blocks[BLOCK_COMPLEX]),
+                                    std::to_string(m_blocks[BLOCK_MULTILAYER])};
+    for (int layer = 0; layer < CGeoGrid::MAX_LAYERS; ++layer)
+    {
+        const bool inUse = layer < static_cast<int>(m_heights.size());
+        row.push_back(inUse ? std::to_string(m_heights[layer].min) : "");
+        row.push_back(inUse ? std::to_string(m_heights[layer].max) : "");
+    }
+    row.emplace_back();
+    return row;
+}
+
+std::vector<std::string> CGeoFileSummary::CsvErrorRow(const std::string& path,
+                                                      const std::string& error)
+{
+    std::vector<std::string> row(CsvColumns().size());
+    row.front() = path;
+    row[1] = RegionNameOf(path);
+    row.back() = error;
+    return row;
 }

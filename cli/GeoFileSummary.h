@@ -21,6 +21,13 @@ public:
     void WriteText(std::ostream& out) const;
     // One JSON object on one line; bytes of the path that are not UTF-8 are written as U+FFFD.
     void WriteJson(std::ostream& out) const;
+    // The names of the columns of WriteCsv, and a row of them: the path, the region that the
+    // file's name places, the layer count, the blocks of each kind, the range of each of the
+    // eight layers (empty beyond the layer count) and an error (empty).
+    static std::vector<std::string> CsvColumns();
+    std::vector<std::string> CsvRow() const;
+    // The row of a file that cannot be read: its path, its region and the error.
+    static std::vector<std::string> CsvErrorRow(const std::string& path, const std::string& error);
 
 private:
     struct HeightRange

@@ -1,30 +1,39 @@
 #include "cli/LoadedGeoFile.h"
 
 #include "cli/ToolError.h"
+#include "geodata/GeoFileLoader.h"
 #include "geodata/GeoGrid.h"
+#include "geodata/ValueCounts.h"
 #include "imaging/LayerRenderer.h"
 #include "platform/Archive.h"
 #include "platform/Exception.h"
 #include "platform/File.h"
 
-namespace
-{
-constexpr int ARCHIVE_BUFFER_SIZE = 4096;
-
-std::string LayerCountText(int count)
-{
-    return std::to_string(count) + (count == 1 ? " layer" : " layers");
-}
-} // namespace
-
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep)
-    : CLoadedGeoFile(path, nullptr, [keep](CGeoGrid& grid, CArchive& ar) { grid.Load(ar, keep); })
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path, nullptr, keep, counts)
 {
 }
 
-CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep)
-    : CLoadedGeoFile(path, &grid, [keep](CGeoGrid& into, CArchive& ar) { into.Load(ar, keep); })
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid& grid, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path, &grid, keep, counts)
 {
+}
+
+CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid* grid, CGeoGrid::LayerSet keep,
+                               CValueCounts* counts)
+    : CLoadedGeoFile(path, grid,
+                     [keep, counts](CGeoGrid& into, CArchive& ar)
+                     {
+                         if (counts)
+                             into.Load(ar, *counts, keep);
+                         else
+                             into.Load(ar, keep);
+                     })
+{
+    if (counts && !HasRecords())
+        counts->Clear();
 }
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGridStripSink& sink)
@@ -52,26 +61,20 @@ CLoadedGeoFile::~CLoadedGeoFile() = default;
 void CLoadedGeoFile::Load(const LoadInto& load)
 {
     CFile file(m_path, CFile::modeRead | CFile::shareDenyWrite);
-    m_size = file.GetLength();
-    if (m_size == 0)
-    {
-        // A grid of the caller's may hold an earlier file.
-        if (!m_ownGrid)
-            m_grid->Clear();
-        return;
-    }
-    CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_SIZE);
-    load(*m_grid, ar);
+    m_size = CGeoFileLoader::Load(file, [&](CArchive& ar) { load(*m_grid, ar); });
+    // A grid of the caller's may hold an earlier file.
+    if (m_size == 0 && !m_ownGrid)
+        m_grid->Clear();
 }
 
 void CLoadedGeoFile::RequireSelection(int selection) const
 {
+    static_assert(RENDER_BLOCK_KINDS < 0, "the loader's selections count the kinds below 0");
     const int count = m_grid->GetLayerCount();
-    const bool blockKinds = selection == RENDER_BLOCK_KINDS;
-    if (blockKinds ? count > 0 : selection >= 0 && selection < count)
-        return;
-    const std::string what =
-        blockKinds ? std::string("the block-kind map") : "layer " + std::to_string(selection);
-    throw CToolError::UsageError(what + " is not in " + m_path + " (it has " +
-                                 LayerCountText(count) + ")");
+    // The command line was right: the file holds nothing to show (an empty file, or cells
+    // without values).
+    if (count == 0)
+        throw CToolError::FileError(m_path, "has no layers");
+    if (!CGeoFileLoader::HasSelection(selection, count))
+        throw CToolError::UsageError(CGeoFileLoader::AbsentSelectionText(m_path, selection, count));
 }

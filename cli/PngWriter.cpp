@@ -1,6 +1,7 @@
 #include "cli/PngWriter.h"
 
 #include "imaging/DibImage.h"
+#include "imaging/RgbImage.h"
 #include "platform/File.h"
 #include "platform/RowBands.h"
 
@@ -17,9 +18,25 @@
 
 namespace
 {
+// The picture's rows as the encoder reads them: the top row, the signed step to the next and the
+// bytes of a row, whatever the picture.
+struct Rows
+{
+    const BYTE* top;
+    std::ptrdiff_t pitch;
+    int rowBytes;
+    int height;
+    BYTE colourType;
+    // Pixels of a row, for the header.
+    int width;
+
+    const BYTE* Row(int r) const { return top + r * pitch; }
+};
+
 constexpr int PALETTE_SIZE = 256;
 constexpr int BIT_DEPTH = 8;
 constexpr BYTE COLOUR_TYPE_PALETTE = 3;
+constexpr BYTE COLOUR_TYPE_TRUECOLOUR = 2;
 constexpr BYTE FILTER_NONE = 0;
 constexpr BYTE FILTER_UP = 2;
 constexpr std::array<BYTE, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -74,19 +91,19 @@ std::array<BYTE, 4> BigEndian(std::uint32_t value)
 
 // Rows first..end-1 as a PNG stores them, each behind its filter byte: the top row of the
 // picture as it is, every other row as its difference from the row above.
-void FilterRows(const CDibImage& image, int first, int end, BYTE* out)
+void FilterRows(const Rows& image, int first, int end, BYTE* out)
 {
-    const int width = image.GetWidth();
+    const int width = image.rowBytes;
     for (int r = first; r < end; ++r, out += width + 1)
     {
-        const BYTE* row = image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
+        const BYTE* row = image.Row(r);
         if (r == 0)
         {
             out[0] = FILTER_NONE;
             std::copy(row, row + width, out + 1);
             continue;
         }
-        const BYTE* above = row - image.GetPitch();
+        const BYTE* above = row - image.pitch;
         out[0] = FILTER_UP;
         for (int c = 0; c < width; ++c)
             out[c + 1] = static_cast<BYTE>(row[c] - above[c]);
@@ -163,9 +180,9 @@ private:
 // Rows first..end-1 deflated on their own. A band that is not the last ends with a sync flush,
 // which closes its last block without marking it final and leaves the stream on a byte
 // boundary, so that the next band's blocks follow it directly.
-PackedBand PackBand(const CDibImage& image, const Packing& packing, int first, int end, bool last)
+PackedBand PackBand(const Rows& image, const Packing& packing, int first, int end, bool last)
 {
-    const std::size_t filteredRow = static_cast<std::size_t>(image.GetWidth()) + 1;
+    const std::size_t filteredRow = static_cast<std::size_t>(image.rowBytes) + 1;
     const int stageRows = static_cast<int>(std::max<std::size_t>(1, STAGE_BYTES / filteredRow));
     std::vector<BYTE> stage(filteredRow *
                             static_cast<std::size_t>(std::min(stageRows, end - first)));
@@ -189,9 +206,9 @@ PackedBand PackBand(const CDibImage& image, const Packing& packing, int first, i
 }
 
 // The bands on the free cores, an error on any of them coming out here.
-std::vector<PackedBand> PackBands(const CDibImage& image, const Packing& packing)
+std::vector<PackedBand> PackBands(const Rows& image, const Packing& packing)
 {
-    const CRowBands rows(image.GetHeight(), image.GetWidth(), PIXELS_PER_BAND);
+    const CRowBands rows(image.height, image.rowBytes, PIXELS_PER_BAND);
     std::vector<PackedBand> bands(static_cast<std::size_t>(rows.Count()));
     rows.Run(
         [&](int band)
@@ -241,21 +258,20 @@ void AppendChunk(std::vector<BYTE>& out, const char (&type)[5],
     Append(out, BigEndian(static_cast<std::uint32_t>(crc)));
 }
 
-std::array<BYTE, HEADER_LENGTH> HeaderOf(const CDibImage& image)
+std::array<BYTE, HEADER_LENGTH> HeaderOf(const Rows& image)
 {
-    const std::array<BYTE, 4> width = BigEndian(static_cast<std::uint32_t>(image.GetWidth()));
-    const std::array<BYTE, 4> height = BigEndian(static_cast<std::uint32_t>(image.GetHeight()));
+    const std::array<BYTE, 4> width = BigEndian(static_cast<std::uint32_t>(image.width));
+    const std::array<BYTE, 4> height = BigEndian(static_cast<std::uint32_t>(image.height));
     // Then the bit depth, the colour type, and deflate, adaptive filtering and no interlace.
-    return {width[0],  width[1],  width[2],  width[3],  height[0],
-            height[1], height[2], height[3], BIT_DEPTH, COLOUR_TYPE_PALETTE,
-            0,         0,         0};
+    return {width[0],  width[1],  width[2],         width[3], height[0], height[1], height[2],
+            height[3], BIT_DEPTH, image.colourType, 0,        0,         0};
 }
 
-std::array<BYTE, 3 * PALETTE_SIZE> PaletteOf(const CDibImage& image)
+std::vector<BYTE> PaletteOf(const CDibImage& image)
 {
     std::array<RGBQUAD, PALETTE_SIZE> table{};
     image.GetColorTable(0, PALETTE_SIZE, table.data());
-    std::array<BYTE, 3 * PALETTE_SIZE> palette{};
+    std::vector<BYTE> palette(3 * PALETTE_SIZE);
     for (int i = 0; i < PALETTE_SIZE; ++i)
     {
         palette[3 * i] = table[i].rgbRed;
@@ -291,14 +307,28 @@ void AppendImageData(std::vector<BYTE>& out, const std::vector<PackedBand>& band
         AppendChunk(out, "IDAT", {before, band, after});
     }
 }
-// Signature, IHDR, PLTE, the IDAT chunks with the zlib header and trailer, IEND.
-std::size_t FileSize(const std::vector<PackedBand>& bands)
+// Signature, IHDR, PLTE if any, the IDAT chunks with the zlib header and trailer, IEND.
+std::size_t FileSize(const std::vector<PackedBand>& bands, std::size_t paletteBytes)
 {
-    std::size_t size = SIGNATURE.size() + CHUNK_FRAME + HEADER_LENGTH + CHUNK_FRAME +
-                       3 * PALETTE_SIZE + 2 + 4 + CHUNK_FRAME;
+    std::size_t size = SIGNATURE.size() + CHUNK_FRAME + HEADER_LENGTH +
+                       (paletteBytes ? CHUNK_FRAME + paletteBytes : 0) + 2 + 4 + CHUNK_FRAME;
     for (const PackedBand& band : bands)
         size += CHUNK_FRAME + band.size;
     return size;
+}
+std::vector<BYTE> Encode(const Rows& rows, const std::vector<BYTE>& palette,
+                         std::optional<int> level)
+{
+    const Packing packing = PackingFor(level);
+    const std::vector<PackedBand> bands = PackBands(rows, packing);
+    std::vector<BYTE> bytes(SIGNATURE.begin(), SIGNATURE.end());
+    bytes.reserve(FileSize(bands, palette.size()));
+    AppendChunk(bytes, "IHDR", {PartOf(HeaderOf(rows))});
+    if (!palette.empty())
+        AppendChunk(bytes, "PLTE", {PartOf(palette)});
+    AppendImageData(bytes, bands, packing);
+    AppendChunk(bytes, "IEND", {});
+    return bytes;
 }
 } // namespace
 
@@ -307,14 +337,18 @@ CPngWriter::CPngWriter(const CDibImage& image, std::optional<int> level)
     if (image.IsNull() || image.GetBPP() != BIT_DEPTH || image.GetWidth() <= 0 ||
         image.GetHeight() <= 0)
         throw std::runtime_error("the picture cannot be encoded as PNG");
-    const Packing packing = PackingFor(level);
-    const std::vector<PackedBand> bands = PackBands(image, packing);
-    m_bytes.reserve(FileSize(bands));
-    Append(m_bytes, SIGNATURE);
-    AppendChunk(m_bytes, "IHDR", {PartOf(HeaderOf(image))});
-    AppendChunk(m_bytes, "PLTE", {PartOf(PaletteOf(image))});
-    AppendImageData(m_bytes, bands, packing);
-    AppendChunk(m_bytes, "IEND", {});
+    m_bytes = Encode({image.GetBits(), image.GetPitch(), image.GetWidth(), image.GetHeight(),
+                      COLOUR_TYPE_PALETTE, image.GetWidth()},
+                     PaletteOf(image), level);
+}
+
+CPngWriter::CPngWriter(const CRgbImage& image, std::optional<int> level)
+{
+    if (image.IsNull())
+        throw std::runtime_error("the picture cannot be encoded as PNG");
+    m_bytes = Encode({image.GetRow(0), image.GetPitch(), static_cast<int>(image.GetPitch()),
+                      image.GetHeight(), COLOUR_TYPE_TRUECOLOUR, image.GetWidth()},
+                     {}, level);
 }
 
 void CPngWriter::WriteTo(CFile& file) const

@@ -8,10 +8,12 @@
 
 class CDibImage;
 class CFile;
+class CRgbImage;
 
-// An 8-bit indexed picture as a PNG file: colour type palette, bit depth 8, the picture's
-// 256-entry colour table as the palette and its rows from the top. The picture is encoded when
-// the writer is made, so that a failing encoder never leaves a file behind.
+// A picture as a PNG file of bit depth 8, its rows from the top: an 8-bit indexed picture as
+// colour type palette with its 256-entry colour table as the palette, an RGB picture as colour
+// type truecolour. The picture is encoded when the writer is made, so that a failing encoder
+// never leaves a file behind.
 //
 // Every row but the top one is stored after the up filter. A large picture is packed in bands
 // of rows on all cores, each band deflated on its own and the pieces joined into the one zlib
@@ -26,6 +28,7 @@ public:
     // cannot be started, std::runtime_error when the picture cannot be encoded for another
     // reason.
     explicit CPngWriter(const CDibImage& image, std::optional<int> level = std::nullopt);
+    explicit CPngWriter(const CRgbImage& image, std::optional<int> level = std::nullopt);
 
     std::size_t GetSize() const { return m_bytes.size(); }
 

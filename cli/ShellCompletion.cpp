@@ -229,7 +229,7 @@ void WriteZshVerb(std::ostream& out, const Verb& verb)
     for (std::size_t i = 0; i < verb.options.size(); ++i)
         out << " \\\n        '" << ZshOptionArgument(verb, i) << "'";
     if (verb.files != VerbFiles::NONE)
-        out << " \\\n        '" << (verb.files == VerbFiles::ONE_OR_MORE ? "*" : "")
+        out << " \\\n        '" << (verb.files != VerbFiles::ONE ? "*" : "")
             << ":FILE:_files -g \"*.dat(-.)\"'";
     out << "\n    ;;\n";
 }

@@ -20,6 +20,9 @@ namespace
 constexpr const char* RAW_EXTENSION = ".raw";
 constexpr const char* RAW_FILTER = "Raw files|*.raw|All Files|*.*||";
 constexpr DWORD RAW_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+constexpr const char* COMPARE_EXTENSION = ".dat";
+constexpr const char* COMPARE_FILTER = "Velmora Files (*.dat)|*.dat|All Files|*.*||";
+constexpr DWORD COMPARE_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
 
 // What a Layers item shows, check mark first.
 struct LayerItemState
@@ -45,6 +48,7 @@ LayerItemState LayerItem(const CGeoGrid& grid, int nSelected, UINT nID)
 void CVelmoraDoc::DeleteContents()
 {
     m_nLayer = LAYER_NONE;
+    m_compared.reset();
     m_grid.Clear();
     m_counts.Clear();
     CDocument::DeleteContents();
@@ -76,6 +80,8 @@ BOOL CVelmoraDoc::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::CommandRange(ID_LAYER_0, ID_LAYER_BLOCKTYPE, &CVelmoraDoc::OnLayer),
         Entry::UpdateUI(ID_FILE_EXPORT_RAW, &CVelmoraDoc::OnUpdateExportRaw),
         Entry::Command(ID_FILE_EXPORT_RAW, &CVelmoraDoc::OnExportRaw),
+        Entry::UpdateUI(ID_FILE_COMPARE, &CVelmoraDoc::OnUpdateFileCompare),
+        Entry::Command(ID_FILE_COMPARE, &CVelmoraDoc::OnFileCompare),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CDocument::OnCmdMsg(nID, pCmdUI);
 }
@@ -123,8 +129,9 @@ void CVelmoraDoc::OnExportRaw()
     const std::string path = dialog.GetPathName();
 
     // Written beside the chosen name and put in its place only once complete: a failed write
-    // leaves neither a partial file nor a damaged earlier one.
-    CSaveFile file;
+    // leaves neither a partial file nor a damaged earlier one. The open file itself, under any
+    // of its names, is never replaced.
+    CSaveFile file(GetPathName());
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
         AfxMessageBox("Can't create file", MB_ICONERROR);
@@ -141,6 +148,57 @@ void CVelmoraDoc::OnExportRaw()
     {
         e.ReportError();
     }
+}
+
+void CVelmoraDoc::OnUpdateFileCompare(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(!m_grid.IsEmpty());
+    pCmdUI->SetCheck(m_compared ? 1 : 0);
+}
+
+void CVelmoraDoc::OnFileCompare()
+{
+    if (m_compared)
+    {
+        m_compared.reset();
+        ShowComparison();
+        return;
+    }
+    if (m_grid.IsEmpty())
+        return;
+    CFileDialog dialog(TRUE, COMPARE_EXTENSION, nullptr, COMPARE_DIALOG_FLAGS, COMPARE_FILTER);
+    if (dialog.DoModal() == IDOK)
+        StartComparison(dialog.GetPathName());
+}
+
+void CVelmoraDoc::StartComparison(const std::string& path)
+{
+    try
+    {
+        CWaitCursor wait;
+        m_compared = std::make_unique<CComparedVersion>(path, m_grid, m_counts);
+    }
+    catch (const CException& e)
+    {
+        ReportSaveLoadException(path.c_str(), e);
+        return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        AfxMessageBox("Failed to open document.", MB_ICONEXCLAMATION);
+        return;
+    }
+    ShowComparison();
+}
+
+// The change picture, or the plain one again, of the shown selection.
+void CVelmoraDoc::ShowComparison()
+{
+    if (!g_pView)
+        return;
+    g_pView->m_bEnhanced = false;
+    g_pView->CreateLayerBitmap();
+    g_pView->Invalidate(FALSE);
 }
 
 bool CVelmoraDoc::CanExportRaw() const

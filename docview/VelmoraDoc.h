@@ -1,8 +1,11 @@
 #pragma once
 
+#include "docview/ComparedVersion.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "platform/Document.h"
+
+#include <memory>
 
 class CCmdUI;
 
@@ -33,6 +36,9 @@ public:
     CGeoGrid m_grid;
     // How many values the file holds for each cell of m_grid, filled by every load.
     CValueCounts m_counts;
+    // The version that the open file is compared with, while the comparison lasts; a new
+    // document ends it.
+    std::unique_ptr<CComparedVersion> m_compared;
 
 protected:
     // Layers menu: the loaded layers and the block-kind map can be chosen; the shown one is
@@ -43,6 +49,16 @@ protected:
     void OnUpdateExportRaw(CCmdUI* pCmdUI);
     void OnExportRaw();
 
+    // File › Compare with...: chooses a second version of the region, whose changes the view
+    // shows over the open file; the same command again ends the comparison. Checked while a
+    // comparison lasts, enabled while a file is loaded.
+    void OnUpdateFileCompare(CCmdUI* pCmdUI);
+    void OnFileCompare();
+
 private:
     bool CanExportRaw() const;
+    // Reads path and compares the open file with it; a file that cannot be read is reported as
+    // an open reports it, and no comparison starts.
+    void StartComparison(const std::string& path);
+    void ShowComparison();
 };

@@ -15,7 +15,13 @@ extern "C" __attribute__((visibility("default"))) void GDALRegister_Velmora()
     driver->SetMetadataItem(GDAL_DCAP_RASTER, "YES");
     driver->SetMetadataItem(GDAL_DMD_LONGNAME, "Velmora geodata region");
     driver->SetMetadataItem(GDAL_DMD_EXTENSION, "dat");
-    driver->SetMetadataItem(GDAL_DMD_SUBDATASETS, "YES");
+    driver->SetMetadataItem(GDAL_DCAP_VIRTUALIO, "YES");
+    driver->SetMetadataItem(
+        GDAL_DMD_OPENOPTIONLIST,
+        "<OpenOptionList>"
+        "<Option name='REGION' type='string' description='The place X_Y of the region "
+        "in its world, as a file named X_Y.dat has it'/>"
+        "</OpenOptionList>");
     driver->pfnIdentify = CVelmoraDataset::Identify;
     driver->pfnOpen = CVelmoraDataset::Open;
     GetGDALDriverManager()->RegisterDriver(driver);

@@ -1,5 +1,8 @@
 #include "geodata/CellRecord.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -35,13 +38,33 @@ int ValuesOf(const CellRecord& record)
     }
 }
 
-// A height as the status bar shows it: decimal, then the 16-bit word in hex, "-5 [0xFFFB]".
-std::string FormatHeight(short height)
+bool IsBlank(char c)
 {
-    char szText[24];
-    std::snprintf(szText, sizeof szText, "%i [0x%04X]", height,
-                  static_cast<unsigned>(static_cast<WORD>(height)));
-    return szText;
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+void SkipBlanks(std::string_view& text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+}
+
+bool SkipWord(std::string_view& text, std::string_view word)
+{
+    if (!text.starts_with(word))
+        return false;
+    text.remove_prefix(word.size());
+    return true;
+}
+
+std::optional<int> TakeNumber(std::string_view& text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data())
+        return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
 }
 
 } // namespace
@@ -70,6 +93,32 @@ const char* BlockKindName(BYTE kind)
     return kind < std::size(KIND_NAMES) ? KIND_NAMES[kind] : KIND_NAMES[BLOCK_MULTILAYER];
 }
 
+const char* BlockKindWord(BYTE kind)
+{
+    switch (kind)
+    {
+    case BLOCK_FLAT:
+        return "0000";
+    case BLOCK_COMPLEX:
+        return "4000";
+    default:
+        return "40+00";
+    }
+}
+
+std::string FormatHeightWord(short height)
+{
+    char szText[8];
+    std::snprintf(szText, sizeof szText, "0x%04X",
+                  static_cast<unsigned>(static_cast<WORD>(height)));
+    return szText;
+}
+
+std::string FormatHeight(short height)
+{
+    return std::to_string(height) + " [" + FormatHeightWord(height) + "]";
+}
+
 std::string FormatCellLine(const CellRecord& record, int nShownLayer)
 {
     char szText[96];
@@ -85,4 +134,36 @@ std::string FormatCellLine(const CellRecord& record, int nShownLayer)
         line += ": " + FormatHeight(record.heights[k]);
     }
     return line;
+}
+
+std::optional<CellPlace> ParseCellPlace(std::string_view text)
+{
+    SkipBlanks(text);
+    // The copied line: "Cell x, y; block ...".
+    const bool bLine = SkipWord(text, "Cell ");
+    SkipBlanks(text);
+    const std::optional<int> x = TakeNumber(text);
+    if (!x)
+        return std::nullopt;
+    SkipBlanks(text);
+    SkipWord(text, ",");
+    SkipBlanks(text);
+    const std::optional<int> y = TakeNumber(text);
+    if (!y)
+        return std::nullopt;
+    SkipBlanks(text);
+    if (!text.empty() && !(bLine && text.front() == ';'))
+        return std::nullopt;
+    return CellPlace{*x, *y};
+}
+
+CellMeasure MeasureCells(const CellRecord& from, const CellRecord& to, int nShownLayer)
+{
+    CellMeasure measure;
+    measure.dx = to.x - from.x;
+    measure.dy = to.y - from.y;
+    measure.distance = std::hypot(measure.dx, measure.dy);
+    if (nShownLayer >= 0 && nShownLayer < from.layers && nShownLayer < to.layers)
+        measure.rise = to.heights[nShownLayer] - from.heights[nShownLayer];
+    return measure;
 }

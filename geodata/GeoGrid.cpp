@@ -22,7 +22,7 @@ constexpr std::size_t MAPPED_BYTES = KINDS_OFFSET + sizeof(Kinds);
 } // namespace
 
 CGeoGrid::CGeoGrid()
-    : m_nLayerCount(0), m_nWrittenLayers(0), m_memory(MAPPED_BYTES),
+    : m_nLayerCount(0), m_nWrittenLayers(0), m_nWrittenRecords(0), m_memory(MAPPED_BYTES),
       m_height(*static_cast<Heights*>(m_memory.Data())),
       m_kind(*reinterpret_cast<Kinds*>(static_cast<BYTE*>(m_memory.Data()) + KINDS_OFFSET)),
       m_header()
@@ -33,6 +33,7 @@ void CGeoGrid::Clear()
 {
     m_nLayerCount = 0;
     m_nWrittenLayers = 0;
+    m_nWrittenRecords = 0;
     m_memory.Zero();
     std::memset(m_header, 0, sizeof(m_header));
 }

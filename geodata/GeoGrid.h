@@ -70,14 +70,23 @@ public:
     // Zeros rows y0..y1-1 of `layers` and of the kinds, handing back the pages that lie wholly
     // inside.
     void ZeroRows(LayerSet layers, int y0, int y1);
-    // Ends a load that may have left values in layers 0..layers-1.
-    void EndLoad(int layers) { m_nWrittenLayers = layers; }
+    // Block records, in file order, that an earlier load may have left values or kinds in: from
+    // there on the grid holds only zeros, so a load that breaks off zeros no further.
+    int GetWrittenRecords() const { return m_nWrittenRecords; }
+    // Ends a load that may have left values in layers 0..layers-1 and in its first `records`
+    // block records.
+    void EndLoad(int layers, int records)
+    {
+        m_nWrittenLayers = layers;
+        m_nWrittenRecords = records;
+    }
 
     WORD m_nLayerCount;
 
 private:
     // Layers that a load may have left values in; the others read as zeros.
     int m_nWrittenLayers;
+    int m_nWrittenRecords;
     // Made before the arrays that refer into it.
     CAnonymousMemory m_memory;
 

@@ -101,6 +101,7 @@ constexpr std::array<BYTE, BLOCK_SIZE> FilledBytes(BYTE value)
 
 constexpr std::array<BYTE, BLOCK_SIZE> FLAT_COUNTS = FilledBytes(CValueCounts::FLAT_VALUES);
 constexpr std::array<BYTE, BLOCK_SIZE> COMPLEX_COUNTS = FilledBytes(CValueCounts::COMPLEX_VALUES);
+constexpr std::array<BYTE, BLOCK_SIZE> NO_COUNTS{};
 
 // Eight little-endian words from `from` into `to`, those from number `kept` on as zeros. Words
 // after the kept ones are read only when all eight lie in memory that may be read.
@@ -344,13 +345,24 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& 
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
                                CValueCounts* counts, CGeoGridStripSink* sink)
-    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
-      m_strip(std::make_unique_for_overwrite<BlockStrip>()),
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink), m_strip(TakeStrip()),
       m_sinkRows(sink ? std::make_unique_for_overwrite<SinkRows>() : nullptr), m_image()
 {
 }
 
-CGeoGridReader::~CGeoGridReader() = default;
+// A thread's loads follow one another, so each keeps the strip of the one before: its pages
+// are mapped and faulted in once per thread, not once per file.
+thread_local std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::s_spareStrip;
+
+CGeoGridReader::~CGeoGridReader()
+{
+    s_spareStrip = std::move(m_strip);
+}
+
+std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::TakeStrip()
+{
+    return s_spareStrip ? std::move(s_spareStrip) : std::make_unique_for_overwrite<BlockStrip>();
+}
 
 // Every cell of the layers that this or an earlier load used is written once, values and zeros
 // alike, so nothing needs clearing before: the grid only hands back the layers above. Should the
@@ -376,18 +388,27 @@ void CGeoGridReader::Read()
     {
         // The grid keeps what was read before the error; the strip's cells after it are
         // zeroed with the rest.
+        const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
         if (!m_sink)
         {
-            const int record = bx * CGeoGrid::BLOCKS_PER_SIDE + by;
             EmptyUnreadBlocks(bx, by);
-            CopyStripToGrid(bx / STRIP_BLOCKS);
+            CopyStripToGrid(bx / STRIP_BLOCKS, record);
             StoreBegunCells(record);
             ZeroUnread(record);
         }
-        m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
+        EndLoad(record + 1);
         throw;
     }
-    m_grid.EndLoad(m_sink ? 0 : m_valueLayers);
+    EndLoad(BLOCK_COUNT);
+}
+
+void CGeoGridReader::EndLoad(int records)
+{
+    if (m_sink)
+        return m_grid.EndLoad(0, 0);
+    m_grid.EndLoad(m_valueLayers, records);
+    if (m_counts)
+        m_counts->SetWrittenRecords(records);
 }
 
 int CGeoGridReader::BeginLoad()
@@ -494,17 +515,20 @@ void CGeoGridReader::WriteLayers(int layers)
 void CGeoGridReader::FlushStrip(int strip)
 {
     if (!m_sink)
-        return CopyStripToGrid(strip);
+    {
+        CopyStripToGrid(strip, BLOCK_COUNT);
+        return;
+    }
     SinkRows& rows = *m_sinkRows;
     RowTarget target{{}, &rows.kind[0][0], nullptr, STRIP_WIDTH};
     for (int k = 0; k < m_layers; ++k)
         target.height[k] = &rows.height[k][0][0];
-    CopyStrip(target);
+    CopyStrip(target, STRIP_BLOCK_COUNT);
     m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
     m_stripHasMultiLayer = false;
 }
 
-void CGeoGridReader::CopyStripToGrid(int strip)
+void CGeoGridReader::CopyStripToGrid(int strip, int reached)
 {
     const CGeoGrid::LayerSet layers = GridLayers();
     const int x0 = strip * STRIP_WIDTH;
@@ -513,7 +537,7 @@ void CGeoGridReader::CopyStripToGrid(int strip)
     for (int k = 0; k < m_layers; ++k)
         if (layers[k])
             target.height[k] = &m_grid.m_height[k][x0];
-    CopyStrip(target);
+    CopyStrip(target, std::clamp(reached - strip * STRIP_BLOCK_COUNT, 0, STRIP_BLOCK_COUNT));
     StreamFence();
     m_stripHasMultiLayer = false;
 }
@@ -534,12 +558,20 @@ void CGeoGridReader::EmptyUnreadBlocks(int bx, int by)
 }
 
 // One block row of the strip at a time: where each block's rows of each layer come from, then
-// its eight rows, each layer's row of the strip in one run.
-void CGeoGridReader::CopyStrip(const RowTarget& to)
+// its eight rows, each layer's row of the strip in one run. Of a strip that a load broke off in,
+// the rows of blocks that it reached: the whole block columns, then the column it broke in down
+// to its block. Blocks after it that share those rows go too, as the empty blocks they are: zeros
+// and no values.
+void CGeoGridReader::CopyStrip(const RowTarget& to, int reached)
 {
     const BlockStrip& s = *m_strip;
     const int layers = m_layers;
-    for (int by = 0; by < CGeoGrid::BLOCKS_PER_SIDE; ++by)
+    constexpr int COLUMN = CGeoGrid::BLOCKS_PER_SIDE;
+    const int reachedColumns = (reached + COLUMN - 1) / COLUMN;
+    const int blockRows = reachedColumns > 1 ? COLUMN : reached;
+    // Kinds and counts go two blocks at a time.
+    const int columns = std::min(STRIP_BLOCKS, (reachedColumns + 1) & ~1);
+    for (int by = 0; by < blockRows; ++by)
     {
         // Row dy of block j in layer k is source[k][j][dy & rowMask[k][j]].
         const BlockRow* source[CGeoGrid::MAX_LAYERS][STRIP_BLOCKS];
@@ -547,7 +579,7 @@ void CGeoGridReader::CopyStrip(const RowTarget& to)
         std::array<BYTE, BLOCK_SIZE> kinds[STRIP_BLOCKS];
         const std::array<BYTE, BLOCK_SIZE>* counts[STRIP_BLOCKS];
         int countMask[STRIP_BLOCKS];
-        for (int j = 0; j < STRIP_BLOCKS; ++j)
+        for (int j = 0; j < columns; ++j)
         {
             const int block = by * STRIP_BLOCKS + j;
             const BYTE kind = s.kind[block];
@@ -560,9 +592,11 @@ void CGeoGridReader::CopyStrip(const RowTarget& to)
                                                              : &ZERO_ROW;
                 rowMask[k][j] = hasImage ? BLOCK_SIZE - 1 : 0;
             }
-            counts[j] = kind == BLOCK_MULTILAYER ? s.count[block]
-                        : kind == BLOCK_FLAT     ? &FLAT_COUNTS
-                                                 : &COMPLEX_COUNTS;
+            const bool unread = j * COLUMN + by >= reached;
+            counts[j] = unread                     ? &NO_COUNTS
+                        : kind == BLOCK_MULTILAYER ? s.count[block]
+                        : kind == BLOCK_FLAT       ? &FLAT_COUNTS
+                                                   : &COMPLEX_COUNTS;
             countMask[j] = kind == BLOCK_MULTILAYER ? BLOCK_SIZE - 1 : 0;
         }
         for (int dy = 0; dy < BLOCK_SIZE; ++dy)
@@ -570,12 +604,12 @@ void CGeoGridReader::CopyStrip(const RowTarget& to)
             const std::size_t row = (by * BLOCK_SIZE + dy) * to.stride;
             for (int k = 0; k < layers; ++k)
                 if (short* const out = to.height[k])
-                    for (int j = 0; j < STRIP_BLOCKS; ++j)
+                    for (int j = 0; j < columns; ++j)
                         StreamRow(out + row + j * BLOCK_SIZE, source[k][j][dy & rowMask[k][j]]);
-            for (int j = 0; j < STRIP_BLOCKS; j += 2)
+            for (int j = 0; j < columns; j += 2)
                 StreamBytes(to.kind + row + j * BLOCK_SIZE, kinds[j], kinds[j + 1]);
             if (to.count)
-                for (int j = 0; j < STRIP_BLOCKS; j += 2)
+                for (int j = 0; j < columns; j += 2)
                     StreamBytes(to.count + row + j * BLOCK_SIZE, counts[j][dy & countMask[j]],
                                 counts[j + 1][dy & countMask[j + 1]]);
         }
@@ -618,7 +652,7 @@ void CGeoGridReader::StoreBegunCells(int record)
 }
 
 // Only the grid's layers below m_layers can hold anything there: the others were handed back,
-// and the strip's copy wrote no further.
+// and the strip's copy wrote no further. Nothing lies beyond what the earlier loads wrote.
 void CGeoGridReader::ZeroUnread(int record)
 {
     const int bx = record / CGeoGrid::BLOCKS_PER_SIDE, by = record % CGeoGrid::BLOCKS_PER_SIDE;
@@ -631,8 +665,28 @@ void CGeoGridReader::ZeroUnread(int record)
             ZeroArea(cx, cx + 1, cy, cy + 1);
         }
     }
-    ZeroArea(x + BLOCK_SIZE, GRID_SIZE, 0, y + BLOCK_SIZE);
-    ZeroArea(x, GRID_SIZE, y + BLOCK_SIZE, GRID_SIZE);
+    const int countsEnd = m_counts ? m_counts->GetWrittenRecords() : 0;
+    ZeroRecords(record + 1, std::max(m_grid.GetWrittenRecords(), countsEnd));
+}
+
+// Runs down each block column as the file does: whole columns at once, the rest block by block.
+void CGeoGridReader::ZeroRecords(int from, int to)
+{
+    constexpr int COLUMN = CGeoGrid::BLOCKS_PER_SIDE;
+    while (from < to)
+    {
+        const int bx = from / COLUMN, by = from % COLUMN;
+        if (by == 0 && to - from >= COLUMN)
+        {
+            const int columns = (to - from) / COLUMN;
+            ZeroArea(bx * BLOCK_SIZE, (bx + columns) * BLOCK_SIZE, 0, GRID_SIZE);
+            from += columns * COLUMN;
+            continue;
+        }
+        const int byEnd = std::min(COLUMN, by + (to - from));
+        ZeroArea(bx * BLOCK_SIZE, (bx + 1) * BLOCK_SIZE, by * BLOCK_SIZE, byEnd * BLOCK_SIZE);
+        from += byEnd - by;
+    }
 }
 
 void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)

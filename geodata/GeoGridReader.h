@@ -48,6 +48,9 @@ private:
         BYTE kind;
     };
 
+    // The strip that the last reader of this thread left, or a new one.
+    static std::unique_ptr<BlockStrip> TakeStrip();
+
     // Readies the grid and returns the layers that every cell must write.
     int BeginLoad();
     // Reads blocks bx, by, by + 1, ... as far as the archive's buffer holds them, at least one;
@@ -78,10 +81,12 @@ private:
     void WriteLayers(int layers);
     // Hands the whole strip number `strip` on to its destination.
     void FlushStrip(int strip);
-    // Copies strip number `strip`, whole or not, into the grid.
-    void CopyStripToGrid(int strip);
-    // Writes every row of the strip to `to`.
-    void CopyStrip(const RowTarget& to);
+    // Copies strip number `strip` into the grid: its blocks before block record `reached` (in
+    // file order), all of them for a whole strip.
+    void CopyStripToGrid(int strip, int reached);
+    // Writes the rows of the strip's first `reached` blocks in file order (STRIP_BLOCK_COUNT:
+    // every row) to `to`.
+    void CopyStrip(const RowTarget& to, int reached);
     // Makes the strip's blocks from (bx, by) on, which the load has not reached, empty.
     void EmptyUnreadBlocks(int bx, int by);
     // The layers that this load writes into the grid.
@@ -93,6 +98,11 @@ private:
     // Zeros what the grid may hold of an earlier load from cell m_cellsBegun of block `record`
     // on.
     void ZeroUnread(int record);
+    // The same for block records from..to-1, in file order.
+    void ZeroRecords(int from, int to);
+    // Tells the grid, and the counts, what this load may have left values in: its layers and
+    // its first `records` block records.
+    void EndLoad(int records);
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
 
@@ -107,6 +117,7 @@ private:
     CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
+    static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
     // Only for a load into a sink.
     std::unique_ptr<SinkRows> m_sinkRows;
     BlockImage m_image;

@@ -45,6 +45,11 @@ std::optional<RegionPlace> RegionPlace::FromPath(std::string_view path)
     return RegionPlace{*x, *y};
 }
 
+std::string RegionPlace::Name() const
+{
+    return std::to_string(x) + "_" + std::to_string(y);
+}
+
 int RegionPlace::CellX() const
 {
     return x * CGeoGrid::GRID_SIZE;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Where a region lies in its world, by its file's name: `X_Y.dat` (two non-negative decimal
@@ -16,6 +17,9 @@ struct RegionPlace
 
     // The place that a path's final component names, or nothing for any other name.
     static std::optional<RegionPlace> FromPath(std::string_view path);
+
+    // "X_Y", as the region's file is named.
+    std::string Name() const;
 
     // The world's cell of this region's cell (0, 0).
     int CellX() const;

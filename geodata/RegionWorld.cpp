@@ -37,6 +37,15 @@ std::vector<std::string> ListDatFiles(const std::string& folder)
 CRegionWorld CRegionWorld::Gather(const std::vector<std::string>& arguments)
 {
     CRegionWorld world;
+    for (const std::string& file : GatherFiles(arguments))
+        world.AddFile(file);
+    world.SortAndFindConflicts();
+    return world;
+}
+
+std::vector<std::string> CRegionWorld::GatherFiles(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> files;
     for (const std::string& argument : arguments)
     {
         std::error_code error;
@@ -45,14 +54,13 @@ CRegionWorld CRegionWorld::Gather(const std::vector<std::string>& arguments)
             AfxThrowOsFileException(error.value(), argument);
         if (std::filesystem::is_directory(status))
         {
-            for (const std::string& file : ListDatFiles(argument))
-                world.AddFile(file);
+            for (std::string& file : ListDatFiles(argument))
+                files.push_back(std::move(file));
         }
         else
-            world.AddFile(argument);
+            files.push_back(argument);
     }
-    world.SortAndFindConflicts();
-    return world;
+    return files;
 }
 
 void CRegionWorld::AddFile(const std::string& path)

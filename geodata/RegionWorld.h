@@ -27,6 +27,9 @@ public:
     // its subfolders) are taken, or a file, taken whatever its extension. Raises CFileException
     // for an argument that does not exist or a folder that cannot be listed.
     static CRegionWorld Gather(const std::vector<std::string>& arguments);
+    // The files that Gather takes, placed or not, in the order of the arguments and each
+    // folder's files by name; raises as Gather does.
+    static std::vector<std::string> GatherFiles(const std::vector<std::string>& arguments);
 
     // Sorted by place, north to south and west to east, each place once.
     const std::vector<Region>& GetRegions() const { return m_regions; }

@@ -17,6 +17,7 @@ CValueCounts::CValueCounts()
 void CValueCounts::Clear()
 {
     m_memory.Zero();
+    m_nWrittenRecords = 0;
 }
 
 void CValueCounts::ZeroRows(int y0, int y1)

@@ -26,10 +26,15 @@ public:
     void Clear();
     // Zeros rows y0..y1-1, handing back the pages that lie wholly inside.
     void ZeroRows(int y0, int y1);
+    // Block records, in file order, that the last load that filled the counts may have left
+    // counts in; from there on every count is 0.
+    int GetWrittenRecords() const { return m_nWrittenRecords; }
+    void SetWrittenRecords(int records) { m_nWrittenRecords = records; }
 
 private:
     // Made before the array that refers into it.
     CAnonymousMemory m_memory;
+    int m_nWrittenRecords = 0;
 
 public:
     // The count of cell (x, y) is m_count[y * GRID_SIZE + x], as the grid's arrays.

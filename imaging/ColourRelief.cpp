@@ -1,58 +1,185 @@
 #include "imaging/ColourRelief.h"
 
+#include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
-#include "imaging/PictureAnalysis.h"
+#include "imaging/HeightSource.h"
+#include "imaging/MulDiv.h"
+#include "platform/ProgressScope.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <cstddef>
 #include <iterator>
 
+namespace ColourRelief
+{
 namespace
 {
-// A colour of the tint at a position 0..1 of its span; between two stops the colour runs
-// linearly from one to the other.
+constexpr int GRID = CGeoGrid::GRID_SIZE;
+constexpr int PICTURE_BITS = 8;
+constexpr int HEIGHT_COUNT = 1 << 16;
+constexpr int LOWEST_HEIGHT = -(1 << 15);
+
+// A colour of the tint at a position of its span, in hundredths; between two stops the colour
+// runs linearly from one to the other.
 struct TintStop
 {
-    double at;
+    int at;
     BYTE red;
     BYTE green;
     BYTE blue;
 };
 
 constexpr TintStop s_tint[] = {
-    {0.00, 0, 0, 96},      // deep water
-    {0.25, 64, 160, 224},  // shallows
-    {0.30, 32, 128, 48},   // lowland green
-    {0.50, 160, 184, 80},  // upland
-    {0.70, 144, 96, 48},   // brown hills
-    {0.85, 112, 80, 64},   // bare rock
-    {1.00, 255, 255, 255}, // snow
+    {0, 0, 0, 96},        // deep water
+    {25, 64, 160, 224},   // shallows
+    {30, 32, 128, 48},    // lowland green
+    {50, 160, 184, 80},   // upland
+    {70, 144, 96, 48},    // brown hills
+    {85, 112, 80, 64},    // bare rock
+    {100, 255, 255, 255}, // snow
 };
 
-BYTE Blend(BYTE from, BYTE to, double share)
+constexpr int LAST_LEVEL = LEVELS - 1;
+
+// A channel at level of the span between two stops, in exact integers: the stops lie at
+// lower.at and upper.at hundredths of LAST_LEVEL, so with everything times 100 * LAST_LEVEL
+// the blend is from + (to - from) * (100 level - LAST_LEVEL lower.at) / (LAST_LEVEL (upper.at -
+// lower.at)), rounded half up.
+BYTE Blend(BYTE from, BYTE to, int level, const TintStop& lower, const TintStop& upper)
 {
-    return static_cast<BYTE>(std::lround(from + (to - from) * share));
+    const int span = LAST_LEVEL * (upper.at - lower.at);
+    const int offset = 100 * level - LAST_LEVEL * lower.at;
+    return static_cast<BYTE>(MulDiv(to - from, offset, span) + from);
 }
 
-RGBQUAD TintAt(double position)
+RGBQUAD TintAt(int level)
 {
     const TintStop* upper =
         std::find_if(std::begin(s_tint) + 1, std::end(s_tint) - 1,
-                     [position](const TintStop& stop) { return position <= stop.at; });
+                     [level](const TintStop& stop) { return 100 * level <= LAST_LEVEL * stop.at; });
     const TintStop& lower = upper[-1];
-    const double share = std::clamp((position - lower.at) / (upper->at - lower.at), 0.0, 1.0);
-    return RGBQUAD{Blend(lower.blue, upper->blue, share), Blend(lower.green, upper->green, share),
-                   Blend(lower.red, upper->red, share), 0};
+    return RGBQUAD{Blend(lower.blue, upper->blue, level, lower, *upper),
+                   Blend(lower.green, upper->green, level, lower, *upper),
+                   Blend(lower.red, upper->red, level, lower, *upper), 0};
+}
+
+// Whether cell i holds a height, as HeightSource::HoldsHeight, without a branch: the counts'
+// test reads a count above every layer where none are known.
+template <bool Counted> bool Holds(const HeightSource& source, int i)
+{
+    const bool kindHolds = source.layer == 0 || source.kinds[i] != BLOCK_FLAT;
+    if constexpr (Counted)
+        return kindHolds & (source.counts[i] > source.layer);
+    return kindHolds;
+}
+
+template <int Zoom, bool Counted>
+void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
+                CProgressScope& progress)
+{
+    for (int y = 0; y < GRID; y += Zoom)
+    {
+        progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
+        BYTE* out = image.GetBits() + static_cast<std::ptrdiff_t>(y / Zoom) * image.GetPitch();
+        for (int i = y * GRID, end = i + GRID; i != end; i += Zoom, ++out)
+        {
+            const BYTE level = levels[source.heights[i] - LOWEST_HEIGHT];
+            *out = Holds<Counted>(source, i) ? level : NO_HEIGHT;
+        }
+    }
+}
+
+template <int Zoom>
+void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
+                CProgressScope& progress)
+{
+    if (source.counts)
+        FillLevels<Zoom, true>(source, levels, image, progress);
+    else
+        FillLevels<Zoom, false>(source, levels, image, progress);
+}
+
+// The smallest and largest held height of every zoom-th cell of every zoom-th row, the cells
+// without one read as heights beyond both ends, so that a row is a straight walk.
+template <bool Counted> ValueRange HeldRange(const HeightSource& source, int zoom)
+{
+    int lo = HEIGHT_COUNT;
+    int hi = LOWEST_HEIGHT - 1;
+    for (int y = 0; y < GRID; y += zoom)
+        for (int i = y * GRID, end = i + GRID; i < end; i += zoom)
+        {
+            const bool holds = Holds<Counted>(source, i);
+            const int h = source.heights[i];
+            lo = std::min(lo, holds ? h : HEIGHT_COUNT);
+            hi = std::max(hi, holds ? h : LOWEST_HEIGHT - 1);
+        }
+    return {lo, hi};
+}
+
+void MakePictureOfSize(CDibImage& image, int size)
+{
+    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
+    {
+        image.Destroy();
+        image.Create(size, size, PICTURE_BITS);
+    }
 }
 } // namespace
 
-void MakeReliefTint(RGBQUAD* entries, int lo, int hi)
+void MakeTint(RGBQUAD* entries)
 {
-    for (int i = 0; i < CDibSection::COLOR_COUNT; ++i)
-        entries[i] = TintAt(static_cast<double>(i - lo) / (hi - lo));
+    for (int level = 0; level < LEVELS; ++level)
+        entries[level] = TintAt(level);
+    entries[NO_HEIGHT] = RGBQUAD{0, 0, 0, 0};
 }
 
-void InstallReliefTable(CDibImage& image, bool enhanced)
+std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom)
 {
-    InstallStretchedTable(image, enhanced, &MakeReliefTint);
+    const ValueRange range =
+        source.counts ? HeldRange<true>(source, zoom) : HeldRange<false>(source, zoom);
+    if (range.lo > range.hi)
+        return std::nullopt;
+    return range;
 }
+
+BYTE LevelOf(int h, const ValueRange& heights)
+{
+    if (heights.lo >= heights.hi || h <= heights.lo)
+        return 0;
+    if (h >= heights.hi)
+        return LAST_LEVEL;
+    return static_cast<BYTE>(MulDiv(h - heights.lo, LAST_LEVEL, heights.hi - heights.lo));
+}
+
+bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom, const ValueRange& heights)
+{
+    MakePictureOfSize(image, GRID / zoom);
+    if (image.IsNull())
+        return false;
+    RGBQUAD table[CDibSection::COLOR_COUNT];
+    MakeTint(table);
+    image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    // One level for each height that a cell may hold, so that a cell costs one look-up.
+    std::array<BYTE, HEIGHT_COUNT> levels;
+    for (int i = 0; i < HEIGHT_COUNT; ++i)
+        levels[i] = LevelOf(i + LOWEST_HEIGHT, heights);
+    CProgressScope progress("Create layer bitmap ...");
+    switch (zoom)
+    {
+    case 1:
+        FillLevels<1>(source, levels.data(), image, progress);
+        break;
+    case 2:
+        FillLevels<2>(source, levels.data(), image, progress);
+        break;
+    case 4:
+        FillLevels<4>(source, levels.data(), image, progress);
+        break;
+    case 8:
+        FillLevels<8>(source, levels.data(), image, progress);
+        break;
+    }
+    return true;
+}
+} // namespace ColourRelief

@@ -1,15 +1,38 @@
 #pragma once
 
+#include "imaging/PictureAnalysis.h"
 #include "imaging/RgbQuad.h"
 
+#include <optional>
+
 class CDibImage;
+struct HeightSource;
 
-// Fills 256 entries with the hypsometric tint spread over lo..hi: deep blue at lo, through light
-// blue, green and brown to white at hi. Entries below lo keep the tint of lo, those above hi
-// that of hi; lo 0 and hi 255 spread it over the whole table. lo must lie below hi.
-void MakeReliefTint(RGBQUAD* entries, int lo, int hi);
+// The colour relief colours heights: a picture's pixel is the level of its cell's height within
+// a range of heights, and its colour table the hypsometric tint of those levels, so that one
+// height has one colour whatever its block kind.
+namespace ColourRelief
+{
+// Levels 0..LEVELS-1 run from the lowest height of the range to the highest; NO_HEIGHT marks a
+// cell that holds no height in the layer.
+constexpr int LEVELS = 255;
+constexpr BYTE NO_HEIGHT = 255;
 
-// Installs the tint as the picture's colour table: spread over the picture's own value range
-// when enhanced is set, over the whole table otherwise. A picture of a single value gets the
-// whole table, as the grey table of the enhanced view does.
-void InstallReliefTable(CDibImage& image, bool enhanced);
+// Fills 256 entries: deep blue at level 0, through light blue, green and brown to white at the
+// last level, each channel rounded to the nearest; black for NO_HEIGHT.
+void MakeTint(RGBQUAD* entries);
+
+// The smallest and largest height that the cells holding one show in every zoom-th cell of
+// every zoom-th row (zoom 1: the whole layer), or none when no cell holds a height.
+std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom);
+
+// The level of height h within heights.lo..heights.hi, rounded, held at the ends beyond them; a
+// range of one height puts it at level 0.
+BYTE LevelOf(int h, const ValueRange& heights);
+
+// Builds, or rebuilds in place, the 8-bit picture of the source's height layer at zoom 1, 2, 4
+// or 8: pixel (c, r) is the level of cell (c * zoom, r * zoom) within heights, the table the
+// tint. False, and the picture null, when no picture could be made.
+bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom,
+                  const ValueRange& heights);
+} // namespace ColourRelief

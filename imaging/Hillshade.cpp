@@ -3,6 +3,8 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
+#include "imaging/HeightSource.h"
+#include "imaging/PictureModes.h"
 #include "platform/ProgressScope.h"
 #include "platform/RowBands.h"
 
@@ -23,11 +25,6 @@ constexpr float SHADE_SPAN = 254.0f;
 double Radians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
-}
-
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
 }
 
 short HeightAt(const short* heights, int x, int y)
@@ -71,15 +68,17 @@ CHillshade::CHillshade(const HillshadeLight& light)
     : m_sinAltitude(static_cast<float>(std::sin(Radians(light.altitude)))),
       m_rowWeight(
           static_cast<float>(std::cos(Radians(light.altitude)) * std::sin(Radians(light.azimuth)))),
-      m_columnWeight(
-          static_cast<float>(std::cos(Radians(light.altitude)) * std::cos(Radians(light.azimuth)))),
+      // Rows count southward (row 0 is north), so the column sum, taken down the rows, runs
+      // against the light's northward part.
+      m_columnWeight(static_cast<float>(-std::cos(Radians(light.altitude)) *
+                                        std::cos(Radians(light.azimuth)))),
       m_gradientPerSum(static_cast<float>(light.zFactor / (8.0 * light.scale)))
 {
 }
 
-bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const
+bool CHillshade::BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const
 {
-    if (!IsZoom(zoom) || layer < 0 || layer >= CGeoGrid::MAX_LAYERS)
+    if (!IsPictureZoom(zoom) || !source.IsHeightLayer())
         throw std::invalid_argument("no hillshade for that zoom or layer");
     const int size = GRID / zoom;
     if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
@@ -92,7 +91,7 @@ bool CHillshade::BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer,
     MakeGreyRamp(table, 0, 255);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create relief bitmap ...");
-    const short* const heights = grid.m_height[layer];
+    const short* const heights = source.heights;
     switch (zoom)
     {
     case 1:
@@ -189,6 +188,11 @@ BYTE CHillshade::ShadeAtBorder(const short* heights, int x, int y) const
         for (int dx = -1; dx <= 1; ++dx)
             window[dy + 1][dx + 1] = IsBorder(y) ? HeightBesideTopOrBottom(heights, x + dx, y + dy)
                                                  : HeightBesideSide(heights, x + dx, y + dy);
+    return ShadeWindow(window);
+}
+
+BYTE CHillshade::ShadeWindow(const int (&window)[3][3]) const
+{
     const auto& [up, mid, down] = window;
     const int rowSum = (up[2] + 2 * mid[2] + down[2]) - (up[0] + 2 * mid[0] + down[0]);
     const int columnSum = (down[0] + 2 * down[1] + down[2]) - (up[0] + 2 * up[1] + up[2]);

@@ -5,14 +5,15 @@
 #include <atomic>
 
 class CDibImage;
-class CGeoGrid;
 class CProgressScope;
+struct HeightSource;
 
 // How a relief is lit and how steep its heights are taken to be, as gdaldem's -az, -alt, -z and
-// -s take them: the sun's azimuth and altitude in degrees, the factor on every height and the
-// horizontal size of a cell in height units. The defaults, a z factor of 1 over 32 height units
-// a cell, keep the steepest hillsides of the demo region short of black and white while its
-// gentle slopes still show.
+// -s take them: the sun's azimuth in degrees clockwise from the top of the picture (north), its
+// altitude in degrees, the factor on every height and the horizontal size of a cell in height
+// units. The default azimuth, 315, lights the picture from its upper left. The defaults, a z factor
+// of 1 over 32 height units a cell, keep the steepest hillsides of the demo region short of black
+// and white while its gentle slopes still show.
 struct HillshadeLight
 {
     double azimuth = 315.0;
@@ -22,21 +23,23 @@ struct HillshadeLight
 };
 
 // The relief shading of a height layer by Horn's method, as gdaldem hillshade -compute_edges
-// shades the layer's raw export: grey 1 (in shadow) to 255 (facing the sun). Like GDAL on a
-// raster without georeferencing, the rows count northward, so that the two agree pixel for
-// pixel, also along the border.
+// shades the layer north up (row 0 north, at the top): grey 1 (in shadow) to 255 (facing the
+// sun), pixel for pixel, also along the border.
 class CHillshade
 {
 public:
     explicit CHillshade(const HillshadeLight& light);
 
-    // Builds, or rebuilds in place, the 8-bit picture of the shaded layer (0..7) at zoom 1, 2, 4
-    // or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom) from its
-    // full-resolution neighbours. False, and the picture null, when no picture could be made.
-    // Shades on all cores, reporting the progress on the calling thread. Throws
-    // std::invalid_argument for another zoom or layer, std::system_error when a thread cannot
-    // be started.
-    bool BuildPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom) const;
+    // Builds, or rebuilds in place, the 8-bit picture of the source's shaded height layer at
+    // zoom 1, 2, 4 or 8 with the plain grey table: pixel (c, r) shades cell (c * zoom, r * zoom)
+    // from its full-resolution neighbours. False, and the picture null, when no picture could be
+    // made. Shades on all cores, reporting the progress on the calling thread. Throws
+    // std::invalid_argument for another zoom or the block-kind map, std::system_error when a
+    // thread cannot be started.
+    bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const;
+    // The grey of a cell from the heights of the 3 x 3 cells around it, window[row][column] with
+    // the cell itself at [1][1]: how a cell is shaded whose neighbours lie in other grids.
+    BYTE ShadeWindow(const int (&window)[3][3]) const;
 
 private:
     template <int Zoom>

@@ -3,7 +3,9 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/PictureModes.h"
 #include "platform/ProgressScope.h"
 
 #include <stdexcept>
@@ -11,16 +13,6 @@
 namespace
 {
 constexpr int PICTURE_BITS = 8;
-
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
-}
-
-bool IsSelection(int layer)
-{
-    return layer >= RENDER_BLOCK_KINDS && layer < CGeoGrid::MAX_LAYERS;
-}
 
 // The stretched table of an enhanced picture survives its re-creation; otherwise plain grey.
 void ChooseColorTable(const CDibImage& image, bool enhanced, RGBQUAD* table)
@@ -41,10 +33,10 @@ void MakePictureOfSize(CDibImage& image, int size)
 }
 } // namespace
 
-bool BuildLayerPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zoom, bool enhanced)
+bool BuildLayerPicture(CDibImage& image, const HeightSource& source, int zoom, bool enhanced)
 {
-    if (!IsZoom(zoom) || !IsSelection(layer))
-        throw std::invalid_argument("no layer picture for that zoom or selection");
+    if (!IsPictureZoom(zoom))
+        throw std::invalid_argument("no layer picture for that zoom");
     RGBQUAD table[CDibSection::COLOR_COUNT];
     ChooseColorTable(image, enhanced, table);
     MakePictureOfSize(image, CGeoGrid::GRID_SIZE / zoom);
@@ -52,6 +44,6 @@ bool BuildLayerPicture(CDibImage& image, const CGeoGrid& grid, int layer, int zo
         return false;
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create layer bitmap ...");
-    RenderLayer(grid, layer, zoom, image.GetBits(), image.GetPitch(), progress);
+    RenderLayer(source, zoom, image.GetBits(), image.GetPitch(), progress);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "imaging/LayerRenderer.h"
 
 #include "geodata/GeoGrid.h"
+#include "imaging/HeightSource.h"
 #include "imaging/MulDiv.h"
 #include "platform/ProgressScope.h"
 
@@ -69,19 +70,20 @@ template <int Zoom> void FillUpperRow(const short* height, const BYTE* kind, BYT
 }
 
 template <int Zoom>
-void RenderRows(const CGeoGrid& grid, int layer, BYTE* topRow, int pitch, CProgressScope& progress)
+void RenderRows(const HeightSource& source, BYTE* topRow, int pitch, CProgressScope& progress)
 {
+    const int layer = source.layer;
     for (int y = 0; y < GRID; y += Zoom)
     {
         progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
         BYTE* const row = topRow + static_cast<std::ptrdiff_t>(y / Zoom) * pitch;
-        const BYTE* const kind = grid.m_kind + y * GRID;
+        const BYTE* const kind = source.kinds + y * GRID;
         if (layer == RENDER_BLOCK_KINDS)
             FillKindRow<Zoom>(kind, row);
         else if (layer == 0)
-            FillGroundRow<Zoom>(grid.m_height[0] + y * GRID, kind, row);
+            FillGroundRow<Zoom>(source.heights + y * GRID, kind, row);
         else
-            FillUpperRow<Zoom>(grid.m_height[layer] + y * GRID, kind, row);
+            FillUpperRow<Zoom>(source.heights + y * GRID, kind, row);
     }
 }
 } // namespace
@@ -96,22 +98,43 @@ WORD StretchHeightWindow(int v)
     return static_cast<WORD>(s);
 }
 
-void RenderLayer(const CGeoGrid& grid, int layer, int zoom, BYTE* topRow, int pitch,
+BYTE LayerCellPixel(int layer, BYTE kind, short h)
+{
+    if (layer == 0)
+        return kind == BLOCK_FLAT ? StretchedHighByte(h) : BiasedHighByte(h);
+    return kind == BLOCK_FLAT ? 0 : UnsignedHighByte(h);
+}
+
+void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
                  CProgressScope& progress)
 {
     switch (zoom)
     {
     case 1:
-        RenderRows<1>(grid, layer, topRow, pitch, progress);
+        RenderRows<1>(source, topRow, pitch, progress);
         break;
     case 2:
-        RenderRows<2>(grid, layer, topRow, pitch, progress);
+        RenderRows<2>(source, topRow, pitch, progress);
         break;
     case 4:
-        RenderRows<4>(grid, layer, topRow, pitch, progress);
+        RenderRows<4>(source, topRow, pitch, progress);
         break;
     case 8:
-        RenderRows<8>(grid, layer, topRow, pitch, progress);
+        RenderRows<8>(source, topRow, pitch, progress);
         break;
+    }
+}
+
+void RenderCells(const short* heights, const BYTE* kinds, int layer, int step, int count, BYTE* out)
+{
+    for (int i = 0; i < count; ++i, kinds += step)
+    {
+        if (layer == RENDER_BLOCK_KINDS)
+            out[i] = KindPixel(*kinds);
+        else if (layer == 0)
+            out[i] = *kinds == BLOCK_FLAT ? StretchedHighByte(heights[i * step])
+                                          : BiasedHighByte(heights[i * step]);
+        else
+            out[i] = *kinds == BLOCK_FLAT ? 0 : UnsignedHighByte(heights[i * step]);
     }
 }

@@ -34,7 +34,7 @@ ValueRange AnalysePicture(const CDibImage& image)
     return {lo, hi};
 }
 
-void InstallStretchedTable(CDibImage& image, bool enhanced, MakeColorTable make)
+ValueRange InstallStretchedTable(CDibImage& image, bool enhanced, MakeColorTable make)
 {
     ValueRange range{0, 255};
     if (enhanced)
@@ -44,9 +44,10 @@ void InstallStretchedTable(CDibImage& image, bool enhanced, MakeColorTable make)
     RGBQUAD table[CDibSection::COLOR_COUNT];
     make(table, range.lo, range.hi);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
+    return range;
 }
 
-void InstallGreyTable(CDibImage& image, bool enhanced)
+ValueRange InstallGreyTable(CDibImage& image, bool enhanced)
 {
-    InstallStretchedTable(image, enhanced, &MakeGreyRamp);
+    return InstallStretchedTable(image, enhanced, &MakeGreyRamp);
 }

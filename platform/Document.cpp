@@ -84,20 +84,27 @@ BOOL CDocument::OnOpenDocument(const char* pszPathName)
     }
     catch (const CException& e)
     {
-        ReleaseFile(file);
-        DeleteContents();
+        EmptyAfterFailedLoad(file);
         ReportSaveLoadException(pszPathName, e);
         return FALSE;
     }
     catch (const std::bad_alloc&)
     {
-        ReleaseFile(file);
-        DeleteContents();
+        EmptyAfterFailedLoad(file);
         AfxMessageBox("Failed to open document.", MB_ICONEXCLAMATION);
         return FALSE;
     }
     SetModifiedFlag(FALSE);
     return TRUE;
+}
+
+// The views show the emptied document before the report's box, so that whatever the box leaves
+// uncovered is painted from it, not from the previous file's picture.
+void CDocument::EmptyAfterFailedLoad(CFile& file)
+{
+    ReleaseFile(file);
+    DeleteContents();
+    UpdateAllViews(nullptr);
 }
 
 void CDocument::Serialize(CArchive&) {}

@@ -8,6 +8,7 @@
 
 class CArchive;
 class CDocView;
+class CFile;
 class CException;
 class CSingleDocTemplate;
 
@@ -41,7 +42,8 @@ public:
     // Loads the file: opened for reading with others denied writing (on failure the error is
     // reported and the document is untouched), then DeleteContents, the modified flag set
     // while loading and, unless the file is empty, Serialize through an archive under the wait
-    // cursor. A load error empties the document again and is reported. FALSE on any failure.
+    // cursor. A load error empties the document again, shows it in the views and is reported.
+    // FALSE on any failure.
     virtual BOOL OnOpenDocument(const char* pszPathName);
     // Reads (or would write) the document's data; the base has none.
     virtual void Serialize(CArchive& ar);
@@ -62,6 +64,8 @@ protected:
 
 private:
     friend class CSingleDocTemplate;
+
+    void EmptyAfterFailedLoad(CFile& file);
 
     CSingleDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CDocView*> m_viewList;

@@ -111,6 +111,13 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
     return true;
 }
 
+void CFile::Attach(int fd, std::string path)
+{
+    Close();
+    m_fd = fd;
+    m_strFilePath = std::move(path);
+}
+
 UINT CFile::Read(void* buffer, UINT count)
 {
     auto* out = static_cast<char*>(buffer);

@@ -42,6 +42,9 @@ public:
 
 protected:
     void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
+    // Takes on a descriptor opened elsewhere, closing any file open before; -1 while none is.
+    void Attach(int fd, std::string path);
+    int GetDescriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "platform/PopupMenu.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 CPopupMenu::CPopupMenu(const QString& title, QWidget* pParent, OnPointAt onPointAt)
@@ -16,4 +17,20 @@ void CPopupMenu::mouseMoveEvent(QMouseEvent* pEvent)
     if (pItem && pItem != m_pLastPointed)
         m_onPointAt(pItem);
     m_pLastPointed = pItem;
+}
+
+// Qt's menus look up a mnemonic only for a key without modifiers, and the keypad's digits carry
+// the keypad modifier.
+void CPopupMenu::keyPressEvent(QKeyEvent* pEvent)
+{
+    if (!pEvent->modifiers().testFlag(Qt::KeypadModifier) || pEvent->text().size() != 1)
+    {
+        QMenu::keyPressEvent(pEvent);
+        return;
+    }
+    QKeyEvent typed(pEvent->type(), pEvent->key(), pEvent->modifiers() & ~Qt::KeypadModifier,
+                    pEvent->nativeScanCode(), pEvent->nativeVirtualKey(), pEvent->nativeModifiers(),
+                    pEvent->text(), pEvent->isAutoRepeat(), static_cast<quint16>(pEvent->count()));
+    QMenu::keyPressEvent(&typed);
+    pEvent->setAccepted(typed.isAccepted());
 }

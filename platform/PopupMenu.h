@@ -6,7 +6,9 @@
 
 // A pop-up of the frame's menu bar that reports every item the pointer moves onto, greyed items
 // and separators included: Qt highlights neither, but the frame's message pane shows a greyed
-// item's prompt as an enabled one's, and nothing over a separator.
+// item's prompt as an enabled one's, and nothing over a separator. A keypad key types its
+// character into the menu as the main keyboard's does, so that Num 1 picks the item of
+// mnemonic 1.
 class CPopupMenu : public QMenu
 {
 public:
@@ -16,6 +18,7 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
     OnPointAt m_onPointAt;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 // The window that shows a long step's progress. The viewer provides it; without one (the
@@ -29,7 +28,9 @@ public:
 
     void SetPercent(double percent);
 
-    // True while a long step holds a scope: windows that could end the step's data wait.
+    // True while a long step of the calling thread holds a scope: windows that could end the
+    // step's data wait. Steps of other threads (a world's regions read in the background) own
+    // their data, and whoever started them waits for them.
     static bool IsAnyOpen() { return s_openScopes > 0; }
 
 private:
@@ -41,7 +42,7 @@ private:
     };
 
     // Loads may run on several threads at once (batch work); only the viewer's show windows.
-    static inline std::atomic<int> s_openScopes = 0;
+    static inline thread_local int s_openScopes = 0;
     COpenCount m_openCount;
     std::unique_ptr<IProgressWindow> m_wnd;
 };

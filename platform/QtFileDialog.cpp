@@ -1,5 +1,7 @@
 #include "platform/QtFileDialog.h"
 
+#include "platform/WinApp.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -74,12 +76,26 @@ void CQtFileDialog::Prepare(QFileDialog& dialog, const FileDialogRequest& reques
     const QStringList filters = NameFilters(request.filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    if (!request.fileName.empty())
-        dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+    // A name without a folder, or none, starts where the last file used lies.
+    const QString fileName = QFile::decodeName(request.fileName.c_str());
+    const CWinApp* pApp = AfxGetApp();
+    const std::string lastFolder = pApp ? pApp->GetLastFolder() : std::string();
+    if (!fileName.contains('/') && !lastFolder.empty())
+        dialog.setDirectory(QFile::decodeName(lastFolder.c_str()));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+}
+
+void CQtFileDialog::RememberChoice(const FileDialogRequest& request)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->RememberLastFile(request.fileName);
 }
 
 bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
 {
+    if (request.folder)
+        return GetFolderName(request);
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The dialog itself would add the default extension to every name, even to a file shown in
@@ -101,6 +117,7 @@ bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
     if (path.isEmpty())
         return false;
     request.fileName = QFile::encodeName(path).toStdString();
+    RememberChoice(request);
     return true;
 }
 
@@ -121,6 +138,18 @@ bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
                                     return QDir::toNativeSeparators(chosen) +
                                            "\nPath does not exist.\nCheck the path and try again.";
                                 });
+    if (path.isEmpty())
+        return false;
+    request.fileName = QFile::encodeName(path).toStdString();
+    RememberChoice(request);
+    return true;
+}
+
+bool CQtFileDialog::GetFolderName(FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), QString::fromUtf8(request.title.c_str()),
+        QFile::decodeName(request.fileName.c_str()));
     if (path.isEmpty())
         return false;
     request.fileName = QFile::encodeName(path).toStdString();

@@ -7,7 +7,8 @@ class QFileDialog;
 // The Open and Save dialogs as Qt file dialogs over the active window. The filter's names are
 // shown as they stand; a pattern "*.*" matches every file, as it does where the names come
 // from. A name without an extension gets the default one: always when saving, when opening
-// only if no file has the name as it stands.
+// only if no file has the name as it stands. A dialog whose proposed name names no folder starts
+// in the folder of the last file used (CWinApp::GetLastFolder), and a confirmed one becomes it.
 class CQtFileDialog : public IFileDialogHost
 {
 public:
@@ -18,5 +19,9 @@ public:
     bool GetSaveFileName(FileDialogRequest& request) override;
 
 private:
+    // The Open dialog of a folder.
+    static bool GetFolderName(FileDialogRequest& request);
     static void Prepare(QFileDialog& dialog, const FileDialogRequest& request);
+    // The chosen file becomes the last file used, where the next dialog starts.
+    static void RememberChoice(const FileDialogRequest& request);
 };

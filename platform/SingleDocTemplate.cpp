@@ -83,11 +83,10 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* pszPathName, bool bM
             }
             else
             {
-                // The failed load emptied the document: make it a new one, and let the views
-                // show that instead of the previous file's picture.
+                // The failed load emptied the document, and the views show it: make it a new
+                // one.
                 SetDefaultTitle(pDocument);
                 pDocument->OnNewDocument();
-                pDocument->UpdateAllViews(nullptr);
             }
             return nullptr;
         }

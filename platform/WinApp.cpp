@@ -2,6 +2,7 @@
 
 #include "platform/AfxRes.h"
 #include "platform/CommandLineInfo.h"
+#include "platform/Document.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
@@ -96,25 +97,8 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate,
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) const
 {
-    struct Param
-    {
-        const char* pszParam;
-        BOOL bFlag;
-    };
-    std::vector<Param> params;
-    bool bOptionsEnded = false;
-    for (const std::string& argument : m_arguments)
-    {
-        if (!bOptionsEnded && argument == OPTIONS_END)
-        {
-            bOptionsEnded = true;
-            continue;
-        }
-        const BOOL bFlag = !bOptionsEnded && argument[0] == '-';
-        params.push_back({argument.c_str() + (bFlag ? 1 : 0), bFlag});
-    }
-    for (std::size_t i = 0; i < params.size(); ++i)
-        rCmdInfo.ParseParam(params[i].pszParam, params[i].bFlag, i + 1 == params.size());
+    for (std::size_t i = 0; i < m_arguments.size(); ++i)
+        rCmdInfo.ParseParam(m_arguments[i].c_str(), FALSE, i + 1 == m_arguments.size());
 }
 
 BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
@@ -142,7 +126,38 @@ CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
         m_pDocTemplate->ActivateFrame();
         return pOpenDocument;
     }
-    return m_pDocTemplate->OpenDocumentFile(lpszFileName);
+    return ReopenDocumentFile(lpszFileName);
+}
+
+CDocument* CWinApp::ReopenDocumentFile(const char* lpszFileName)
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    CDocument* pDocument = m_pDocTemplate->OpenDocumentFile(lpszFileName);
+    if (pDocument && lpszFileName)
+        RememberLastFile(pDocument->GetPathName());
+    return pDocument;
+}
+
+namespace
+{
+
+constexpr const char* SETTINGS_SECTION = "Settings";
+constexpr const char* LAST_FOLDER_ENTRY = "LastFolder";
+
+} // namespace
+
+std::string CWinApp::GetLastFolder() const
+{
+    return m_pProfile ? m_pProfile->GetProfileString(SETTINGS_SECTION, LAST_FOLDER_ENTRY) : "";
+}
+
+void CWinApp::RememberLastFile(const std::string& pathName)
+{
+    const std::string::size_type slash = pathName.rfind('/');
+    if (m_pProfile && slash != std::string::npos)
+        m_pProfile->WriteProfileString(SETTINGS_SECTION, LAST_FOLDER_ENTRY,
+                                       pathName.substr(0, slash == 0 ? 1 : slash));
 }
 
 void CWinApp::OnFileNew()

@@ -43,13 +43,10 @@ public:
     void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate, FrameFactory createFrame,
                         ViewFactory createView);
 
-    // The argument after which no argument is a flag.
-    static constexpr const char* OPTIONS_END = "--";
-
-    // The program's arguments, without the program's name: the bytes of each, as given.
+    // The program's parameters, the bytes of each as given: the program's command line has
+    // taken its options out, so none is a flag.
     void SetArguments(std::vector<std::string> arguments) { m_arguments = std::move(arguments); }
-    // Hands every argument to rCmdInfo.ParseParam; "-" marks a flag, up to the first "--",
-    // which itself is not handed on.
+    // Hands every parameter to rCmdInfo.ParseParam.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo) const;
     // A new document, or the file that the command line names. FALSE when that fails or no main
     // window was made.
@@ -58,6 +55,13 @@ public:
     // Opens the file into the document; null when that fails (the reason has been shown). The
     // file that the document holds already is not read again: its frame is only made active.
     virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+    // Reads the file into the document again, also when it is the open one already; null when
+    // that fails (the reason has been shown).
+    CDocument* ReopenDocumentFile(const char* lpszFileName);
+    // The folder of the file used last: opened, or chosen in a file dialog. Kept in the settings
+    // across runs; empty before the first.
+    std::string GetLastFolder() const;
+    void RememberLastFile(const std::string& pathName);
     // The files that opened last; the template adds to it. Null without LoadStdProfileSettings.
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 

@@ -23,6 +23,13 @@ enum : UINT
     MK_CONTROL = 0x0008,
 };
 
+// Key-message flags: a key of the cursor block (arrows, Home, End, Page Up...), not the same key
+// of the numeric keypad, which it is with Num Lock off.
+enum : UINT
+{
+    KF_EXTENDED = 0x0100,
+};
+
 // One notch of a mouse wheel, in the units of OnMouseWheel's zDelta.
 enum : short
 {

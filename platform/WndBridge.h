@@ -103,8 +103,9 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        m_owner->OnKeyDown(static_cast<UINT>(event->key()),
-                           static_cast<UINT>(event->isAutoRepeat() ? 2 : 1), 0);
+        m_owner->OnKeyDown(
+            static_cast<UINT>(event->key()), static_cast<UINT>(event->isAutoRepeat() ? 2 : 1),
+            event->modifiers().testFlag(Qt::KeypadModifier) ? 0u : UINT{KF_EXTENDED});
     }
 
     void focusOutEvent(QFocusEvent* event) override

@@ -7,6 +7,8 @@ namespace
 
 constexpr BYTE PLAIN = FVIRTKEY | FNOINVERT;
 constexpr BYTE CTRL = FVIRTKEY | FNOINVERT | FCONTROL;
+constexpr BYTE CTRL_SHIFT = CTRL | FSHIFT;
+constexpr BYTE SHIFT = FVIRTKEY | FNOINVERT | FSHIFT;
 
 constexpr ACCEL MAIN_FRAME[] = {
     {CTRL, 'O', ID_FILE_OPEN},
@@ -24,9 +26,33 @@ constexpr ACCEL MAIN_FRAME[] = {
     {PLAIN, VK_NUMPAD7, ID_LAYER_7},
 };
 
+constexpr BYTE ALT = FVIRTKEY | FNOINVERT | FALT;
+
 // Keys of our own, kept apart from the main frame's original table.
+constexpr ACCEL WORLD[] = {
+    {CTRL_SHIFT, 'O', ID_FILE_OPEN_WORLD}, {ALT, VK_UP, ID_WORLD_NORTH},
+    {ALT, VK_DOWN, ID_WORLD_SOUTH},        {ALT, VK_LEFT, ID_WORLD_WEST},
+    {ALT, VK_RIGHT, ID_WORLD_EAST},
+};
+
 constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
+};
+
+constexpr ACCEL EXPORT_PICTURE[] = {
+    {CTRL, 'E', ID_FILE_EXPORT_PICTURE},
+};
+
+constexpr ACCEL VIEW_KEYS[] = {
+    {CTRL_SHIFT, VK_ADD, ID_DISPLAY_MAGNIFY}, {CTRL, VK_DIVIDE, ID_DISPLAY_ACTUAL_SIZE},
+    {CTRL, 'G', ID_DISPLAY_GOTO_CELL},        {PLAIN, VK_F5, ID_FILE_RELOAD},
+    {PLAIN, VK_HOME, ID_VIEW_SCROLL_START},   {PLAIN, VK_END, ID_VIEW_SCROLL_END},
+};
+
+// The jumps between the changes of a comparison.
+constexpr ACCEL COMPARE[] = {
+    {PLAIN, VK_F8, ID_VIEW_NEXT_CHANGE},
+    {SHIFT, VK_F8, ID_VIEW_PREVIOUS_CHANGE},
 };
 
 } // namespace
@@ -37,5 +63,13 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return MAIN_FRAME;
     if (id == IDR_CELL_PANEL)
         return CELL_PANEL;
+    if (id == IDR_EXPORT_PICTURE)
+        return EXPORT_PICTURE;
+    if (id == IDR_VIEW_KEYS)
+        return VIEW_KEYS;
+    if (id == IDR_COMPARE)
+        return COMPARE;
+    if (id == IDR_WORLD)
+        return WORLD;
     return {};
 }

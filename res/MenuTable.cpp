@@ -18,7 +18,11 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+    Item("Open &World...\tCtrl+Shift+O", ID_FILE_OPEN_WORLD),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
+    Item("Export &Picture...\tCtrl+E", ID_FILE_EXPORT_PICTURE),
+    Item("Re&load\tF5", ID_FILE_RELOAD),
+    Item("Co&mpare with...", ID_FILE_COMPARE),
     SEPARATOR,
     RECENT_FILES_PLACEHOLDER,
     SEPARATOR,
@@ -41,6 +45,8 @@ constexpr MenuItem LAYERS_ITEMS[] = {
 constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("Zoom &in\tNum+", ID_DISPLAY_ZOOMIN),
     Item("Zoom &out\tNum-", ID_DISPLAY_ZOOMOUT),
+    Item("&Magnify\tCtrl+Shift+Num+", ID_DISPLAY_MAGNIFY),
+    Item("&Actual size\tCtrl+Num/", ID_DISPLAY_ACTUAL_SIZE),
     SEPARATOR,
     Item("&Enhanced view", ID_DISPLAY_ENHANCED),
     SEPARATOR,
@@ -49,6 +55,18 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     SEPARATOR,
     Item("&Status bar", ID_VIEW_STATUS_BAR),
     Item("Ce&ll inspector", ID_VIEW_CELL_PANEL),
+    Item("&Histogram", ID_VIEW_HISTOGRAM),
+    Item("&Go to cell...\tCtrl+G", ID_DISPLAY_GOTO_CELL),
+    SEPARATOR,
+    Item("Ne&xt change\tF8", ID_VIEW_NEXT_CHANGE),
+    Item("Pre&vious change\tShift+F8", ID_VIEW_PREVIOUS_CHANGE),
+};
+
+constexpr MenuItem WORLD_ITEMS[] = {
+    Item("&North\tAlt+Up", ID_WORLD_NORTH),
+    Item("&South\tAlt+Down", ID_WORLD_SOUTH),
+    Item("&West\tAlt+Left", ID_WORLD_WEST),
+    Item("&East\tAlt+Right", ID_WORLD_EAST),
 };
 
 constexpr MenuItem HELP_ITEMS[] = {
@@ -56,10 +74,8 @@ constexpr MenuItem HELP_ITEMS[] = {
 };
 
 constexpr MenuPopup MAIN_MENU[] = {
-    {"&File", FILE_ITEMS},
-    {"&Layers", LAYERS_ITEMS},
-    {"&Display", DISPLAY_ITEMS},
-    {"&Help", HELP_ITEMS},
+    {"&File", FILE_ITEMS},   {"&Layers", LAYERS_ITEMS}, {"&Display", DISPLAY_ITEMS},
+    {"&World", WORLD_ITEMS}, {"&Help", HELP_ITEMS},
 };
 
 } // namespace

@@ -17,6 +17,14 @@ enum : UINT
     IDB_ABOUT = 132,
     // The cell inspector's keys, beside the main frame's table.
     IDR_CELL_PANEL = 133,
+    // The picture export's key, beside the main frame's table.
+    IDR_EXPORT_PICTURE = 142,
+    // The keys of the daily commands (magnify, go to cell, reload, scrolling to the ends).
+    IDR_VIEW_KEYS = 136,
+    // The keys of a comparison, beside the main frame's table.
+    IDR_COMPARE = 140,
+    // The world's keys, beside the main frame's table.
+    IDR_WORLD = 134,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -47,4 +55,24 @@ enum : UINT
     ID_DISPLAY_COLOUR_RELIEF = 32791,
     ID_VIEW_CELL_PANEL = 32792,
     ID_EDIT_COPY_CELL = 32793,
+    ID_FILE_EXPORT_PICTURE = 32850,
+
+    // Magnification, going to a cell, the histogram, reloading and scrolling to the ends.
+    ID_DISPLAY_MAGNIFY = 32830,
+    ID_DISPLAY_ACTUAL_SIZE = 32831,
+    ID_DISPLAY_GOTO_CELL = 32832,
+    ID_VIEW_HISTOGRAM = 32833,
+    ID_FILE_RELOAD = 32834,
+    ID_VIEW_SCROLL_START = 32835,
+    ID_VIEW_SCROLL_END = 32836,
+    ID_FILE_COMPARE = 32820,
+    ID_VIEW_NEXT_CHANGE = 32821,
+    ID_VIEW_PREVIOUS_CHANGE = 32822,
+    // The world: a folder of regions in a window of its own, and steps to a region's neighbours.
+    ID_FILE_OPEN_WORLD = 32800,
+    ID_WORLD_NORTH = 32801,
+    ID_WORLD_SOUTH = 32802,
+    ID_WORLD_WEST = 32803,
+    ID_WORLD_EAST = 32804,
+    IDS_WORLD_EMPTY = 32805,
 };

@@ -3,11 +3,13 @@
 // recorded message boxes.
 #include "app/MainFrame.h"
 #include "app/VelmoraApp.h"
+#include "app/ViewerCommandLine.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "platform/CommandLineInfo.h"
 #include "platform/ProgressScope.h"
+#include "platform/QtFileDialog.h"
 #include "platform/RecentFileList.h"
 #include "platform/ScrollInfo.h"
 #include "platform/SingleDocTemplate.h"
@@ -18,12 +20,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -176,6 +184,122 @@ TEST_F(App, KeypadMinusZoomsOutTo12Percent)
     EXPECT_TRUE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
 }
 
+TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    const QStatusBar* bar = Window()->statusBar();
+    const QFontMetrics metrics(bar->font());
+    const int nPaneWidth = metrics.horizontalAdvance(" 100 % ");
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::KeypadModifier);
+    for (const char* text : {" 200 % ", " 400 % ", " 800 % ", "1600 %"})
+    {
+        QTest::keyClick(Window(), Qt::Key_Plus,
+                        Qt::KeypadModifier | Qt::ControlModifier | Qt::ShiftModifier);
+        Repaint();
+        EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), text);
+        EXPECT_LE(metrics.horizontalAdvance(text), nPaneWidth) << text;
+    }
+    EXPECT_EQ(View()->m_nMagnify, 16);
+    EXPECT_FALSE(Item(ID_DISPLAY_MAGNIFY)->isEnabled());
+    EXPECT_FALSE(Item(ID_DISPLAY_ZOOMIN)->isEnabled());
+
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::KeypadModifier | Qt::ControlModifier);
+    Repaint();
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " 100 % ");
+    // The main keyboard's plus and slash do nothing.
+    QTest::keyClick(Window(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(Window(), Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(View()->m_nMagnify, 1);
+    EXPECT_EQ(View()->m_nZoom, 1);
+}
+
+// Runs command nID with the real file dialogs; its dialog is answered with choice (cancelled
+// when empty). Returns the folder where the dialog started.
+std::string RealDialogFolder(UINT nID, const std::string& choice = {})
+{
+    CQtFileDialog real;
+    IFileDialogHost* previous = AfxSetFileDialogHost(&real);
+    std::string folder;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (!dialog || !folder.empty())
+                             return;
+                         folder =
+                             QFile::encodeName(dialog->directory().absolutePath()).toStdString();
+                         if (choice.empty())
+                             dialog->reject();
+                         else
+                         {
+                             dialog->selectFile(QFile::decodeName(choice.c_str()));
+                             static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own
+                         }
+                     });
+    watch.start(10);
+    theApp.m_pMainWnd->OnCmdMsg(nID, nullptr);
+    AfxSetFileDialogHost(previous);
+    return folder;
+}
+
+std::string OpenDialogFolder()
+{
+    return RealDialogFolder(ID_FILE_OPEN);
+}
+
+TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
+{
+    std::filesystem::create_directory(m_dir.File("maps"));
+    const std::string path = MakeRegion("maps/region.dat");
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+
+    // A file written elsewhere is the last file used: the next dialogs start beside it, and the
+    // raw export still proposes its file beside the region.
+    ASSERT_TRUE(Start({path}));
+    std::filesystem::create_directory(m_dir.File("out"));
+    EXPECT_EQ(RealDialogFolder(ID_FILE_EXPORT_RAW, m_dir.File("out/region_0.raw")),
+              m_dir.File("maps"));
+    ASSERT_TRUE(std::filesystem::exists(m_dir.File("out/region_0.raw")));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("out"));
+    m_dialogs.m_answers.push_back(std::nullopt);
+    Item(ID_FILE_EXPORT_PICTURE)->trigger();
+    ASSERT_FALSE(m_dialogs.m_shown.empty());
+    EXPECT_EQ(m_dialogs.m_shown.back().request.fileName, m_dir.File("out/region.png"));
+}
+
+TEST_F(App, TheHistogramDockFollowsTheLayerAndItsChoiceSurvivesARestart)
+{
+    ASSERT_TRUE(Start({MakeRegion("region.dat")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_FALSE(Frame()->GetHistogramDock()->isVisible());
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    const auto heights = [this]
+    { return Frame()->GetHistogramDock()->findChild<QLabel*>("heights")->text().toStdString(); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heights() == "-32768 to 7"; })) << heights();
+    Item(ID_LAYER_1)->trigger();
+    Repaint();
+    EXPECT_EQ(heights(), "0 to 6");
+
+    // Closing the program hides its docks; the choice stays as it was.
+    Item(ID_APP_EXIT)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isVisible());
+    EXPECT_EQ(heights(), "-");
+    Item(ID_VIEW_HISTOGRAM)->trigger();
+    Stop();
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(Frame()->GetHistogramDock()->isHidden());
+}
+
 TEST_F(App, OpeningABadFileAfterAGoodOneLeavesAnEmptyUntitledDocument)
 {
     ASSERT_TRUE(Start({MakeRegion("region.dat")}));
@@ -291,24 +415,25 @@ TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)
     EXPECT_EQ(Title(), "Kaldris ][ GeoData viewer - link.dat");
 }
 
-TEST_F(App, DoubleDashEndsTheFlagsOfTheCommandLine)
+TEST_F(App, DoubleDashEndsTheOptionsOfTheCommandLine)
 {
     const CWorkingDirectory cwd(m_dir.Path());
     struct Case
     {
-        std::vector<std::string> arguments;
+        std::vector<const char*> argv;
         std::string opened;
     };
     const Case cases[] = {
-        {{"--", "-odd.dat"}, "-odd.dat"},
-        {{"--", "--help"}, "--help"},
-        {{"region.dat", "--"}, "region.dat"},
-        {{"-odd.dat", "--", "region.dat"}, "region.dat"},
+        {{"geoview", "--", "-odd.dat"}, "-odd.dat"},
+        {{"geoview", "--", "--help"}, "--help"},
+        {{"geoview", "region.dat", "--"}, "region.dat"},
     };
     for (const Case& c : cases)
     {
         const std::string path = MakeRegion(c.opened);
-        ASSERT_TRUE(Start(c.arguments)) << c.opened;
+        const CViewerCommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
+        ASSERT_EQ(line.GetAction(), CViewerCommandLine::Action::Run) << c.opened;
+        ASSERT_TRUE(Start(line.GetFileNames())) << c.opened;
         EXPECT_EQ(Doc()->GetPathName(), path);
         Stop();
     }
@@ -342,7 +467,7 @@ TEST_F(App, GivesQtTheNamesOfItsSettingsAndDesktopEntry)
     EXPECT_EQ(QCoreApplication::organizationName(), "Harrowen");
     EXPECT_EQ(QCoreApplication::applicationName(), "Kaldris ][ GeoData viewer");
     EXPECT_EQ(QCoreApplication::applicationVersion(), "0.8");
-    EXPECT_EQ(QGuiApplication::desktopFileName(), "geoview");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.harrowen.geoview");
     EXPECT_EQ(QSettings().fileName(),
               QSettings("Harrowen", "Kaldris ][ GeoData viewer").fileName());
 }
@@ -405,29 +530,84 @@ struct Finished
     std::string err;
 };
 
-Finished RunViewer(const QStringList& arguments)
+// The program with no display to reach: no DISPLAY, no Wayland, no platform chosen.
+Finished RunViewerWithoutDisplay(const QStringList& arguments)
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(GEOVIEW_PROGRAM, arguments);
     process.waitForFinished(30000);
-    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
 }
 
-TEST(Program, AnswersHelpAndVersionOnStandardOutput)
+TEST(Program, AnswersHelpVersionAndUsageErrorsWithoutADisplay)
 {
-    const Finished help = RunViewer({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: geoview [FILE.dat]\n", 0), 0u) << help.out;
+    const struct
+    {
+        QStringList arguments;
+        int nStatus;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
+        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
+        {{"--version"}, 0, "geoview 0.8\n", ""},
+        {{"--bogus"}, 2, "", "geoview: unrecognized option '--bogus'\n"},
+        {{"-platform", "offscreen", "--frobnicate"},
+         2,
+         "",
+         "geoview: unrecognized option '--frobnicate'\n"},
+        {{"-platform=offscreen"}, 2, "", "geoview: unrecognized option '-platform=offscreen'\n"},
+        {{"a.dat", "b.dat"}, 2, "", "geoview: more than one file given\n"},
+        {{"a.dat", "--", "b.dat"}, 2, "", "geoview: more than one file given\n"},
+        {{"-style"}, 2, "", "geoview: option '-style' requires an argument\n"},
+        {{"-style", "--", "a.dat"}, 2, "", "geoview: option '-style' requires an argument\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string what = c.arguments.join(' ').toStdString();
+        const Finished finished = RunViewerWithoutDisplay(c.arguments);
+        EXPECT_EQ(finished.exitCode, c.nStatus) << what << ": " << finished.err;
+        EXPECT_EQ(finished.out.rfind(c.out, 0), 0u) << what << ": " << finished.out;
+        EXPECT_EQ(finished.out.empty(), *c.out == '\0') << what;
+        EXPECT_EQ(finished.err.rfind(c.err, 0), 0u) << what << ": " << finished.err;
+        if (c.nStatus == 2)
+        {
+            EXPECT_NE(finished.err.find("Try 'geoview --help'"), std::string::npos) << what;
+        }
+    }
+}
 
-    const Finished version = RunViewer({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "geoview 0.8\n");
-
-    const Finished unknown = RunViewer({"-platform", "offscreen", "--frobnicate"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos);
-    EXPECT_TRUE(unknown.out.empty());
+// What the viewer runs with: Qt's options and their values left to Qt, the file after "--"
+// whatever it looks like.
+TEST(ViewerCommandLine, LeavesTheToolkitItsOptionsAndTakesTheFileAfterTheEnd)
+{
+    const struct
+    {
+        std::vector<const char*> argv;
+        int nToolkitArgc;
+        std::vector<std::string> files;
+    } cases[] = {
+        {{"geoview"}, 1, {}},
+        {{"geoview", "a.dat"}, 2, {"a.dat"}},
+        {{"geoview", "-platform", "xcb", "-style=fusion", "--reverse", "a.dat"}, 6, {"a.dat"}},
+        {{"geoview", "-display", ":1", "--", "--help"}, 3, {"--help"}},
+        {{"geoview", "--", "-x.dat"}, 1, {"-x.dat"}},
+        {{"geoview", "-style", "fusion", "--", "--"}, 3, {"--"}},
+        {{"geoview", "-"}, 2, {"-"}},
+    };
+    for (const auto& c : cases)
+    {
+        const CViewerCommandLine line(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(line.GetAction(), CViewerCommandLine::Action::Run) << line.GetError();
+        EXPECT_EQ(line.GetToolkitArgc(), c.nToolkitArgc) << c.argv.size();
+        EXPECT_EQ(line.GetFileNames(), c.files) << c.argv.size();
+    }
 }
 
 // An X server of the test's own, Xvfb on a display that it picks itself, with xdotool to find

@@ -137,6 +137,21 @@ TEST_F(CellPanel, ClosingTheDockByItsButtonIsKept)
     EXPECT_TRUE(Dock()->isHidden());
 }
 
+// A start that ends at once, on a file that cannot be read, keeps the dock's choice too.
+TEST_F(CellPanel, AFailedStartKeepsTheDocksChoice)
+{
+    ASSERT_TRUE(Start({}));
+    ShowDock();
+    Stop();
+    CGeoFileBuilder bad;
+    bad.SetBadType(0, 0, 7);
+    EXPECT_FALSE(Start({Write("bad.dat", bad)}));
+    Stop();
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    EXPECT_FALSE(Dock()->isHidden());
+}
+
 TEST_F(CellPanel, ShowsEveryLayerOfTheCellUnderThePointerWithTheShownLayerMarked)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
@@ -201,6 +216,7 @@ TEST_F(CellPanel, CtrlCCopiesThePinnedCellAndNothingWithoutOne)
 {
     ASSERT_TRUE(Start({MakeRegion()}));
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    ShowDock();
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText("before");
     QTest::keyClick(Window(), Qt::Key_C, Qt::ControlModifier);
@@ -217,7 +233,7 @@ TEST_F(CellPanel, APinEndsBeyondThePictureAndWithANewDocument)
 {
     const std::string path = MakeRegion();
     ASSERT_TRUE(Start({path}));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    ShowDock();
     // 12 %: the picture is 256 pixels wide.
     Item(ID_DISPLAY_ZOOMOUT)->trigger();
     Item(ID_DISPLAY_ZOOMOUT)->trigger();

@@ -114,3 +114,58 @@ TEST(CellRecord, OneLineWithTheShownLayerMarked)
 }
 
 } // namespace
+
+TEST(CellPlace, ReadsAPairOrTheCopiedLineAndNothingElse)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<CellPlace> place;
+    } cases[] = {
+        {"12, 34", CellPlace{12, 34}},
+        {"  12 34 ", CellPlace{12, 34}},
+        {"12,34", CellPlace{12, 34}},
+        {"-1, 2048", CellPlace{-1, 2048}},
+        {"Cell 12, 34; block 1, 4, complex; 1 value; layer 0 (shown): 7 [0x0007]",
+         CellPlace{12, 34}},
+        {"", std::nullopt},
+        {"12", std::nullopt},
+        {"12, ", std::nullopt},
+        {"12, 34, 56", std::nullopt},
+        {"12, 34; block", std::nullopt},
+        {"x 12, 34", std::nullopt},
+        {"1.5, 2", std::nullopt},
+        {"99999999999, 1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCellPlace(c.text), c.place) << c.text;
+
+    CellRecord record;
+    record.x = 2047;
+    record.y = 5;
+    record.layers = 1;
+    EXPECT_EQ(ParseCellPlace(FormatCellLine(record, 0)), (CellPlace{2047, 5}));
+}
+
+TEST(CellMeasure, StepsLineAndRiseInTheShownLayerOnly)
+{
+    CellRecord from;
+    from.x = 10;
+    from.y = 20;
+    from.layers = 2;
+    from.heights = {-32768, 5};
+    CellRecord to = from;
+    to.x = 13;
+    to.y = 16;
+    to.heights = {32767, 2};
+
+    const CellMeasure ground = MeasureCells(from, to, 0);
+    EXPECT_EQ(ground.dx, 3);
+    EXPECT_EQ(ground.dy, -4);
+    EXPECT_DOUBLE_EQ(ground.distance, 5.0);
+    EXPECT_EQ(ground.rise, 65535) << "no 16-bit wrap";
+    EXPECT_EQ(MeasureCells(from, to, 1).rise, -3);
+    EXPECT_EQ(MeasureCells(from, to, -1).rise, std::nullopt) << "the block-kind map";
+    EXPECT_EQ(MeasureCells(from, to, 2).rise, std::nullopt);
+    EXPECT_DOUBLE_EQ(MeasureCells(from, from, 0).distance, 0.0);
+}

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -316,12 +317,45 @@ protected:
         return {};
     }
 
+    // The least address space, to 10 MB, in which the tool starts and prints its version.
+    long StartupAddressSpaceKb() const
+    {
+        constexpr long STEP = 10000;
+        long low = 0;
+        long high = 4'000'000;
+        while (high - low > STEP)
+        {
+            const long middle = (low + high) / 2;
+            const bool starts =
+                Run({"--version"}, "ulimit -v " + std::to_string(middle) + " &&").status == 0;
+            (starts ? high : low) = middle;
+        }
+        return high;
+    }
+
     std::set<std::string> FileNames() const
     {
         std::set<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(m_dir))
             names.insert(entry.path().filename().string());
         return names;
+    }
+
+    // Every file below the test's folder with its bytes, links with what they name.
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(m_dir))
+        {
+            const std::string name = fs::relative(entry.path(), m_dir).string();
+            if (entry.is_symlink())
+                files[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                files[name] = ReadText(entry.path());
+            else
+                files[name] = "folder";
+        }
+        return files;
     }
 
     const CScratchDir m_scratch{"geodata-cli"};
@@ -485,7 +519,7 @@ TEST_F(CliTest, InfoGivesTheBlocksAndRangesOfTheLoadedGrid)
 }
 
 // A file that breaks off, or has a bad block, in a late block column prints no summary.
-TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
+TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyItsError)
 {
     CGeoFileBuilder cut(100, 200);
     cut.SetMultiLayer(200, 50, CGeoFileBuilder::TYPE_MULTILAYER,
@@ -502,9 +536,84 @@ TEST_F(CliTest, InfoOfAFileThatFailsLatePrintsOnlyTheError)
         SCOPED_TRACE(file);
         const RunResult result = Run({"info", file, "--json"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.out,
+                  "{\"path\":\"" + file + "\",\"error\":\"Unexpected file format.\"}\n");
         EXPECT_EQ(result.err, file + ": Unexpected file format.\n");
     }
+}
+
+// A folder's files in name order, then the file named after it: each form reports every file, a
+// bad one with its error, and a folder that holds none is an error of its own.
+TEST_F(CliTest, InfoOfFoldersAndFilesInItsThreeForms)
+{
+    fs::create_directory(PathOf("world"));
+    fs::create_directory(PathOf("none"));
+    Write("world/0_0.dat", AllFlatFile());
+    Write("world/1_0.dat", MixedFile());
+    CGeoFileBuilder badType;
+    badType.SetBadType(3, 4, 0x0005);
+    Write("world/bad.dat", badType);
+    Write("world/notes.txt", AllFlatFile());
+    Write("loose.dat", AllFlatFile());
+    const std::vector<std::string> files = {"world/0_0.dat", "world/1_0.dat", "world/bad.dat",
+                                            "loose.dat"};
+    const std::string errors = "world/bad.dat: Unexpected file format.\nnone: holds no .dat file\n";
+
+    const RunResult text = Run({"info", "world", "loose.dat", "none"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.err, errors);
+    std::string expected;
+    for (const std::string& file : {files[0], files[1], files[3]})
+    {
+        const RunResult one = Run({"info", file});
+        ASSERT_EQ(one.status, 0);
+        expected += (expected.empty() ? "" : "\n") + ("==> " + file + " <==\n") + one.out;
+    }
+    EXPECT_EQ(text.out, expected);
+
+    const RunResult json = Run({"info", "world", "loose.dat", "none", "--json"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.err, errors);
+    std::istringstream lines(json.out);
+    std::vector<nlohmann::ordered_json> objects;
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(nlohmann::ordered_json::parse(line));
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[0].dump(), ParseJsonLine(Run({"info", files[0], "--json"}).out).dump());
+    EXPECT_EQ(objects[1].dump(), ParseJsonLine(Run({"info", files[1], "--json"}).out).dump());
+    EXPECT_EQ(objects[2], (nlohmann::ordered_json{{"path", "world/bad.dat"},
+                                                  {"error", "Unexpected file format."}}));
+    EXPECT_EQ(objects[3]["path"], "loose.dat");
+    EXPECT_EQ(objects[4],
+              (nlohmann::ordered_json{{"path", "none"}, {"error", "holds no .dat file"}}));
+
+    const RunResult csv = Run({"info", "world", "loose.dat", "--csv"});
+    EXPECT_EQ(csv.status, 1);
+    std::istringstream rows(csv.out);
+    std::vector<std::string> table;
+    for (std::string row; std::getline(rows, row);)
+        table.push_back(row);
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(
+        table[0].rfind("path,region,layers,flat,complex,multilayer,layer0_min,layer0_max,", 0), 0u);
+    EXPECT_EQ(table[0].substr(table[0].size() - 27), "layer7_min,layer7_max,error");
+    const auto& first = objects[0];
+    EXPECT_EQ(table[1],
+              "world/0_0.dat,0_0," + first["layers"].dump() + "," + first["blocks"]["flat"].dump() +
+                  ",0,0," + first["heights"][0]["min"].dump() + "," +
+                  first["heights"][0]["max"].dump() + "," + first["heights"][1]["min"].dump() +
+                  "," + first["heights"][1]["max"].dump() + ",,,,,,,,,,,,,");
+    EXPECT_EQ(table[3], "world/bad.dat,,,,,,,,,,,,,,,,,,,,,,Unexpected file format.");
+    EXPECT_EQ(table[4].rfind("loose.dat,,", 0), 0u);
+}
+
+// A path with a comma or a quote is one quoted field of the table.
+TEST_F(CliTest, InfoCsvQuotesPathsThatNeedIt)
+{
+    Write("a,\"b\".dat", AllFlatFile());
+    const RunResult csv = Run({"info", "a,\"b\".dat", "--csv"});
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_NE(csv.out.find("\n\"a,\"\"b\"\".dat\",,2,"), std::string::npos) << csv.out;
 }
 
 TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
@@ -515,21 +624,28 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
     const std::vector<BYTE> whole = CGeoFileBuilder().Bytes();
     WriteBytes("truncated.dat", {whole.begin(), whole.end() - 1});
     WriteBytes("onebyte.dat", {0x00});
+    // An empty file opens as an empty document: the command line is right, the file holds
+    // nothing to show.
+    WriteBytes("empty.dat", {});
     const struct
     {
-        const char* file;
+        std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {"badtype.dat", "badtype.dat: Unexpected file format.\n"},
-        {"truncated.dat", "truncated.dat: Unexpected file format.\n"},
-        {"onebyte.dat", "onebyte.dat: Unexpected file format.\n"},
-        {"missing.dat", "missing.dat: "},
+        {{"render", "badtype.dat", "-o", "out.png"}, "badtype.dat: Unexpected file format.\n"},
+        {{"render", "truncated.dat", "-o", "out.png"}, "truncated.dat: Unexpected file format.\n"},
+        {{"render", "onebyte.dat", "-o", "out.png"}, "onebyte.dat: Unexpected file format.\n"},
+        {{"render", "missing.dat", "-o", "out.png"}, "missing.dat: "},
+        {{"render", "empty.dat", "-o", "out.png"}, "empty.dat: has no layers\n"},
+        {{"render", "empty.dat", "--blocktype", "-o", "out.png"}, "empty.dat: has no layers\n"},
+        {{"export-raw", "empty.dat", "--layer", "0", "-o", "out.raw"},
+         "empty.dat: has no layers\n"},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.args[1]);
         const std::set<std::string> before = FileNames();
-        const RunResult result = Run({"render", c.file, "-o", "out.png"});
+        const RunResult result = Run(c.args);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err.rfind(c.error, 0), 0u) << result.err;
         EXPECT_EQ(FileNames(), before);
@@ -542,6 +658,9 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
 {
     Write("flat.dat", AllFlatFile());
     WriteBytes("empty.dat", {});
+    Write("0_0.dat", AllFlatFile());
+    fs::create_directory(PathOf("sub"));
+    Write("sub/0_0.dat", AllFlatFile());
     const struct
     {
         std::vector<std::string> args;
@@ -550,10 +669,6 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat (it has 2 layers)"},
         {{"export-raw", "flat.dat", "--layer", "8", "-o", "out.raw"}, "layer 8 is not in"},
-        {{"export-raw", "empty.dat", "--layer", "0", "-o", "out.raw"},
-         "layer 0 is not in empty.dat (it has 0 layers)"},
-        {{"render", "empty.dat", "--blocktype", "-o", "out.png"},
-         "the block-kind map is not in empty.dat"},
         {{"render", "flat.dat", "--layer", "-1", "-o", "out.png"}, "bad layer '-1'"},
         {{"render", "flat.dat", "--zoom", "3", "-o", "out.png"}, "bad zoom '3'"},
         {{"render", "flat.dat", "--compression", "10", "-o", "out.png"}, "bad compression '10'"},
@@ -575,13 +690,26 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--hillshade", "--azimuth", "west", "-o", "out.png"},
          "bad azimuth 'west'"},
         {{"render", "flat.dat", "--palette", "rainbow", "-o", "out.png"}, "bad palette 'rainbow'"},
+        {{"render", "flat.dat", "--palette", "relief", "--blocktype", "-o", "out.png"},
+         "--palette relief colours heights: not with --blocktype"},
+        // The world takes render's rules with its options.
+        {{"world", "flat.dat", "--scale", "2", "-o", "w.png"}, "--scale needs --hillshade"},
+        {{"world", "flat.dat", "--hillshade", "--blocktype", "-o", "w.vrt"},
+         "--hillshade and --blocktype cannot be given together"},
         {{"render", "flat.dat", "--hillshade", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat"},
         {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
         {{"render", "flat.dat", "--zoom"}, "'--zoom' needs a value"},
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
         {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
-        {{"info", "flat.dat", "other.dat"}, "unexpected argument 'other.dat'"},
+        {{"info", "flat.dat", "--json", "--csv"}, "--json and --csv cannot be given together"},
+        {{"world", "flat.dat", "-o", "w.png"}, "no region among the files"},
+        {{"world", "0_0.dat", "-o", "w.txt"}, "world writes OUT.vrt, OUT.png or OUT.tif"},
+        {{"world", "0_0.dat", "--zoom", "3", "-o", "w.png"},
+         "bad zoom '3' (use 1, 2, 4, 8, 16, 32 or 64)"},
+        {{"world", "0_0.dat", "--hillshade", "-o", "w.vrt"}, "a VRT holds the cells themselves"},
+        {{"world", "0_0.dat", "sub/0_0.dat", "-o", "w.png"},
+         "'0_0.dat' and 'sub/0_0.dat' are both region 0_0"},
         {{"show", "flat.dat"}, "unknown command 'show'"},
         {{}, "no command given"},
     };
@@ -688,10 +816,12 @@ TEST_F(CliTest, RenderEnhancedStretchesTheGreyTable)
     EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("one.png")).palette));
 }
 
-TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
+// gdaldem on a north-up GeoTIFF of the layer (row 0 north, pixels 1 x -1), which gdal_translate
+// makes of the raw export: the default azimuth lights both from the upper left.
+TEST_F(CliTest, HillshadeMatchesGdaldemOnANorthUpGeoTiffOfTheLayer)
 {
-    if (std::system("command -v gdaldem >/dev/null") != 0)
-        GTEST_SKIP() << "gdaldem is not installed";
+    if (std::system("command -v gdaldem >/dev/null && command -v gdal_translate >/dev/null") != 0)
+        GTEST_SKIP() << "gdaldem or gdal_translate is not installed";
     Write("terrain.dat", RoughCorneredTerrain());
     const struct
     {
@@ -712,9 +842,11 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
         ASSERT_EQ(Run({"export-raw", "terrain.dat", "--layer", layer, "-o", "layer.raw"}).status,
                   0);
         WriteEnviHeader(PathOf("layer.raw"));
-        const std::string gdaldem = "cd " + ShellQuoted(m_dir.string()) +
-                                    " && gdaldem hillshade -q -compute_edges -of ENVI " +
-                                    c.gdaldemLight + " layer.raw shade.raw";
+        const std::string gdaldem =
+            "cd " + ShellQuoted(m_dir.string()) +
+            " && gdal_translate -q -a_ullr 0 0 2048 -2048 layer.raw layer.tif" +
+            " && gdaldem hillshade -q -compute_edges -of ENVI " + c.gdaldemLight +
+            " layer.tif shade.raw";
         ASSERT_EQ(std::system(gdaldem.c_str()), 0);
         std::vector<std::string> render = {
             "render", "terrain.dat",          "--layer", layer,      "--hillshade",
@@ -742,35 +874,37 @@ TEST_F(CliTest, HillshadeMatchesGdaldemOnTheExportedLayer)
     }
 }
 
-TEST_F(CliTest, ReliefPaletteTintsAnyPictureAndKeepsItsPixels)
+// The tint colours heights over the layer's range (-7 .. 163 here): a palette PNG of levels, its
+// last entry black for cells without a height; shaded, an RGB PNG. The block kinds have none.
+TEST_F(CliTest, ReliefPaletteColoursHeightsAndShadedItIsRgb)
 {
     Write("mixed.dat", MixedFile());
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "-o", "grey.png"}).status, 0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "tint.png"}).status,
-        0);
-    ASSERT_EQ(Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "--enhanced", "-o",
-                   "spread.png"})
-                  .status,
-              0);
-    ASSERT_EQ(
-        Run({"render", "mixed.dat", "--hillshade", "--palette", "grey", "-o", "shade.png"}).status,
-        0);
-    const PngPicture grey = ReadPng(PathOf("grey.png"));
+    ASSERT_EQ(Run({"render", "mixed.dat", "--palette", "relief", "-o", "tint.png"}).status, 0);
     const PngPicture tint = ReadPng(PathOf("tint.png"));
-    const PngPicture spread = ReadPng(PathOf("spread.png"));
-    EXPECT_EQ(tint.rows, grey.rows);
-    EXPECT_EQ(spread.rows, grey.rows);
     EXPECT_EQ(tint.colorType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(tint.palette.size(), 256u);
-    ASSERT_EQ(spread.palette.size(), 256u);
     const auto rgb = [](const png_color& c) { return std::vector<int>{c.red, c.green, c.blue}; };
     EXPECT_EQ(rgb(tint.palette[0]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{255, 255, 255}));
-    // The kinds 64..192 stretched: flat is deep water, multi-layer snow.
-    EXPECT_EQ(rgb(spread.palette[64]), (std::vector<int>{0, 0, 96}));
-    EXPECT_EQ(rgb(spread.palette[192]), (std::vector<int>{255, 255, 255}));
-    EXPECT_TRUE(IsPlainRamp(ReadPng(PathOf("shade.png")).palette));
+    EXPECT_EQ(rgb(tint.palette[254]), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(tint.palette[255]), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(tint.Pixel(8, 0), 0);     // the multi-layer block at -7
+    EXPECT_EQ(tint.Pixel(7, 7), 254);   // the complex block's highest, 163
+    EXPECT_EQ(tint.Pixel(100, 90), 10); // flat ground at 0: 7 * 254 / 170, rounded
+
+    ASSERT_EQ(Run({"render", "mixed.dat", "--hillshade", "--palette", "relief", "--zoom", "2", "-o",
+                   "shaded.png"})
+                  .status,
+              0);
+    const PngPicture shaded = ReadPng(PathOf("shaded.png"));
+    EXPECT_EQ(shaded.colorType, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(shaded.width, 1024u);
+    EXPECT_TRUE(shaded.palette.empty());
+
+    const RunResult kinds =
+        Run({"render", "mixed.dat", "--blocktype", "--palette", "relief", "-o", "kinds.png"});
+    EXPECT_EQ(kinds.status, 2);
+    EXPECT_NE(kinds.err.find("--palette relief colours heights"), std::string::npos) << kinds.err;
+    EXPECT_FALSE(fs::exists(PathOf("kinds.png")));
 }
 
 TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)
@@ -834,7 +968,11 @@ TEST_F(CliTest, OnlyRegularFilesAreRead)
         {
             const RunResult result = Run(args);
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.err, file + ": Access to " + full + " was denied.\n");
+            // info reads a folder as the files it holds.
+            const bool folderForInfo = args[0] == "info" && file == "folder.dat";
+            EXPECT_EQ(result.err,
+                      file + (folderForInfo ? ": holds no .dat file\n"
+                                            : ": Access to " + full + " was denied.\n"));
         }
     }
     EXPECT_EQ(FileNames(), (std::set<std::string>{"pipe.dat", "folder.dat"}));
@@ -941,7 +1079,10 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     if (RUNS_UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
     Write("flat.dat", AllFlatFile());
-    // 40 MB of address space: the tool starts, but a file's grid does not fit.
+    // 40 MB of address space beyond what the tool needs to start (its libraries, GDAL's among
+    // them): a file's grid does not fit.
+    const std::string limit =
+        "ulimit -v " + std::to_string(StartupAddressSpaceKb() + 40000) + " &&";
     const std::vector<std::string> verbs[] = {
         {"info", "flat.dat"},
         {"render", "flat.dat", "-o", "out.png"},
@@ -949,7 +1090,7 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     for (const std::vector<std::string>& args : verbs)
     {
         SCOPED_TRACE(args.front());
-        const RunResult result = Run(args, "ulimit -v 40000 &&");
+        const RunResult result = Run(args, limit);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, "flat.dat: Out of memory.\n");
     }
@@ -1006,7 +1147,7 @@ TEST_F(CliTest, BatchRenderOfMoreFilesThanCoresGivesEachFileItsOwnPicture)
         Write("cut" + number + ".dat", cut);
         for (const std::string kind : {"rough", "empty", "flat", "cut"})
             batch.push_back(kind + number + ".dat");
-        failures.push_back("layer 0 is not in empty" + number + ".dat (it has 0 layers)");
+        failures.push_back("empty" + number + ".dat: has no layers");
         failures.push_back("cut" + number + ".dat: Unexpected file format.");
     }
     fs::create_directory(PathOf("out"));
@@ -1041,7 +1182,7 @@ TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
         int status;
         const char* error;
     } cases[] = {
-        {{"render", "a.dat", "b.dat", "-o", "missing/"}, 1, "missing/: is not a folder\n"},
+        {{"render", "a.dat", "b.dat", "-o", "missing/deeper/"}, 1, "missing/deeper/: "},
         {{"render", "a.dat", "b.dat", "-o", "b.dat"}, 1, "b.dat: is not a folder\n"},
         {{"render", "a.dat", "sub/a.dat", "-o", "."},
          2,
@@ -1056,6 +1197,233 @@ TEST_F(CliTest, BatchRenderNeedsAFolderAndOutputsOfTheirOwn)
         EXPECT_NE(result.err.find(c.error), std::string::npos);
     }
     EXPECT_EQ(FileNames(), before);
+}
+
+// Whatever name the output is given, an input is never replaced: the same name, a hard link, a
+// symbolic link, a ".." after a link to a folder elsewhere, and a batch's NAME.png. The check
+// comes before any reading: the bad file gets no format error.
+TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead)
+{
+    Write("a.dat", AllFlatFile());
+    WriteBytes("bad.dat", {0x00});
+    fs::create_hard_link(PathOf("a.dat"), PathOf("hard.dat"));
+    fs::create_symlink("a.dat", PathOf("sym.png"));
+    fs::create_directories(PathOf("real/deep"));
+    fs::create_symlink("real/deep", PathOf("lnk"));
+    Write("real/r.dat", AllFlatFile());
+    Write("real/pic.png", AllFlatFile());
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* output;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "a.dat"}, "a.dat"},
+        {{"render", "a.dat", "-o", "hard.dat"}, "hard.dat"},
+        {{"render", "a.dat", "-o", "sym.png"}, "sym.png"},
+        {{"render", "real/r.dat", "-o", "lnk/../r.dat"}, "lnk/../r.dat"},
+        {{"render", "bad.dat", "-o", "bad.dat"}, "bad.dat"},
+        {{"export-raw", "a.dat", "--layer", "0", "-o", "hard.dat"}, "hard.dat"},
+        {{"export-raw", "real/r.dat", "--layer", "0", "-o", "lnk/../r.dat"}, "lnk/../r.dat"},
+        {{"render", "real/pic.png", "-o", "lnk/../"}, "lnk/../pic.png"},
+        {{"render", "a.dat", "real/pic.png", "-o", "lnk/.."}, "lnk/../pic.png"},
+        {{"render", "sym.png", "b.dat", "-o", "."}, "./sym.png"},
+    };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, std::string(c.output) +
+                                  ": is one of the input files, which are never replaced; "
+                                  "choose another output\n");
+        EXPECT_TRUE(Snapshot() == before) << "a file was changed";
+    }
+}
+
+// A world's and a diff's regions are inputs too, also those found in a folder named: an output
+// that is a link to one of them is refused before anything is read, with diff's status for
+// trouble.
+TEST_F(CliTest, AWorldOrADiffNeverWritesOverOneOfItsRegions)
+{
+    fs::create_directories(PathOf("a"));
+    fs::create_directories(PathOf("b"));
+    Write("a/0_0.dat", AllFlatFile());
+    Write("b/0_0.dat", AllFlatFile());
+    fs::create_symlink("0_0.dat", PathOf("a/0_0.png"));
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"world", "a", "-o", "a/0_0.png"}, 1},
+        {{"diff", "a", "b", "-o", "a/0_0.png"}, 2},
+        {{"diff", "a/0_0.dat", "b/0_0.dat", "-o", "a/0_0.png"}, 2},
+    };
+    const std::map<std::string, std::string> before = Snapshot();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "a/0_0.png: is one of the input files, which are never replaced; "
+                              "choose another output\n");
+        EXPECT_TRUE(Snapshot() == before) << "a file was changed";
+    }
+}
+
+// A ".." after a link goes where the system takes it, to the folder above the link's target, for
+// inputs, outputs and a batch's folder alike.
+TEST_F(CliTest, PathsAreResolvedByTheSystem)
+{
+    Write("a.dat", AllFlatFile());
+    fs::create_directories(PathOf("real/deep"));
+    fs::create_symlink("real/deep", PathOf("lnk"));
+    Write("real/r.dat", MixedFile());
+
+    const RunResult render = Run({"render", "lnk/../r.dat", "-o", "lnk/../r.png"});
+    const RunResult raw = Run({"export-raw", "lnk/../r.dat", "--layer", "0", "-o", "lnk/../r.raw"});
+    const RunResult batch = Run({"render", "lnk/../r.dat", "a.dat", "-o", "lnk/../pngs"});
+    const RunResult direct = Run({"render", "real/r.dat", "-o", "direct.png"});
+
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(raw.status, 0) << raw.err;
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(ReadText(PathOf("real/r.png")) == ReadText(PathOf("direct.png")));
+    EXPECT_TRUE(ReadText(PathOf("real/pngs/r.png")) == ReadText(PathOf("direct.png")));
+    EXPECT_TRUE(fs::exists(PathOf("real/pngs/a.png")));
+    EXPECT_EQ(fs::file_size(PathOf("real/r.raw")), 8'388'608u);
+    EXPECT_EQ(FileNames(), (std::set<std::string>{"a.dat", "real", "lnk", "direct.png"}));
+}
+
+// A replaced output keeps the permissions of the file it replaces but never its set-user-id,
+// set-group-id or sticky bits; the new file is made private before anything is written to it.
+TEST_F(CliTest, AReplacedOutputTakesItsPermissionsWithoutSetIdBits)
+{
+    Write("a.dat", AllFlatFile());
+    Write("b.dat", AllFlatFile());
+    fs::create_directory(PathOf("out"));
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* output;
+        fs::perms before;
+        fs::perms after;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "a.png"}, "a.png", fs::perms(07755), fs::perms(0755)},
+        {{"render", "a.dat", "-o", "a.png"}, "a.png", fs::perms(04640), fs::perms(0640)},
+        {{"export-raw", "a.dat", "--layer", "1", "-o", "a.raw"},
+         "a.raw",
+         fs::perms(02604),
+         fs::perms(0604)},
+        {{"render", "a.dat", "b.dat", "-o", "out/"},
+         "out/b.png",
+         fs::perms(06700),
+         fs::perms(0700)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.output);
+        WriteBytes(c.output, {'o', 'l', 'd'});
+        fs::permissions(PathOf(c.output), c.before);
+        ASSERT_EQ(fs::status(PathOf(c.output)).permissions(), c.before);
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(ReadText(PathOf(c.output)), "old");
+        EXPECT_EQ(fs::status(PathOf(c.output)).permissions(), c.after);
+    }
+}
+
+// A name that ends in "/" is a folder for one input as for several, made when it is missing;
+// several inputs make a folder named without the "/" too.
+TEST_F(CliTest, AnOutputFolderIsMadeAndTakesNamePngForOneInputAsForSeveral)
+{
+    Write("a.dat", AllFlatFile());
+    Write("b.dat", MixedFile());
+    fs::create_directory(PathOf("existing"));
+    ASSERT_EQ(Run({"render", "a.dat", "-o", "a.png"}).status, 0);
+    ASSERT_EQ(Run({"render", "b.dat", "-o", "b.png"}).status, 0);
+    const struct
+    {
+        std::vector<std::string> args;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"render", "a.dat", "-o", "made/"}, {"made/a.png"}},
+        {{"render", "a.dat", "-o", "existing/"}, {"existing/a.png"}},
+        {{"render", "a.dat", "b.dat", "-o", "newdir"}, {"newdir/a.png", "newdir/b.png"}},
+        {{"render", "b.dat", "a.dat", "-o", "other/"}, {"other/a.png", "other/b.png"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args.back());
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const std::string& file : c.written)
+            EXPECT_TRUE(ReadText(PathOf(file)) ==
+                        ReadText(PathOf(fs::path(file).filename().string())))
+                << file;
+    }
+    const RunResult missing = Run({"render", "a.dat", "-o", "missing/deeper/"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "missing/deeper/: " + PathOf("missing/deeper").string() + "/ was not found.\n");
+    EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+// In an address space too small for its threads or its grids, a render still ends as a tool
+// does: with its picture, or with the files it could not do named and status 1; never a crash.
+TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
+{
+    if (RUNS_UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
+    const std::vector<std::string> names = {"a", "b", "c", "d", "e"};
+    std::vector<std::string> batch = {"render"};
+    for (const std::string& name : names)
+    {
+        Write(name + ".dat", RoughCorneredTerrain());
+        batch.push_back(name + ".dat");
+    }
+    batch.insert(batch.end(), {"-o", "out/"});
+    ASSERT_EQ(Run({"render", "a.dat", "-o", "whole.png"}).status, 0);
+    const std::string whole = ReadText(PathOf("whole.png"));
+
+    // From what the tool needs to start (its libraries, GDAL's among them) to room for a render.
+    const long start = StartupAddressSpaceKb();
+    bool rendered = false;
+    for (long limit = start; limit <= start + 160'000; limit += 10'000)
+    {
+        SCOPED_TRACE(limit);
+        const std::string ulimit = "ulimit -v " + std::to_string(limit) + " &&";
+        fs::remove_all(PathOf("out"));
+        fs::remove(PathOf("one.png"));
+        const RunResult single = Run({"render", "a.dat", "-o", "one.png"}, ulimit);
+        ASSERT_TRUE(single.status == 0 || single.status == 1) << single.status;
+        if (single.status == 0)
+            EXPECT_TRUE(ReadText(PathOf("one.png")) == whole);
+        else
+            EXPECT_TRUE(single.err == "a.dat: Out of memory.\n" ||
+                        single.err == "one.png: there is not enough memory for the picture\n")
+                << single.err;
+        rendered = rendered || single.status == 0;
+
+        const RunResult several = Run(batch, ulimit);
+        ASSERT_TRUE(several.status == 0 || several.status == 1) << several.status;
+        for (const std::string& name : names)
+        {
+            // The file that did not fit: the input's grid, or the output's picture.
+            const bool named =
+                several.err.find(name + ".dat: Out of memory.\n") != std::string::npos ||
+                several.err.find("out/" + name + ".png: there is not enough memory") !=
+                    std::string::npos;
+            const fs::path written = PathOf("out/" + name + ".png");
+            EXPECT_NE(named, fs::exists(written)) << name << ": " << several.err;
+            if (fs::exists(written))
+            {
+                EXPECT_TRUE(ReadText(written) == whole) << name;
+            }
+        }
+    }
+    EXPECT_TRUE(rendered) << "no limit left room for one render";
 }
 
 TEST_F(CliTest, AnInterruptDuringABatchRemovesEveryTemporaryFile)

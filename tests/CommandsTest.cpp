@@ -154,7 +154,7 @@ protected:
     // The byte of the picture itself, before its colour table.
     int PictureValue(Cell cell) const
     {
-        const CDibImage& image = View()->m_image;
+        const CDibImage& image = View()->m_picture.m_image;
         const int zoom = View()->m_nZoom;
         return image.GetBits()[cell.y / zoom * image.GetPitch() + cell.x / zoom];
     }

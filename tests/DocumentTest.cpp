@@ -178,6 +178,7 @@ TEST_F(DocumentTest, BeforeAnyFileTheDocumentIsEmptyAndUntitled)
 TEST_F(DocumentTest, AGoodFileIsLoadedTitledAndShown)
 {
     const std::string path = WriteFile("region.dat", CGeoFileBuilder(0x1234, 0xFFFF).Bytes());
+    std::filesystem::create_directory(m_dir.Path() / "sub");
     const std::string roundabout = (m_dir.Path() / "sub" / ".." / "region.dat").string();
     ASSERT_EQ(m_template.OpenDocumentFile(roundabout.c_str()), m_pDoc);
 
@@ -198,8 +199,8 @@ TEST_F(DocumentTest, AGoodFileIsLoadedTitledAndShown)
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
     EXPECT_EQ(CCountingProgress::s_nBuilds, 1);
     EXPECT_FALSE(m_view.m_bEnhanced);
-    EXPECT_EQ(m_view.m_image.GetWidth(), 1024);
-    EXPECT_EQ(m_view.m_image.GetHeight(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetHeight(), 1024);
 }
 
 TEST_F(DocumentTest, AnEmptyFileOpensWithNothingLoaded)
@@ -215,7 +216,7 @@ TEST_F(DocumentTest, AnEmptyFileOpensWithNothingLoaded)
     EXPECT_EQ(m_pDoc->m_nLayer, CVelmoraDoc::LAYER_NONE);
     EXPECT_EQ(LayerItems(), std::vector<ItemState>(9, OFF));
     EXPECT_EQ(m_view.m_nUpdates, 2);
-    EXPECT_TRUE(m_view.m_image.IsNull());
+    EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
 }
 
 TEST_F(DocumentTest, ABadFileAfterAGoodOneLeavesAnEmptyUntitledDocumentOnScreen)
@@ -244,7 +245,7 @@ TEST_F(DocumentTest, ABadFileAfterAGoodOneLeavesAnEmptyUntitledDocumentOnScreen)
         EXPECT_EQ(m_recent[0], good) << "a file that failed went on the recent list";
         // The view shows the empty document, not the previous file's picture.
         EXPECT_EQ(m_view.m_nUpdates, updatesBefore + 1);
-        EXPECT_TRUE(m_view.m_image.IsNull());
+        EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
         EXPECT_EQ(LayerItems(), std::vector<ItemState>(9, OFF));
     }
 }
@@ -266,7 +267,7 @@ TEST_F(DocumentTest, AMissingFileLeavesThePreviousFileLoadedAndShown)
     EXPECT_EQ(m_pDoc->m_nLayer, 1);
     EXPECT_EQ(m_pDoc->m_grid.GetLayerCount(), 2);
     EXPECT_EQ(m_view.m_nUpdates, updatesBefore);
-    EXPECT_FALSE(m_view.m_image.IsNull());
+    EXPECT_FALSE(m_view.m_picture.m_image.IsNull());
 }
 
 // Ends the test program when a step hangs, so that a test fails instead of waiting for ever.
@@ -342,7 +343,7 @@ TEST_F(DocumentTest, ChoosingALayerRebuildsThePictureUnlessItIsShown)
     EXPECT_EQ(CCountingProgress::s_nBuilds, buildsAfterOpen + 1);
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
     RGBQUAD table[256];
-    m_view.m_image.GetColorTable(0, 256, table);
+    m_view.m_picture.m_image.GetColorTable(0, 256, table);
     EXPECT_EQ(table[200].rgbRed, 200);
 
     // The block-kind map rebuilds every time, even while it is shown.
@@ -354,7 +355,7 @@ TEST_F(DocumentTest, ChoosingALayerRebuildsThePictureUnlessItIsShown)
     }
     EXPECT_EQ(CCountingProgress::s_nBuilds, buildsAfterOpen + 3);
     EXPECT_EQ(m_view.m_invalidates.size(), 3u);
-    EXPECT_EQ(m_view.m_image.GetBits()[0], 64) << "a flat cell of the block-kind map";
+    EXPECT_EQ(m_view.m_picture.m_image.GetBits()[0], 64) << "a flat cell of the block-kind map";
     EXPECT_EQ(m_view.m_nScrollUpdates, 1) << "a layer change touched the scroll ranges";
 }
 
@@ -489,6 +490,49 @@ TEST_F(DocumentTest, ExportThroughALinkWritesItsFileAndNamesTheLink)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "earlier");
     EXPECT_TRUE(std::filesystem::is_symlink(full));
     EXPECT_TRUE(OnlyFilesAre({"dangling.raw", "full.raw", "made.raw", "real.raw", "region.dat"}));
+}
+
+// The open file is never replaced, under any name: its own, a hard link, a link, or a ".." after
+// a link to a folder elsewhere; such an export cannot create its file.
+TEST_F(DocumentTest, ExportOverTheOpenFileCannotCreateTheFile)
+{
+    OpenGoodFile();
+    const std::vector<char> region = ReadBytes(Path("region.dat"));
+    std::filesystem::create_hard_link(Path("region.dat"), Path("hard.raw"));
+    std::filesystem::create_symlink("region.dat", Path("sym.raw"));
+    std::filesystem::create_directories(Path("a/b"));
+    std::filesystem::create_symlink("../region.dat", Path("a/up.raw"));
+    std::filesystem::create_symlink("a/b", Path("lnk"));
+    const std::string names[] = {Path("region.dat"), Path("hard.raw"), Path("sym.raw"),
+                                 Path("lnk/../up.raw")};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        m_boxes.m_boxes.clear();
+        m_dialogs.m_answers.push_back(name);
+
+        RunEnabledCommand(&m_view, ID_FILE_EXPORT_RAW);
+
+        ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes.m_boxes[0].text, "Can't create file");
+        EXPECT_EQ(m_boxes.m_boxes[0].type, MB_ICONERROR);
+        EXPECT_EQ(ReadBytes(Path("region.dat")), region);
+    }
+}
+
+// The file opened is the one that the system finds: a ".." after a link goes to the folder
+// above the link's target.
+TEST_F(DocumentTest, OpeningThroughALinkAndUpOpensTheFileTheSystemFinds)
+{
+    std::filesystem::create_directories(Path("real/deep"));
+    std::filesystem::create_symlink("real/deep", Path("lnk"));
+    const std::string there = WriteFile("real/region.dat", CGeoFileBuilder(7, 8).Bytes());
+    WriteFile("region.dat", CGeoFileBuilder(1, 2).Bytes());
+
+    ASSERT_EQ(m_template.OpenDocumentFile(Path("lnk/../region.dat").c_str()), m_pDoc);
+
+    EXPECT_EQ(m_pDoc->m_grid.m_height[0][0], 7);
+    EXPECT_EQ(m_pDoc->GetPathName(), there);
 }
 
 } // namespace

@@ -42,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -512,7 +514,16 @@ TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
 TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
 {
     QMenu* file = Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "Recent files");
+    // The recent files follow the first separator.
+    const auto recent = [&](std::size_t n)
+    {
+        const std::vector<std::string> texts = ItemTexts(file);
+        const auto separator = std::find(texts.begin(), texts.end(), "-");
+        return static_cast<std::size_t>(separator - texts.begin()) + 1 + n < texts.size()
+                   ? *(separator + 1 + static_cast<std::ptrdiff_t>(n))
+                   : std::string("(none)");
+    };
+    EXPECT_EQ(recent(0), "Recent files");
     EXPECT_FALSE(FindItem(file, ID_FILE_MRU_FILE1)->isEnabled());
 
     // Names this long show as their first folder, an ellipsis and the file's name.
@@ -524,7 +535,11 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_NE(m_app->OpenDocumentFile(second.c_str()), nullptr);
 
     const std::vector<std::string> expected = {"&Open...\tCtrl+O",
+                                               "Open &World...\tCtrl+Shift+O",
                                                "Export layer &Raw...",
+                                               "Export &Picture...\tCtrl+E",
+                                               "Re&load\tF5",
+                                               "Co&mpare with...",
                                                "-",
                                                "&1 " + shortened + "second.dat",
                                                "&2 " + shortened + "first.dat",
@@ -553,8 +568,8 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_EQ(m_boxes.m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes.m_boxes[0].text, second + " was not found.");
     Open(0);
-    EXPECT_EQ(ItemTexts(file)[3], "&1 " + shortened + "first.dat");
-    EXPECT_EQ(ItemTexts(file)[4], "-");
+    EXPECT_EQ(recent(0), "&1 " + shortened + "first.dat");
+    EXPECT_EQ(recent(1), "-");
 }
 
 TEST_F(FrameWindow, DroppedFilesOpenInTurn)
@@ -600,8 +615,8 @@ TEST(CommandLine, NoArgumentIsANewDocumentAndTheFirstNameIsOpened)
         {{}, CCommandLineInfo::FileNew, ""},
         {{"region.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("region.dat")},
         {{"/geo/a.dat", "/geo/b.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x", "/geo/a.dat"}, CCommandLineInfo::FileOpen, "/geo/a.dat"},
-        {{"-x"}, CCommandLineInfo::FileNew, ""},
+        // The program's command line has taken the options out: what is left names files.
+        {{"-x.dat"}, CCommandLineInfo::FileOpen, AfxFullPath("-x.dat")},
     };
     for (const Case& c : cases)
     {

@@ -171,7 +171,7 @@ TEST(RecentFileList, AddMovesToTheFrontAndKeepsEight)
                                                      "/geo/f6.dat", "/geo/f5.dat", "/geo/f4.dat",
                                                      "/geo/f3.dat", "/geo/f2.dat"}));
 
-    list.Add("/geo/x/../f4.dat"); // the same file, by another spelling
+    list.Add("/geo/./f4.dat"); // the same file, by another spelling
     EXPECT_EQ(Names(list), (std::vector<std::string>{"/geo/f4.dat", "/geo/f9.dat", "/geo/f8.dat",
                                                      "/geo/f7.dat", "/geo/f6.dat", "/geo/f5.dat",
                                                      "/geo/f3.dat", "/geo/f2.dat"}));

@@ -926,6 +926,29 @@ TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
     }
 }
 
+// A load that breaks off early zeros only as far as the loads before it wrote, counts included:
+// here the counts were last filled by a whole file, two loads back, and the grid only since by a
+// file that broke off further on.
+TEST(GeoGridLoad, AnEarlyBreakLeavesNothingOfAnyEarlierLoad)
+{
+    CGeoFileBuilder lateCut = AllComplexFile();
+    lateCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(40, 9) + 2);
+    CGeoFileBuilder earlyCut = AllComplexFile();
+    earlyCut.TruncateAt(HEADER + COMPLEX_RECORD * CGeoFileBuilder::RecordOf(0, 3) + 2 + 7);
+    const auto grid = std::make_unique<CGeoGrid>();
+    const auto counts = std::make_unique<CValueCounts>();
+    LoadCountsEitherWay(CountedFile().Bytes(), *grid, *counts);
+    LoadEitherWay(lateCut.Bytes(), *grid);
+    LoadCountsEitherWay(earlyCut.Bytes(), *grid, *counts);
+
+    const auto expected = std::make_unique<CGeoGrid>();
+    LoadEitherWay(earlyCut.Bytes(), *expected);
+    EXPECT_TRUE(SameContent(*grid, *expected));
+    // Three whole blocks and the three cells of the fourth that the seven bytes hold.
+    EXPECT_TRUE(AllCountsMatch(*counts, [](int x, int y)
+                               { return x < 8 && (y < 24 || (y < 27 && x == 0)) ? 1 : 0; }));
+}
+
 // A file of multi-layer blocks of one to four values a cell.
 CGeoFileBuilder AllMultiLayerFile()
 {

@@ -3,6 +3,7 @@
 #include "imaging/DibDCPool.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
+#include "imaging/HeightSource.h"
 #include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
 #include "imaging/LayerRenderer.h"
@@ -82,9 +83,9 @@ public:
     RecordProgress()
     {
         g_progress = {};
-        m_previous = AfxSetProgressWindowFactory(
-            []() -> std::unique_ptr<IProgressWindow>
-            { return std::make_unique<RecordingProgressWindow>(); });
+        m_previous =
+            AfxSetProgressWindowFactory([]() -> std::unique_ptr<IProgressWindow>
+                                        { return std::make_unique<RecordingProgressWindow>(); });
     }
     ~RecordProgress() { AfxSetProgressWindowFactory(m_previous); }
 
@@ -544,7 +545,7 @@ TEST_F(LayerPictureTest, PixelValuesFollowTheSelectionAndTheBlockKind)
                      " height " + std::to_string(c.height));
         const int layer = std::max(c.layer, 0);
         SetCell(8, 16, layer, c.height, c.kind);
-        ASSERT_TRUE(BuildLayerPicture(image, *s_grid, c.layer, 8, false));
+        ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, c.layer), 8, false));
         EXPECT_EQ(PixelAt(image, 1, 2), c.pixel);
         SetCell(8, 16, layer, 0, BLOCK_FLAT);
     }
@@ -568,7 +569,7 @@ TEST_F(LayerPictureTest, EveryHeightOfEveryKindGivesThePixelOfItsFormula)
     for (const int layer : {0, 2})
     {
         SCOPED_TRACE("layer " + std::to_string(layer));
-        ASSERT_TRUE(BuildLayerPicture(image, *s_grid, layer, 1, false));
+        ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, layer), 1, false));
         int wrong = 0;
         for (int k = 0; k < 3; ++k)
             for (int i = 0; i < 65536; ++i)
@@ -604,7 +605,7 @@ TEST_F(LayerPictureTest, EachZoomSamplesEveryZoomthCellOfEveryZoomthRow)
                     (x % zoom == 0 && y % zoom == 0) ? (100 << 8) : (50 << 8);
         s_grid->m_height[1][(5 * zoom) * GRID + 3 * zoom] = 7 << 8;
 
-        ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 1, zoom, false));
+        ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 1), zoom, false));
         const int size = GRID / zoom;
         ASSERT_EQ(image.GetWidth(), size);
         ASSERT_EQ(image.GetHeight(), size);
@@ -620,11 +621,11 @@ TEST_F(LayerPictureTest, EachZoomSamplesEveryZoomthCellOfEveryZoomthRow)
 TEST_F(LayerPictureTest, SameZoomReusesThePictureAndRewritesEveryPixel)
 {
     CDibImage image;
-    ASSERT_TRUE(BuildLayerPicture(image, *s_grid, RENDER_BLOCK_KINDS, 2, false));
+    ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, RENDER_BLOCK_KINDS), 2, false));
     const BYTE* const bits = image.GetBits();
     EXPECT_EQ(PixelAt(image, 0, 0), 64);
 
-    ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 0, 2, false));
+    ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 0), 2, false));
     EXPECT_EQ(image.GetBits(), bits);
     // A cleared grid is flat at height 0, which the stretched window shows as 128.
     int wrong = 0;
@@ -633,7 +634,7 @@ TEST_F(LayerPictureTest, SameZoomReusesThePictureAndRewritesEveryPixel)
             wrong += PixelAt(image, c, r) != 128;
     EXPECT_EQ(wrong, 0);
 
-    ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 0, 4, false));
+    ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 0), 4, false));
     EXPECT_EQ(image.GetWidth(), 512);
     EXPECT_EQ(image.GetHeight(), 512);
     EXPECT_EQ(PixelAt(image, 511, 511), 128);
@@ -663,10 +664,10 @@ TEST_F(LayerPictureTest, StretchedTableIsCarriedOverOnlyWhenEnhancedAndAPictureE
         CDibImage image;
         if (c.hasPicture)
         {
-            ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 0, 8, false));
+            ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 0), 8, false));
             image.SetColorTable(0, 256, stretched.data());
         }
-        ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 0, c.newZoom, c.enhanced));
+        ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 0), c.newZoom, c.enhanced));
         EXPECT_EQ(image.GetWidth(), GRID / c.newZoom);
         EXPECT_EQ(Greys(ReadTable(image)), c.carried ? stretchedGreys : PlainGreys());
     }
@@ -679,7 +680,7 @@ TEST_F(LayerPictureTest, ReportsEachRowsStartUnderItsCaption)
         SCOPED_TRACE(zoom);
         RecordProgress record;
         CDibImage image;
-        ASSERT_TRUE(BuildLayerPicture(image, *s_grid, 0, zoom, false));
+        ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, 0), zoom, false));
         EXPECT_EQ(g_progress.captions, std::vector<std::string>{"Create layer bitmap ..."});
         ASSERT_EQ(g_progress.percents.size(), static_cast<std::size_t>(GRID / zoom));
         EXPECT_EQ(g_progress.percents.front(), 0.0);
@@ -693,7 +694,8 @@ TEST_F(LayerPictureTest, RefusesAZoomOrSelectionWithoutAPicture)
     for (const auto& [layer, zoom] : cases)
     {
         CDibImage image;
-        EXPECT_THROW(BuildLayerPicture(image, *s_grid, layer, zoom, false), std::invalid_argument)
+        EXPECT_THROW(BuildLayerPicture(image, HeightSource::Of(*s_grid, layer), zoom, false),
+                     std::invalid_argument)
             << layer << " at zoom " << zoom;
         EXPECT_TRUE(image.IsNull());
     }
@@ -720,7 +722,7 @@ TEST_F(LayerPictureTest, BlockKindMapStretchesToItsThreeKinds)
         s_grid->m_kind[GRID + x] = BLOCK_MULTILAYER;
     }
     CDibImage image;
-    ASSERT_TRUE(BuildLayerPicture(image, *s_grid, RENDER_BLOCK_KINDS, 1, false));
+    ASSERT_TRUE(BuildLayerPicture(image, HeightSource::Of(*s_grid, RENDER_BLOCK_KINDS), 1, false));
     const ValueRange range = AnalysePicture(image);
     EXPECT_EQ(range.lo, 64);
     EXPECT_EQ(range.hi, 192);
@@ -736,7 +738,7 @@ TEST_F(LayerPictureTest, BlockKindMapStretchesToItsThreeKinds)
 }
 
 // Planes shade alike in every pixel, the border included, since cells beyond it continue them.
-// Rows count northward, so a layer rising down the rows faces south, away from a north-west sun.
+// Row 0 is north, so a layer rising down the rows faces north, toward a sun at the upper left.
 TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
 {
     struct Case
@@ -752,7 +754,8 @@ TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
         {"level, sun overhead", 0, 0, 90.0, 16.0, 255},
         {"level, sun on the horizon", 0, 0, 0.0, 16.0, 1},
         {"facing west", 16, 0, 45.0, 16.0, 218},      // 1 + 254 (sin 45 + cos 45 / 2) / sqrt 2
-        {"facing south", 0, 16, 45.0, 4.0, 38},       // 1 + 254 (sin 45 - cos 45 / 2) / sqrt 2
+        {"facing north", 0, 16, 45.0, 4.0, 218},      // as facing west
+        {"facing south", 0, -16, 45.0, 4.0, 38},      // 1 + 254 (sin 45 - cos 45 / 2) / sqrt 2
         {"steep, facing east", -16, 0, 45.0, 4.0, 1}, // turned from the sun: the darkest grey
     };
     for (const Case& c : cases)
@@ -766,7 +769,7 @@ TEST_F(LayerPictureTest, HillshadeOfAPlaneIsOneGreyLitFromItsSlope)
         for (const int zoom : {1, 8})
         {
             CDibImage image;
-            ASSERT_TRUE(hillshade.BuildPicture(image, *s_grid, 2, zoom));
+            ASSERT_TRUE(hillshade.BuildPicture(image, HeightSource::Of(*s_grid, 2), zoom));
             ASSERT_EQ(image.GetWidth(), GRID / zoom);
             EXPECT_EQ(Greys(ReadTable(image)), PlainGreys());
             const int last = GRID / zoom - 1;
@@ -786,61 +789,65 @@ TEST_F(LayerPictureTest, HillshadeRefusesAZoomOrLayerWithoutAPicture)
     for (const auto& [layer, zoom] : cases)
     {
         CDibImage image;
-        EXPECT_THROW(hillshade.BuildPicture(image, *s_grid, layer, zoom), std::invalid_argument)
+        EXPECT_THROW(hillshade.BuildPicture(image, HeightSource::Of(*s_grid, layer), zoom),
+                     std::invalid_argument)
             << layer << " at zoom " << zoom;
         EXPECT_TRUE(image.IsNull());
     }
 }
 
-TEST(ColourRelief, TintRunsFromDeepBlueThroughGreenAndBrownToWhite)
+// The tint's stops, as its colours are meant: a fraction of the span in hundredths, then red,
+// green and blue.
+struct TintStop
 {
-    struct Case
+    int at, red, green, blue;
+};
+constexpr TintStop TINT_STOPS[] = {{0, 0, 0, 96},       {25, 64, 160, 224}, {30, 32, 128, 48},
+                                   {50, 160, 184, 80},  {70, 144, 96, 48},  {85, 112, 80, 64},
+                                   {100, 255, 255, 255}};
+
+// Every level's channels lie within half a unit of the exact blend between the stops around it:
+// level L sits at L / 254 of the span, so with all taken times 100 * 254 * (span of the stops)
+// the check is in whole numbers.
+TEST(ColourRelief, EveryLevelOfTheTintIsItsBlendRoundedAndNoHeightIsBlack)
+{
+    RGBQUAD table[256];
+    ColourRelief::MakeTint(table);
+    constexpr int last = ColourRelief::LEVELS - 1;
+    for (int level = 0; level <= last; ++level)
     {
-        int lo, hi, entry;
-        int red, green, blue;
-    };
-    const Case cases[] = {
-        {0, 255, 0, 0, 0, 96},          {0, 255, 255, 255, 255, 255}, // the two ends
-        {0, 200, 100, 160, 184, 80},    {0, 200, 60, 32, 128, 48},    // upland, lowland green
-        {0, 200, 140, 144, 96, 48},     {0, 200, 170, 112, 80, 64},   // brown hills, bare rock
-        {0, 200, 25, 32, 80, 160}, // halfway from deep water to the shallows
-        {100, 150, 125, 160, 184, 80},  {100, 150, 40, 0, 0, 96},       // spread over lo..hi,
-        {100, 150, 150, 255, 255, 255}, {100, 150, 220, 255, 255, 255}, // held beyond it
-    };
-    for (const Case& c : cases)
-    {
-        std::vector<RGBQUAD> table(256);
-        MakeReliefTint(table.data(), c.lo, c.hi);
-        const RGBQUAD& e = table[c.entry];
-        EXPECT_EQ((std::vector<int>{e.rgbRed, e.rgbGreen, e.rgbBlue, e.rgbReserved}),
-                  (std::vector<int>{c.red, c.green, c.blue, 0}))
-            << "entry " << c.entry << " over " << c.lo << ".." << c.hi;
+        std::size_t s = 1;
+        while (s + 1 < std::size(TINT_STOPS) && 100 * level > last * TINT_STOPS[s].at)
+            ++s;
+        const TintStop& lo = TINT_STOPS[s - 1];
+        const TintStop& hi = TINT_STOPS[s];
+        const long span = long{last} * (hi.at - lo.at);
+        const long offset = 100L * level - long{last} * lo.at;
+        const RGBQUAD& e = table[level];
+        const int shown[] = {e.rgbRed, e.rgbGreen, e.rgbBlue};
+        const int from[] = {lo.red, lo.green, lo.blue};
+        const int to[] = {hi.red, hi.green, hi.blue};
+        for (int k = 0; k < 3; ++k)
+        {
+            const long exact = from[k] * span + (to[k] - from[k]) * offset;
+            EXPECT_LE(2 * std::abs(shown[k] * span - exact), span)
+                << "level " << level << ", channel " << k << ": " << shown[k];
+        }
+        EXPECT_EQ(e.rgbReserved, 0);
     }
+    const RGBQUAD& none = table[ColourRelief::NO_HEIGHT];
+    EXPECT_EQ((std::vector<int>{none.rgbRed, none.rgbGreen, none.rgbBlue}),
+              (std::vector<int>{0, 0, 0}));
 }
 
-bool SameTable(const std::vector<RGBQUAD>& table, int lo, int hi)
+TEST(ColourRelief, LevelsSpanTheRangeRoundedAndHoldBeyondIt)
 {
-    std::vector<RGBQUAD> tint(256);
-    MakeReliefTint(tint.data(), lo, hi);
-    return std::memcmp(table.data(), tint.data(), sizeof(RGBQUAD) * tint.size()) == 0;
-}
-
-TEST(ColourRelief, EnhancedSpreadsTheTintOverThePicturesRangeAndKeepsThePixels)
-{
-    for (const bool enhanced : {true, false})
-    {
-        SCOPED_TRACE(enhanced);
-        CDibImage image;
-        FillPicture(image, 5, 4, {120, 100, 125, 150, 130});
-        InstallReliefTable(image, enhanced);
-        EXPECT_TRUE(SameTable(ReadTable(image), enhanced ? 100 : 0, enhanced ? 150 : 255));
-        EXPECT_EQ(PixelAt(image, 1, 0), 100);
-    }
-    // One value has no range to spread over.
-    CDibImage single;
-    FillPicture(single, 3, 3, {77});
-    InstallReliefTable(single, true);
-    EXPECT_TRUE(SameTable(ReadTable(single), 0, 255));
+    const ValueRange heights{-100, 408};
+    const std::pair<int, int> cases[] = {{-100, 0},  {-32768, 0}, {408, 254}, {32767, 254},
+                                         {153, 127}, {154, 127},  {155, 128}, {-99, 1}};
+    for (const auto& [h, level] : cases)
+        EXPECT_EQ(ColourRelief::LevelOf(h, heights), level) << h;
+    EXPECT_EQ(ColourRelief::LevelOf(7, ValueRange{7, 7}), 0);
 }
 
 TEST(PictureAnalysis, StretchesToTheRangeAndWrapsValuesOutsideIt)

@@ -3,6 +3,7 @@
 // pixel, stored either way up, at the default packing and at the smallest and largest level.
 #include "cli/PngWriter.h"
 #include "imaging/DibImage.h"
+#include "imaging/RgbImage.h"
 #include "platform/File.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +298,62 @@ TEST(PngWriterTest, RefusesANullPicture)
 {
     const CDibImage image;
     EXPECT_THROW(CPngWriter{image}, std::runtime_error);
+    const CRgbImage rgb;
+    EXPECT_THROW(CPngWriter{rgb}, std::runtime_error);
+}
+
+// An RGB picture as truecolour without a palette, over rows that the bands do not divide.
+TEST(PngWriterTest, AnRgbPictureDecodesToItsPixels)
+{
+    for (const std::optional<int> level : {std::optional<int>(), std::optional<int>(9)})
+    {
+        CRgbImage image;
+        ASSERT_TRUE(image.Create(1001, 700));
+        std::mt19937 random(7);
+        for (int r = 0; r < image.GetHeight(); ++r)
+            for (std::ptrdiff_t i = 0; i < image.GetPitch(); ++i)
+                image.GetRow(r)[i] = static_cast<BYTE>(r < 350 ? (i + r) / 7 : random());
+        const CPngWriter writer(image, level);
+        CCollectingFile file;
+        writer.WriteTo(file);
+        const std::optional<Decoded> decoded = DecodeWithLibpng(file.Bytes());
+        ASSERT_TRUE(decoded) << "libpng refused the file";
+        EXPECT_EQ(decoded->colourType, PNG_COLOR_TYPE_RGB);
+        EXPECT_EQ(decoded->bitDepth, 8);
+        EXPECT_TRUE(decoded->palette.empty());
+        ASSERT_EQ(decoded->rows.size(), 700u);
+        for (int r = 0; r < image.GetHeight(); ++r)
+            ASSERT_EQ(decoded->rows[r],
+                      std::vector<BYTE>(image.GetRow(r), image.GetRow(r) + image.GetPitch()))
+                << "row " << r;
+    }
+}
+
+// The zlib header that opens the image data is the one zlib itself writes for the same packing,
+// its level hint included, at every level and at the fast default (level 1, run-length matches).
+TEST(PngWriterTest, TheZlibHeaderIsZlibsOwnForEveryPacking)
+{
+    CDibImage image;
+    FillPicture(image, 64, 64, false);
+    for (int level = -1; level <= 9; ++level)
+    {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::optional<int> asked = level < 0 ? std::nullopt : std::optional<int>(level);
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, level < 0 ? 1 : level, Z_DEFLATED, MAX_WBITS, 8,
+                               level < 0 ? Z_RLE : Z_DEFAULT_STRATEGY),
+                  Z_OK);
+        std::array<BYTE, 64> out{};
+        stream.next_out = out.data();
+        stream.avail_out = out.size();
+        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        deflateEnd(&stream);
+        const std::vector<Chunk> chunks = ChunksOf(WritePng(image, asked));
+        ASSERT_GT(chunks.size(), 2u);
+        ASSERT_EQ(chunks[2].type, "IDAT");
+        EXPECT_EQ(chunks[2].data[0], out[0]);
+        EXPECT_EQ(chunks[2].data[1], out[1]);
+    }
 }
 
 } // namespace

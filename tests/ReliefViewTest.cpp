@@ -1,12 +1,10 @@
 // The map view's relief shading and colour relief under the offscreen platform: when the two
-// commands are enabled and checked, and that each combination with the enhanced view paints
-// the pictures that the imaging functions make of the same grid.
+// commands are enabled and checked, and that each combination with the enhanced view, reached
+// by the view's commands in any order, paints the picture that the tool makes of the same grid
+// in the same modes at once.
 #include "docview/VelmoraView.h"
-#include "imaging/ColourRelief.h"
-#include "imaging/Hillshade.h"
-#include "imaging/LayerPicture.h"
-#include "imaging/PictureAnalysis.h"
-#include "imaging/TintedShade.h"
+#include "imaging/HeightSource.h"
+#include "imaging/ModePicture.h"
 #include "platform/CmdUI.h"
 #include "res/Resource.h"
 #include "tests/StatusRefreshLog.h"
@@ -134,27 +132,18 @@ protected:
         }
     }
 
-    // What the imaging functions make of the grid for the view's selection and zoom: the grey or
-    // tinted picture, stretched when enhanced, lit by the relief shading or replaced by it.
+    // The picture of the view's selection and zoom in these modes made at once, as the tool
+    // makes it: built, then stretched.
     QImage Expected(const Modes& m) const
     {
         const CVelmoraDoc* pDoc = m_viewHost.Doc();
-        CDibImage picture;
-        EXPECT_TRUE(
-            BuildLayerPicture(picture, pDoc->m_grid, pDoc->m_nLayer, m_view.m_nZoom, false));
-        if (m.bColour)
-            InstallReliefTable(picture, m.bEnhanced);
-        else
-            InstallGreyTable(picture, m.bEnhanced);
-        if (!m.bShading)
-            return picture.ToScreenImage();
-        CDibImage shade;
-        EXPECT_TRUE(CHillshade(CVelmoraView::SCREEN_LIGHT)
-                        .BuildPicture(shade, pDoc->m_grid, pDoc->m_nLayer, m_view.m_nZoom));
-        if (m.bColour)
-            return ShadeTintedPicture(picture, shade);
-        InstallGreyTable(shade, m.bEnhanced);
-        return shade.ToScreenImage();
+        const HeightSource source = HeightSource::Of(pDoc->m_grid, pDoc->m_nLayer, &pDoc->m_counts);
+        const PictureModes modes{m_view.m_nZoom, m.bEnhanced, m.bShading, m.bColour, {}};
+        CModePicture picture;
+        EXPECT_TRUE(picture.Build(source, {modes.zoom, false, m.bShading, m.bColour, {}}));
+        picture.Stretch(source, modes);
+        return picture.IsRgb() ? picture.GetRgb().ToScreenImage()
+                               : picture.GetIndexed().ToScreenImage();
     }
 
     // The painted client at the scroll positions 0, 0 against the expected picture, as far as
@@ -222,7 +211,7 @@ TEST_F(ReliefView, ChecksFollowTheModesAndOnlyAHeightLayerOfAFileEnablesThem)
             m_view.OnColourRelief();
             EXPECT_EQ(m_view.m_bReliefShading, step.expected.nShadingCheck == 1) << step.what;
             EXPECT_EQ(m_view.m_bColourRelief, step.expected.nColourCheck == 1) << step.what;
-            EXPECT_TRUE(m_view.m_shade.IsNull()) << step.what;
+            EXPECT_TRUE(m_view.m_picture.m_shade.IsNull()) << step.what;
         }
     }
 }
@@ -259,27 +248,37 @@ TEST_F(ReliefView, TheBlockKindMapStaysGreyAndTheModesReturnWithALayer)
     ExpectShown(Expected({true, true, false}), "layer 0");
 }
 
-// Each mode's picture follows the divisor; a stretched table is carried over unchanged, as the
-// grey view carries its own, whichever picture holds it.
+// Each mode's picture follows the divisor; a stretch is carried over unchanged, as the grey view
+// carries its table: the shade's stretched table, or the heights that the tint spans, which the
+// spike would widen at 100 % if they were taken again.
 TEST_F(ReliefView, ZoomingRebuildsTheModesPicturesAndCarriesAStretchOver)
 {
     OpenHillsAtAQuarter();
-    for (const Modes& m : {Modes{true, true, true}, Modes{true, false, true}})
+    for (const Modes& m :
+         {Modes{true, true, true}, Modes{false, true, true}, Modes{true, false, true}})
     {
         SetModes(m);
-        const CDibImage& stretched = m.bColour ? m_view.m_image : m_view.m_shade;
+        const CDibImage& shade = m_view.m_picture.m_shade;
         RGBQUAD before[256];
-        stretched.GetColorTable(0, 256, before);
+        shade.GetColorTable(0, 256, before);
         ASSERT_TRUE(Run(ID_DISPLAY_ZOOMIN));
         ASSERT_TRUE(Run(ID_DISPLAY_ZOOMIN));
-        ASSERT_EQ(m_view.m_shade.GetWidth(), 2048);
-        RGBQUAD after[256];
-        stretched.GetColorTable(0, 256, after);
-        for (int i = 0; i < 256; ++i)
-            ASSERT_EQ(std::memcmp(&before[i], &after[i], sizeof(RGBQUAD)), 0)
-                << Describe(m) << ", entry " << i;
+        ASSERT_EQ(m_view.m_picture.GetWidth(), 2048);
+        if (m.bColour)
+            EXPECT_NE(m_view.m_screenImage, Expected(m)) << Describe(m);
+        else
+        {
+            RGBQUAD after[256];
+            shade.GetColorTable(0, 256, after);
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(std::memcmp(&before[i], &after[i], sizeof(RGBQUAD)), 0)
+                    << Describe(m) << ", entry " << i;
+        }
         SetModes({m.bShading, m.bColour, false});
         ExpectShown(Expected({m.bShading, m.bColour, false}), Describe(m) + " at 100 %");
+        SetModes(m);
+        ExpectShown(Expected(m), Describe(m) + " at 100 %, stretched again");
+        SetModes({m.bShading, m.bColour, false});
         ASSERT_TRUE(Run(ID_DISPLAY_ZOOMOUT));
         ASSERT_TRUE(Run(ID_DISPLAY_ZOOMOUT));
     }

@@ -9,13 +9,18 @@
 #include "res/StringTable.h"
 
 #include <QGuiApplication>
+
 #include <QImage>
+#include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -103,15 +108,20 @@ std::vector<std::string> Describe(const MenuPopup& popup)
     return lines;
 }
 
-TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
+// The original's four pop-ups and their items, with the world's items beside them.
+TEST(MainMenu, HoldsItsPopupsWithTheirItemsInOrder)
 {
     const std::span<const MenuPopup> menu = LoadResourceMenu(IDR_MAINFRAME);
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
 
     EXPECT_STREQ(menu[0].text, "&File");
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
+                                     "Open &World...\tCtrl+Shift+O 32800",
                                      "Export layer &Raw... 32789",
+                                     "Export &Picture...\tCtrl+E 32850",
+                                     "Re&load\tF5 32834",
+                                     "Co&mpare with... 32820",
                                      "-",
                                      "Recent files 57616 greyed",
                                      "-",
@@ -131,6 +141,8 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
     EXPECT_EQ(Describe(menu[2]), (std::vector<std::string>{
                                      "Zoom &in\tNum+ 32782",
                                      "Zoom &out\tNum- 32783",
+                                     "&Magnify\tCtrl+Shift+Num+ 32830",
+                                     "&Actual size\tCtrl+Num/ 32831",
                                      "-",
                                      "&Enhanced view 32772",
                                      "-",
@@ -139,10 +151,41 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "-",
                                      "&Status bar 59393",
                                      "Ce&ll inspector 32792",
+                                     "&Histogram 32833",
+                                     "&Go to cell...\tCtrl+G 32832",
+                                     "-",
+                                     "Ne&xt change\tF8 32821",
+                                     "Pre&vious change\tShift+F8 32822",
                                  }));
 
-    EXPECT_STREQ(menu[3].text, "&Help");
-    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{"&About... 57664"}));
+    EXPECT_STREQ(menu[3].text, "&World");
+    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{
+                                     "&North\tAlt+Up 32801",
+                                     "&South\tAlt+Down 32802",
+                                     "&West\tAlt+Left 32803",
+                                     "&East\tAlt+Right 32804",
+                                 }));
+
+    EXPECT_STREQ(menu[4].text, "&Help");
+    EXPECT_EQ(Describe(menu[4]), (std::vector<std::string>{"&About... 57664"}));
+}
+
+// The world's keys: Ctrl+Shift+O and Alt with the cursor keys, none of them a key of the main
+// frame's table or of another of ours.
+TEST(Accelerators, TheWorldsKeysCollideWithNoOtherKey)
+{
+    const std::span<const ACCEL> world = LoadResourceAccelerators(IDR_WORLD);
+    ASSERT_EQ(world.size(), 5u);
+    std::vector<std::pair<BYTE, WORD>> keys;
+    for (const UINT table : {IDR_MAINFRAME, IDR_CELL_PANEL, IDR_WORLD})
+        for (const ACCEL& accel : LoadResourceAccelerators(table))
+            keys.emplace_back(accel.fVirt, accel.key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(world[0].cmd, ID_FILE_OPEN_WORLD);
+    EXPECT_EQ(world[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT);
+    for (const ACCEL& accel : world.subspan(1))
+        EXPECT_EQ(accel.fVirt, FVIRTKEY | FNOINVERT | FALT);
 }
 
 TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
@@ -163,6 +206,42 @@ TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
         EXPECT_EQ(table[i].key, expected[i].key) << i;
         EXPECT_EQ(table[i].cmd, expected[i].cmd) << i;
     }
+}
+
+// Every accelerator table the frame loads beside table 128: no key of one is a key of another,
+// nor of table 128, and each of their commands has a prompt.
+TEST(Accelerators, TheTablesBesideTable128ShareNoKey)
+{
+    const auto keyOf = [](const ACCEL& accel)
+    { return std::pair<int, int>(accel.fVirt & (FSHIFT | FCONTROL | FALT), accel.key); };
+    std::map<std::pair<int, int>, UINT> owners;
+    for (UINT id = IDR_MAINFRAME; id <= IDR_MAINFRAME + 20; ++id)
+    {
+        for (const ACCEL& accel : LoadResourceAccelerators(id))
+        {
+            const auto [it, bNew] = owners.emplace(keyOf(accel), id);
+            EXPECT_TRUE(bNew) << "key 0x" << std::hex << accel.key << " of table " << std::dec << id
+                              << " is a key of table " << it->second;
+            if (id != IDR_MAINFRAME)
+            {
+                EXPECT_NE(LoadResourceString(accel.cmd), nullptr) << accel.cmd;
+            }
+        }
+    }
+    EXPECT_GE(owners.size(), 13u + 6u);
+}
+
+// The picture export's key lives in a table of its own and takes no key of the main frame's.
+TEST(Accelerators, ExportPictureIsCtrlEAloneAndCollidesWithNoOtherKey)
+{
+    const std::span<const ACCEL> table = LoadResourceAccelerators(IDR_EXPORT_PICTURE);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL);
+    EXPECT_EQ(table[0].key, 'E');
+    EXPECT_EQ(table[0].cmd, 32850u);
+    for (const UINT id : {UINT(IDR_MAINFRAME), UINT(IDR_CELL_PANEL)})
+        for (const ACCEL& other : LoadResourceAccelerators(id))
+            EXPECT_FALSE(other.fVirt == table[0].fVirt && other.key == table[0].key) << id;
 }
 
 TEST(ProgressDialog, TemplateHasTheLineAboveTheBar)

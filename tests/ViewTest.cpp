@@ -175,7 +175,7 @@ protected:
     // The colour that the picture's pixel (col, row) shows through its colour table.
     QRgb PictureColour(int col, int row) const
     {
-        const CDibImage& image = m_view.m_image;
+        const CDibImage& image = m_view.m_picture.m_image;
         const BYTE value = image.GetBits()[row * image.GetPitch() + col];
         RGBQUAD entry;
         image.GetColorTable(value, 1, &entry);
@@ -185,7 +185,7 @@ protected:
     BYTE TableEntry(int index) const
     {
         RGBQUAD entry;
-        m_view.m_image.GetColorTable(index, 1, &entry);
+        m_view.m_picture.m_image.GetColorTable(index, 1, &entry);
         return entry.rgbRed;
     }
 
@@ -264,15 +264,15 @@ TEST_F(ViewTest, WithoutAFileOnlyTheWindowColourIsPainted)
 TEST_F(ViewTest, OpeningAFileShowsThePictureAndAnEmptyOneTakesItAway)
 {
     Open(GradientPath());
-    EXPECT_EQ(m_view.m_image.GetWidth(), 1024);
-    EXPECT_EQ(m_view.m_image.GetHeight(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 1024);
+    EXPECT_EQ(m_view.m_picture.m_image.GetHeight(), 1024);
     EXPECT_TRUE(HorzBar()->isVisible());
     EXPECT_TRUE(VertBar()->isVisible());
     EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
     EXPECT_TRUE(Update(ID_ZOOMOUT).IsEnabled());
 
     Open(EmptyPath());
-    EXPECT_TRUE(m_view.m_image.IsNull());
+    EXPECT_TRUE(m_view.m_picture.m_image.IsNull());
     EXPECT_FALSE(HorzBar()->isVisible());
     EXPECT_FALSE(VertBar()->isVisible());
     EXPECT_EQ(Grab().pixel(0, 0), WINDOW_COLOUR.rgb());
@@ -504,7 +504,7 @@ TEST_F(ViewTest, ZoomingInKeepsThePositions)
 
     ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
     EXPECT_EQ(m_view.m_nZoom, 1);
-    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048);
     EXPECT_EQ(HorzBar()->maximum(), 2048 + 1 - 800);
     EXPECT_EQ(Positions(), (Pos{100, 100}));
     EXPECT_EQ(m_view.m_invalidates, std::vector<BOOL>{FALSE});
@@ -526,16 +526,16 @@ TEST_F(ViewTest, ZoomingOutStopsAtEightWhereThePictureFitsWithBothMargins)
     {
         ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
         EXPECT_EQ(m_view.m_nZoom, nZoom);
-        EXPECT_EQ(m_view.m_image.GetWidth(), 2048 / nZoom);
+        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048 / nZoom);
     }
     EXPECT_FALSE(Update(ID_ZOOMOUT).IsEnabled());
     EXPECT_TRUE(Update(ID_ZOOMIN).IsEnabled());
     m_view.m_invalidates.clear();
-    const BYTE* bits = m_view.m_image.GetBits();
+    const BYTE* bits = m_view.m_picture.m_image.GetBits();
     EXPECT_FALSE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
     m_view.OnZoomOut();
     EXPECT_EQ(m_view.m_nZoom, 8);
-    EXPECT_EQ(m_view.m_image.GetBits(), bits) << "the picture was rebuilt";
+    EXPECT_EQ(m_view.m_picture.m_image.GetBits(), bits) << "the picture was rebuilt";
     EXPECT_TRUE(m_view.m_invalidates.empty());
 
     EXPECT_FALSE(HorzBar()->isVisible());
@@ -607,6 +607,129 @@ TEST_F(ViewTest, AZoomChangeCarriesTheStretchedTableOver)
     EXPECT_EQ(TableEntry(160), 255);
 }
 
+// The view's magnification above 100 %, reached by Display › Magnify.
+class MagnifiedViewTest : public ViewTest
+{
+protected:
+    void MagnifyTo(int nMagnify)
+    {
+        ZoomTo(1);
+        while (m_view.m_nMagnify < nMagnify)
+            ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_MAGNIFY));
+        SetClientSize(m_clientSize.width(), m_clientSize.height());
+    }
+
+    // The cell at the centre of the 800 x 600 client.
+    Pos CentreCell()
+    {
+        MoveTo(400, 301);
+        MoveTo(400, 300);
+        return LastCell();
+    }
+
+    static constexpr QRgb BLOCK_GRID = qRgb(255, 0, 255);
+    static constexpr QRgb CELL_GRID = qRgb(0, 200, 200);
+};
+
+TEST_F(MagnifiedViewTest, MagnifyStepsUpTo1600WithTheCentreKeptAndZoomOutStepsBack)
+{
+    Open(GradientPath());
+    ZoomTo(1);
+    m_viewHost.SetPositions(100, 100);
+    EXPECT_EQ(CentreCell(), (Pos{500, 400}));
+    for (const int nMagnify : {2, 4, 8, 16})
+    {
+        ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_MAGNIFY));
+        EXPECT_EQ(m_view.m_nMagnify, nMagnify);
+        EXPECT_EQ(m_view.m_nZoom, 1);
+        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048) << "the picture is enlarged, not rebuilt";
+        EXPECT_EQ(HorzBar()->maximum(), 2048 * nMagnify + 1 - 800);
+        EXPECT_EQ(CentreCell(), (Pos{500, 400})) << nMagnify;
+        // The original's Zoom in stays off from 100 % on.
+        EXPECT_FALSE(Update(ID_ZOOMIN).IsEnabled());
+    }
+    EXPECT_FALSE(Update(ID_DISPLAY_MAGNIFY).IsEnabled());
+
+    for (const int nMagnify : {8, 4, 2, 1})
+    {
+        ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
+        EXPECT_EQ(m_view.m_nMagnify, nMagnify);
+        EXPECT_EQ(CentreCell(), (Pos{500, 400})) << nMagnify;
+    }
+    // Below 100 % Zoom out keeps the positions, as it always did.
+    const Pos positions = Positions();
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMOUT));
+    EXPECT_EQ(m_view.m_nZoom, 2);
+    EXPECT_EQ(Positions(), positions);
+
+    // Actual size from any zoom, with the centre kept; disabled at 100 %.
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_ACTUAL_SIZE));
+    EXPECT_EQ(m_view.m_nZoom, 1);
+    EXPECT_FALSE(Update(ID_DISPLAY_ACTUAL_SIZE).IsEnabled());
+    MagnifyTo(8);
+    const Pos centre = CentreCell();
+    ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_ACTUAL_SIZE));
+    EXPECT_EQ(m_view.m_nMagnify, 1);
+    EXPECT_EQ(CentreCell(), centre);
+}
+
+TEST_F(MagnifiedViewTest, CellsAreCrispSquaresAndThePointerReportsCells)
+{
+    Open(GradientPath());
+    MagnifyTo(8);
+    m_viewHost.SetPositions(8 * 100 + 3, 8 * 50 + 5);
+    const QImage shown = Grab();
+    // Client (0, 0) shows the last five pixels of cell (100, 50)'s square, then cell 101.
+    for (const QPoint p : {QPoint(0, 0), QPoint(4, 2)})
+        EXPECT_EQ(shown.pixel(p), PictureColour(100, 50));
+    EXPECT_EQ(shown.pixel(5, 2), PictureColour(101, 50));
+    EXPECT_EQ(shown.pixel(5, 3), PictureColour(101, 51));
+    EXPECT_EQ(shown.pixel(12, 10), PictureColour(101, 51));
+
+    MoveTo(4, 2);
+    EXPECT_EQ(LastCell(), (Pos{100, 50}));
+    MoveTo(5, 3);
+    EXPECT_EQ(LastCell(), (Pos{101, 51}));
+
+    // A drag moves the picture by the pointer's pixels, as at 100 %.
+    const Pos start = Positions();
+    Press(300, 300);
+    MoveTo(260, 330);
+    Release(260, 330);
+    EXPECT_EQ(Positions(), (Pos{start.x + 40, start.y - 30}));
+}
+
+TEST_F(MagnifiedViewTest, BlockBordersShowFrom400AndCellBordersAt1600)
+{
+    Open(GradientPath());
+    const struct
+    {
+        int nMagnify;
+        bool bBlocks;
+        bool bCells;
+    } cases[] = {{2, false, false}, {4, true, false}, {8, true, false}, {16, true, true}};
+    for (const auto& c : cases)
+    {
+        MagnifyTo(c.nMagnify);
+        m_viewHost.SetPositions(0, 0);
+        const QImage shown = Grab();
+        const int m = c.nMagnify;
+        const int block = 8 * m;
+        // The first pixel column and row of every block, the first of every cell at 1600 %.
+        EXPECT_EQ(shown.pixel(block, 3) == BLOCK_GRID, c.bBlocks) << m;
+        EXPECT_EQ(shown.pixel(3, 2 * block) == BLOCK_GRID, c.bBlocks) << m;
+        EXPECT_EQ(shown.pixel(m, 3) == CELL_GRID, c.bCells) << m;
+        EXPECT_EQ(shown.pixel(3, m) == CELL_GRID, c.bCells) << m;
+        // Inside a cell the picture shows.
+        EXPECT_EQ(shown.pixel(m + m / 2, m + m / 2), PictureColour(1, 1)) << m;
+    }
+    // The grid stays on the picture: the margin beyond it is the window colour.
+    m_viewHost.SetPositions(2048 * 16, 2048 * 16);
+    const QImage end = Grab();
+    EXPECT_EQ(end.pixel(799, 300), WINDOW_COLOUR.rgb());
+    EXPECT_EQ(end.pixel(300, 599), WINDOW_COLOUR.rgb());
+}
+
 } // namespace
 
 TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
@@ -617,7 +740,7 @@ TEST_F(ViewTest, AViewWhoseWindowIsGoneStillUpdatesAndZoomsWithoutIt)
     EXPECT_EQ(m_view.GetSafeHwnd(), nullptr);
     m_view.OnUpdate(nullptr, 0, nullptr);
     EXPECT_TRUE(RunEnabledCommand(&m_view, ID_ZOOMIN));
-    EXPECT_EQ(m_view.m_image.GetWidth(), 2048);
+    EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048);
 }
 
 TEST_F(ViewTest, OnlyAResizeErasesTheBackgroundBeforeThePaint)

@@ -1,11 +1,13 @@
 // The "Cell" dock on a real X server, driven by real pointer and key events sent through the
 // server (XTest): the dock opens by its mnemonic and follows the pointer, a drag pans without
-// pinning, a click pins its cell with a marker on the screen, and Ctrl+C copies the pinned cell.
-// Run by xvfb_run.sh on an X server of its own.
+// pinning, a click pins its cell with a marker on the screen, and Ctrl+C copies the pinned cell;
+// without the dock a click pins nothing; the floating dock passes the frame's keys on; File ›
+// Exit keeps whether the dock shows. Run by xvfb_run.sh on an X server of its own.
 #include "app/MainFrame.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "geodata/CellRecord.h"
+#include "res/Resource.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
@@ -15,7 +17,9 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 
 #include <X11/keysym.h>
@@ -69,16 +73,121 @@ protected:
         }
         return screen.pixel(4, 4) != MARKER;
     }
+
+    void ShowDockByItsMnemonic()
+    {
+        QDockWidget* dock = Frame()->GetCellDock();
+        m_input.Key(XK_d, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+        m_input.Key(XK_l);
+        ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+    }
+
+    std::string CopiedLine(CPoint cell) const
+    {
+        return FormatCellLine(*ReadCellRecord(Doc()->m_grid, cell.x, cell.y, &Doc()->m_counts),
+                              Doc()->m_nLayer);
+    }
+
+    bool ClipboardHolds(const std::string& line) const
+    {
+        return QTest::qWaitFor(
+            [&] { return QGuiApplication::clipboard()->text().toStdString() == line; });
+    }
 };
+
+TEST_F(XCellPanel, WithoutTheDockAClickPinsNothingAndDrawsNoMarker)
+{
+    ASSERT_TRUE(Frame()->GetCellDock()->isHidden());
+    const QPoint client(40, 30);
+    m_input.Click(1, Global(client));
+    // The click's report reaches the panes, the pin would have been made with it.
+    m_input.MoveTo(Global(client + QPoint(1, 0)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return CellPanes()[0] == " 82,  60 "; }));
+    Repaint();
+    EXPECT_FALSE(View()->GetPinnedCell());
+    EXPECT_FALSE(ScreenMarksAt(client));
+
+    // Shown, the dock pins; hidden again, the pin goes with its marker. (Another point: a second
+    // click at the same place would be a double click.)
+    ShowDockByItsMnemonic();
+    const QPoint other(60, 40);
+    m_input.Click(1, Global(other));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenMarksAt(other); }));
+    Frame()->GetCellDock()->close();
+    EXPECT_FALSE(View()->GetPinnedCell());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ScreenMarksAt(other); }));
+}
+
+// The frame's table and Ctrl+C work while the floating dock has the focus, as while it is docked.
+TEST_F(XCellPanel, TheFloatingDockPassesTheFramesKeysOn)
+{
+    ShowDockByItsMnemonic();
+    m_input.Click(1, Global(QPoint(40, 30)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return View()->GetPinnedCell().has_value(); }));
+    const CPoint pinned = *View()->GetPinnedCell();
+
+    QDockWidget* dock = Frame()->GetCellDock();
+    m_input.SetNumLock(true);
+    dock->setFloating(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dock));
+    ASSERT_TRUE(Activate(dock));
+    m_input.MoveTo(dock->mapToGlobal(dock->rect().center()));
+
+    m_input.Key(XK_KP_Subtract);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 4; }));
+    m_input.Key(XK_KP_2);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Doc()->m_nLayer == 2; }));
+    QGuiApplication::clipboard()->clear();
+    m_input.Key(XK_c, {XK_Control_L});
+    EXPECT_TRUE(ClipboardHolds(CopiedLine(pinned)))
+        << QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), dock) << "the keys left the focus where it was";
+}
+
+// File › Exit by its mnemonics keeps the dock's choice, docked or floating, shown or hidden; the
+// status bar shows at the next start whatever it was.
+TEST_F(XCellPanel, ExitKeepsWhetherTheDockShows)
+{
+    struct Case
+    {
+        const char* what;
+        bool bShown;
+        bool bFloating;
+    };
+    const Case cases[] = {
+        {"docked", true, false}, {"floating", true, true}, {"hidden", false, false}};
+    for (const Case& c : cases)
+    {
+        QDockWidget* dock = Frame()->GetCellDock();
+        if (dock->isHidden() == c.bShown)
+            Frame()->OnCmdMsg(ID_VIEW_CELL_PANEL, nullptr);
+        dock->setFloating(c.bFloating);
+        Frame()->OnCmdMsg(ID_VIEW_STATUS_BAR, nullptr);
+        ASSERT_TRUE(Window()->statusBar()->isHidden());
+        ASSERT_TRUE(Activate(Window()));
+        m_input.MoveTo(Global(QPoint(20, 20)));
+
+        const QPointer<QMainWindow> window(Window());
+        m_input.Key(XK_f, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); })) << c.what;
+        m_input.Key(XK_e);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull() || !window->isVisible(); }))
+            << c.what;
+        Stop();
+
+        StartOnX(MakeRegion());
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(!Frame()->GetCellDock()->isHidden(), c.bShown) << c.what;
+        EXPECT_FALSE(Window()->statusBar()->isHidden()) << c.what;
+    }
+}
 
 TEST_F(XCellPanel, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
 {
     // Display › Cell inspector by its mnemonic.
-    QDockWidget* dock = Frame()->GetCellDock();
-    m_input.Key(XK_d, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-    m_input.Key(XK_l);
-    ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+    ShowDockByItsMnemonic();
 
     // Zoom 2: every pixel stands for every second cell.
     const struct
@@ -124,10 +233,7 @@ TEST_F(XCellPanel, FollowsThePointerAClickPinsADragDoesNotAndCtrlCCopies)
 
     QGuiApplication::clipboard()->clear();
     m_input.Key(XK_c, {XK_Control_L});
-    const std::string line = FormatCellLine(
-        *ReadCellRecord(Doc()->m_grid, pinned.x, pinned.y, &Doc()->m_counts), Doc()->m_nLayer);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text().toStdString() == line; }))
+    EXPECT_TRUE(ClipboardHolds(CopiedLine(pinned)))
         << QGuiApplication::clipboard()->text().toStdString();
 }
 

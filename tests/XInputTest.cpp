@@ -7,6 +7,7 @@
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "platform/QtFileDialog.h"
 #include "platform/QtMessageBox.h"
 #include "platform/ScrollInfo.h"
 #include "res/Resource.h"
@@ -15,10 +16,13 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,18 +118,35 @@ protected:
         m_bMarkerCorner = !m_bMarkerCorner;
         const QPoint client = m_bMarkerCorner ? QPoint(6, 6) : QPoint(8, 8);
         m_input.MoveTo(Global(client));
-        const std::string expected =
-            " " + std::to_string(client.x() * 2) + ",  " + std::to_string(client.y() * 2) + " ";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return CellPanes()[0] == expected; }));
+        // The server delivers the move after what was sent before it, at the zoom that made.
+        const auto reported = [&]
+        {
+            const CPoint scroll = View()->GetScrollOffset();
+            const int nZoom = View()->m_nZoom;
+            return CellPanes()[0] == " " + std::to_string((client.x() + scroll.x) * nZoom) + ",  " +
+                                         std::to_string((client.y() + scroll.y) * nZoom) + " ";
+        };
+        ASSERT_TRUE(QTest::qWaitFor(reported));
     }
 
+    // A marker sent while the server hands the focus back from a closing menu reaches no window
+    // of ours; it goes again until one arrives.
     void Settle()
     {
         const int nBefore = m_log.m_nMarkers;
-        m_input.Key(XK_F12);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_log.m_nMarkers > nBefore; }));
+        const auto arrived = [&] { return m_log.m_nMarkers > nBefore; };
+        bool bArrived = false;
+        for (int attempt = 0; attempt < MARKER_ATTEMPTS && !bArrived; ++attempt)
+        {
+            m_input.Key(XK_F12);
+            bArrived = QTest::qWaitFor(arrived, MARKER_WAIT_MS);
+        }
+        ASSERT_TRUE(bArrived);
         Repaint();
     }
+
+    static constexpr int MARKER_ATTEMPTS = 5;
+    static constexpr int MARKER_WAIT_MS = 1000;
 
     // The state each key case starts from: the block-kind map at 50 %, no dialog asked for.
     void Reset()
@@ -182,6 +204,8 @@ constexpr int MAP = CVelmoraDoc::LAYER_BLOCKTYPE;
 
 const AccelCase ACCEL_CASES[] = {
     {"Ctrl+O", {XK_o, {XK_Control_L}}, true, MAP, 2, true},
+    // Open World's folder dialog.
+    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, true},
     {"Ctrl+Num+", {XK_KP_Add, {XK_Control_L}}, true, MAP, 1, false},
     {"Ctrl+Num-", {XK_KP_Subtract, {XK_Control_L}}, true, MAP, 4, false},
     {"Num+", {XK_KP_Add, {}}, true, MAP, 1, false},
@@ -196,7 +220,7 @@ const AccelCase ACCEL_CASES[] = {
     {"Num 7", {XK_KP_7, {}}, true, 7, 2, false},
     // Keys that must do nothing.
     {"O", {XK_o, {}}, true, MAP, 2, false},
-    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
+
     {"main +", {XK_equal, {XK_Shift_L}}, true, MAP, 2, false},
     {"Ctrl+main +", {XK_equal, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
     {"main -", {XK_minus, {}}, true, MAP, 2, false},
@@ -223,7 +247,8 @@ TEST_F(XInput, EveryAcceleratorByItsEffectAndOtherKeysDoNothing)
         Type({c.stroke});
         EXPECT_EQ(Doc()->m_nLayer, c.nLayer) << c.what;
         EXPECT_EQ(View()->m_nZoom, c.nZoom) << c.what;
-        EXPECT_EQ(View()->m_image.GetWidth(), 2048 / c.nZoom) << c.what << ": the picture";
+        EXPECT_EQ(View()->m_picture.m_image.GetWidth(), 2048 / c.nZoom)
+            << c.what << ": the picture";
         EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), " " + std::to_string(100 / c.nZoom) + " % ") << c.what;
         const UINT nChecked = c.nLayer == MAP ? ID_LAYER_BLOCKTYPE : ID_LAYER_0 + c.nLayer;
         EXPECT_EQ(CheckedLayerItems(), std::vector<UINT>{nChecked}) << c.what;
@@ -275,6 +300,38 @@ TEST_F(XInput, MenusByTheirMnemonics)
     EXPECT_FALSE(m_dialogs.m_shown[1].bOpen) << "the export's Save dialog";
     Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
     EXPECT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
+}
+
+// While a menu is open no accelerator runs: the keys are the menu's. A keypad digit types its
+// digit, which picks the recent file of that number, and a digit without an item does nothing.
+TEST_F(XInput, AnOpenMenuTakesTheKeysOfTheAcceleratorTable)
+{
+    const std::string region = Doc()->GetPathName();
+    // The recent files: &1 other.dat, &2 region.dat.
+    ASSERT_TRUE(theApp.OpenDocumentFile(Write("other.dat", CGeoFileBuilder()).c_str()));
+    Reset();
+
+    const KeyStroke strokes[] = {
+        {XK_KP_Add, {}},        {XK_KP_Subtract, {}}, {XK_KP_Add, {XK_Control_L}},
+        {XK_o, {XK_Control_L}}, {XK_KP_0, {}},        {XK_KP_7, {}},
+    };
+    for (const KeyStroke& stroke : strokes)
+    {
+        SCOPED_TRACE(stroke.key);
+        Type({{XK_f, {XK_Alt_L}}, stroke});
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr) << stroke.key << ": still open";
+        EXPECT_EQ(Doc()->m_nLayer, MAP) << stroke.key;
+        EXPECT_EQ(View()->m_nZoom, 2) << stroke.key;
+        EXPECT_TRUE(m_dialogs.m_shown.empty()) << stroke.key;
+        Reset();
+    }
+    Type({{XK_f, {XK_Alt_L}}, {XK_KP_2, {}}});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(Doc()->GetPathName(), region) << "Num 2 picked the second recent file";
+
+    // The arrows and Return still work in the menu: Layers opens at Layer 0.
+    Type({{XK_l, {XK_Alt_L}}, {XK_Down, {}}, {XK_Down, {}}, {XK_Return, {}}});
+    EXPECT_EQ(Doc()->m_nLayer, 2);
 }
 
 // The relief items by their mnemonics and by a click, as their check marks show; the status bar
@@ -493,6 +550,28 @@ TEST_F(XInput, AboutClosesAtAKeyALeftClickOrAClickOnTheMainWindowOnly)
     }
 }
 
+// The table's keys reach the frame while About has the focus, and About does not see them; any
+// other key closes it, the Ctrl of Ctrl+O too, whose O then reaches the frame.
+TEST_F(XInput, AboutPassesTheTablesKeysToTheFrame)
+{
+    Reset();
+    Type({{XK_h, {XK_Alt_L}}, {XK_a, {}}});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return AboutWindow() != nullptr; }));
+    const QPointer<QAbstractScrollArea> about(AboutWindow());
+    ASSERT_TRUE(Activate(about));
+    m_input.Key(XK_KP_Add);
+    m_input.Key(XK_KP_3);
+    SettlePointer();
+    EXPECT_EQ(View()->m_nZoom, 1);
+    EXPECT_EQ(Doc()->m_nLayer, 3);
+    EXPECT_TRUE(about && about->isVisible()) << "About saw no key";
+
+    m_input.Key(XK_o, {XK_Control_L});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.isNull() || !about->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_dialogs.m_shown.size() == 1; }))
+        << "Ctrl+O opened the dialog";
+}
+
 TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
 {
     CGeoFileBuilder bad;
@@ -527,6 +606,211 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     EXPECT_EQ(text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
+}
+
+// File > Export layer Raw over the open file, here named by a hard link of it, is refused in the
+// export's own box, and the file stays as it was.
+TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
+{
+    const std::filesystem::path region = Doc()->GetPathName();
+    const std::filesystem::path link = region.parent_path() / "same.raw";
+    std::filesystem::create_hard_link(region, link);
+    const auto size = std::filesystem::file_size(region);
+    m_dialogs.m_answers.push_back(link.string());
+    CQtMessageBox real(theApp.m_pszAppName);
+    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+
+    std::string text;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !text.empty() || !box->isVisible())
+                             return;
+                         text = box->text().toStdString();
+                         Activate(box);
+                         m_input.Key(XK_Return);
+                     });
+    watch.start(20);
+    m_input.Key(XK_f, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    const bool bClosed = QTest::qWaitFor(
+        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
+    watch.stop();
+    AfxSetMessageBoxHost(recording);
+
+    EXPECT_TRUE(bClosed);
+    EXPECT_EQ(text, "Can't create file");
+    EXPECT_EQ(std::filesystem::file_size(region), size);
+    EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
+}
+
+// What the screen showed of the main window while a message box was up, and what its widgets
+// held then; both in the frame's coordinates, the box's place left out.
+struct BoxGrab
+{
+    QImage screen;
+    QImage held;
+    QPoint client;
+    QRect box;
+
+    // The sampled pixels of the widgets that the screen shows otherwise.
+    int StalePixels() const
+    {
+        int nStale = 0;
+        for (int y = 0; y < held.height(); y += 3)
+        {
+            for (int x = 0; x < held.width(); x += 3)
+            {
+                const QPoint at = QPoint(x, y) + client;
+                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
+                    ++nStale;
+            }
+        }
+        return nStale;
+    }
+};
+
+class XErrorBox : public XInput
+{
+protected:
+    void SetUp() override
+    {
+        XInput::SetUp();
+        m_pRecordingBox = AfxSetMessageBoxHost(&m_realBox);
+        m_pScriptedDialog = AfxSetFileDialogHost(&m_realDialog);
+    }
+    void TearDown() override
+    {
+        AfxSetFileDialogHost(m_pScriptedDialog);
+        AfxSetMessageBoxHost(m_pRecordingBox);
+        XInput::TearDown();
+    }
+
+    // Runs act, answers the Open dialog, if one comes, with path, and grabs the screen once the
+    // message box that follows has been up for a moment; then closes the box by its key.
+    BoxGrab GrabWhileTheBoxIsUp(const std::function<void()>& act, const std::string& path = {})
+    {
+        BoxGrab grab;
+        bool bAnswered = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             QWidget* modal = QApplication::activeModalWidget();
+                             if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog)
+                             {
+                                 if (!bAnswered)
+                                     AnswerDialog(dialog, path);
+                                 bAnswered = true;
+                             }
+                             auto* box = qobject_cast<QMessageBox*>(modal);
+                             if (box && box->isVisible() && grab.screen.isNull())
+                                 grab = GrabAround(box);
+                         });
+        watch.start(20);
+        act();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !grab.screen.isNull() && QApplication::activeModalWidget() == nullptr; },
+            15000));
+        return grab;
+    }
+
+    // A picture that fills the view.
+    void ShowRegion(const std::string& path)
+    {
+        ASSERT_TRUE(theApp.OpenDocumentFile(path.c_str()));
+        Type({{XK_KP_0, {}}, {XK_KP_Add, {}}});
+    }
+
+    QPoint ViewCorner() const { return View()->GetClientWidget()->mapTo(Window(), QPoint(4, 4)); }
+
+private:
+    void AnswerDialog(QFileDialog* dialog, const std::string& path)
+    {
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(path));
+        Activate(dialog);
+        m_input.Key(XK_Return);
+    }
+
+    BoxGrab GrabAround(QMessageBox* box)
+    {
+        // What the window system asked of the window is done once the box is painted.
+        QTest::qWait(300);
+        const QRect frame = Window()->frameGeometry();
+        BoxGrab grab;
+        grab.screen = Window()
+                          ->screen()
+                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                          .toImage();
+        grab.held = Window()->grab().toImage();
+        grab.client = Window()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+        grab.box = box->frameGeometry().translated(-frame.topLeft());
+        Activate(box);
+        m_input.Key(XK_Return);
+        return grab;
+    }
+
+    CQtMessageBox m_realBox{theApp.m_pszAppName};
+    CQtFileDialog m_realDialog;
+    IMessageBoxHost* m_pRecordingBox = nullptr;
+    IFileDialogHost* m_pScriptedDialog = nullptr;
+};
+
+// While the failure's box is up, the screen shows the main window as its widgets hold it, the
+// empty document after a format error: no pixels of the Open dialog, of the progress window or
+// of the previous picture stay behind.
+TEST_F(XErrorBox, AfterAFormatErrorTheScreenShowsTheEmptyDocument)
+{
+    const std::string region = Doc()->GetPathName();
+    CGeoFileBuilder bad;
+    bad.SetBadType(200, 200, 7);
+    CGeoFileBuilder truncated;
+    truncated.TruncateAt(300000);
+    const struct
+    {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"bad block type", Write("bad.dat", bad)},
+        {"short file", Write("short.dat", truncated)},
+    };
+    for (const auto& c : cases)
+    {
+        ShowRegion(region);
+        const QImage before = Window()->grab().toImage();
+        const BoxGrab grab =
+            GrabWhileTheBoxIsUp([this] { m_input.Key(XK_o, {XK_Control_L}); }, c.path);
+        EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << c.what;
+        EXPECT_EQ(grab.StalePixels(), 0) << c.what;
+        EXPECT_NE(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()))
+            << c.what << ": the view shows the empty document, not the picture before";
+        Settle();
+    }
+}
+
+// A recent file that is gone: the box says so over the picture that stays, with no pixels of the
+// menu left behind.
+TEST_F(XErrorBox, AFileThatCannotBeOpenedLeavesThePictureUnderTheBox)
+{
+    const std::string region = Doc()->GetPathName();
+    const std::string gone = Write("gone.dat", CGeoFileBuilder());
+    ASSERT_TRUE(theApp.OpenDocumentFile(gone.c_str()));
+    ShowRegion(region); // the recent files: &1 region.dat, &2 gone.dat
+    std::filesystem::remove(gone);
+    const QImage before = Window()->grab().toImage();
+    const BoxGrab grab = GrabWhileTheBoxIsUp(
+        [this]
+        {
+            m_input.Key(XK_f, {XK_Alt_L});
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            m_input.Key(XK_2);
+        });
+    EXPECT_EQ(Doc()->GetPathName(), region);
+    EXPECT_EQ(grab.StalePixels(), 0);
+    EXPECT_EQ(grab.screen.pixel(ViewCorner() + grab.client), before.pixel(ViewCorner()));
 }
 
 } // namespace

@@ -31,6 +31,10 @@ cases=(
     "geodata render --compression |0 1 2 3 4 5 6 7 8 9"
     "geodata export-raw --|--layer"
     "geodata info n|north.dat"
+    "geodata d|diff"
+    "geodata diff north.dat --zo|--zoom"
+    "geodata wo|world"
+    "geodata world north.dat --zoom |1 2 4 8 16 32 64"
     "geodata render -- |north.dat"
 )
 

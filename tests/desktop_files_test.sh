@@ -9,9 +9,8 @@ for tool in desktop-file-validate appstreamcli; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 desktop-file-validate "$1"
-# The id is the desktop entry's name, geoview, as the window manager knows the viewer; the
-# project has no domain of its own to make a reverse-domain id of.
-appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$2"
+# Every warning and every note counts: nothing is lowered.
+appstreamcli validate --no-net --pedantic "$2"
 # Every screenshot the metainfo shows is one the project keeps.
 grep -o '/docs/screenshots/[^<]*' "$2" | while read -r shot; do
     [ -f "$3$shot" ] || { echo "the metainfo names $shot, which is not in the sources"; exit 1; }

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # An install into a temporary prefix: every file is there, both programs answer --version from
-# the prefix, gdalinfo finds the driver there, and the MIME database takes the region type with
-# its low-weight glob.
+# the prefix, gdalinfo finds the driver there, the metainfo finds its desktop entry, and the MIME
+# database takes the region type with its low-weight glob.
 #
 #   install_test.sh BUILD_DIR
 #
 # GDAL_TOOL_PRELOAD, when set, is preloaded into gdalinfo (the sanitizers' runtime for a plugin
 # built with them). Exit status 0 passed, 1 failed, 77 skipped (no gdalinfo or
-# update-mime-database).
+# update-mime-database or appstreamcli).
 set -euo pipefail
 build=$1
-for tool in gdalinfo update-mime-database; do
+for tool in gdalinfo update-mime-database appstreamcli; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 # shellcheck source=tests/installed_files.sh
@@ -29,6 +29,9 @@ missing_files "${installed[@]}"
 plugin_dir=$(dirname "$prefix"/lib/*/gdalplugins/gdal_Velmora.so)
 formats=$(GDAL_DRIVER_PATH=$plugin_dir LD_PRELOAD=${GDAL_TOOL_PRELOAD:-} gdalinfo --formats)
 grep -q '^ *Velmora -raster-' <<<"$formats" || { echo "gdalinfo --formats has no Velmora"; exit 1; }
+
+# The metainfo finds its desktop entry by the id, as a software centre does; every warning counts.
+appstreamcli validate-tree --no-net --pedantic "$prefix"
 
 update-mime-database "$prefix/share/mime"
 grep -qx '10:application/x-velmora-geodata:\*\.dat' "$prefix/share/mime/globs2" ||

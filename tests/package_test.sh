@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Debian package that cpack makes: it holds every installed file under /usr, the zsh
-# completion in Debian's folder for packaged completions, and depends on the shared libraries
-# that the programs link.
+# completion in Debian's folder for packaged completions, compressed man pages, a changelog and
+# a copyright file, passes lintian, and depends on the shared libraries that the programs link.
 #
 #   package_test.sh BUILD_DIR
 #
-# Exit status 0 passed, 1 failed, 77 skipped (no dpkg-deb or dpkg-shlibdeps).
+# Exit status 0 passed, 1 failed, 77 skipped (no dpkg-deb, dpkg-shlibdeps, dpkg-parsechangelog
+# or lintian).
 set -euo pipefail
 build=$1
-for tool in dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 # shellcheck source=tests/installed_files.sh
@@ -22,6 +23,22 @@ deb=$(echo "$out"/geoview_*.deb)
 mapfile -t listed < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\/usr\//, "", $6); print $6 }')
 missing_files "${listed[@]}"
 printf '%s\n' "${listed[@]}" | grep -qx 'share/zsh/vendor-completions/_geodata'
+
+# The man pages and the changelog are compressed, the changelog is Debian's and of the package's
+# own version, and the copyright file lies beside it as plain text.
+for file in share/man/man1/geoview.1.gz share/man/man1/geodata.1.gz share/doc/geoview/changelog.gz; do
+    printf '%s\n' "${listed[@]}" | grep -qx "$file" || { echo "the package lacks $file"; exit 1; }
+done
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/geoview/changelog.gz | gunzip >"$out/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
+package_version=$(dpkg-deb -f "$deb" Version)
+[[ $changelog_version == "$package_version" ]] ||
+    { echo "the changelog is of $changelog_version, the package of $package_version"; exit 1; }
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/geoview/copyright | grep -q '^Copyright: ' ||
+    { echo "the copyright file names no holder"; exit 1; }
+
+# Debian's own checks of a package find no error and no warning.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libgdal zlib1g; do

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "geodata/RegionWorld.h"
+#include "platform/Types.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class CWorldPicture;
+
+// The files of `geodata world`, by the output's extension, written through GDAL: a VRT of the
+// regions through the driver, or the world's picture as a PNG or a Cloud-Optimised GeoTIFF.
+class CWorldWriter
+{
+public:
+    enum class Kind
+    {
+        VRT,
+        PNG,
+        TIF,
+    };
+
+    // By the extension of the output's name, any case: .vrt, .png, .tif or .tiff.
+    static std::optional<Kind> KindOf(const std::string& path);
+
+    // A VRT over the world's places, north up, in cells, of the regions given (those that
+    // read): one band of the layer (0..7) or of the block kinds (RENDER_BLOCK_KINDS) read
+    // through the driver's name of that view, and a mask band that is 255 over every region and
+    // 0 over the absent places, so that every height stays a height. Paths are made absolute,
+    // since the driver's names cannot be relative to the VRT.
+    static std::string VrtText(const CRegionWorld& world,
+                               const std::vector<CRegionWorld::Region>& regions, int selection);
+
+    // The finished picture as a PNG whose absent places are transparent (grey and alpha for a
+    // grey table, red, green, blue and alpha for another), or as a COG of the 8-bit picture with
+    // its colour table, the world's geotransform at the picture's zoom and a mask of the absent
+    // places. Raises std::runtime_error with GDAL's words when GDAL cannot encode it.
+    static std::vector<BYTE> EncodePicture(const CWorldPicture& picture, Kind kind);
+};

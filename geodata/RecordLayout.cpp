@@ -1,0 +1,258 @@
+#include "geodata/RecordLayout.h"
+
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+constexpr int CELLS_PER_BLOCK = CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE;
+constexpr WORD FLAT_TYPE = 0;
+constexpr WORD COMPLEX_TYPE = 64;
+constexpr std::uint64_t FLAT_PAYLOAD = 2 * sizeof(WORD);
+constexpr std::uint64_t COMPLEX_PAYLOAD = CELLS_PER_BLOCK * sizeof(WORD);
+// What the buffered walk asks of the archive: a multi-layer record of up to 15 values a cell.
+constexpr UINT BUFFERED_RECORD_BYTES = sizeof(WORD) + CELLS_PER_BLOCK * 16 * sizeof(WORD);
+
+WORD Word(const BYTE* at)
+{
+    return static_cast<WORD>(at[0] | at[1] << 8);
+}
+} // namespace
+
+CRecordLayout::CRecordLayout(CArchive& ar)
+    : m_offsets(RECORD_COUNT), m_kinds(RECORD_COUNT), m_countsAt(RECORD_COUNT, -1)
+{
+    // Room for a count of every cell, which costs memory only where a file's multi-layer cells
+    // fill it, and no copies while it grows.
+    m_cellCounts.reserve(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK);
+    m_end = ar.Read(m_header, CGeoGrid::HEADER_SIZE);
+    for (int record = 0; record < RECORD_COUNT; ++record)
+        ScanRecord(ar, record);
+}
+
+void CRecordLayout::ScanRecord(CArchive& ar, int record)
+{
+    m_offsets[record] = m_end;
+    if (ScanBufferedMultiLayerRecord(ar, record))
+        return;
+    WORD type = 0;
+    ar >> type;
+    m_end += sizeof(WORD);
+    if (type == FLAT_TYPE)
+    {
+        m_kinds[record] = BLOCK_FLAT;
+        Skip(ar, FLAT_PAYLOAD);
+        m_layerCount = std::max(m_layerCount, 2);
+        m_fewestValues = std::min<int>(m_fewestValues, CValueCounts::FLAT_VALUES);
+    }
+    else if (type == COMPLEX_TYPE)
+    {
+        m_kinds[record] = BLOCK_COMPLEX;
+        Skip(ar, COMPLEX_PAYLOAD);
+        m_layerCount = std::max(m_layerCount, 1);
+        m_fewestValues = std::min<int>(m_fewestValues, CValueCounts::COMPLEX_VALUES);
+    }
+    else if (type > COMPLEX_TYPE)
+    {
+        m_kinds[record] = BLOCK_MULTILAYER;
+        m_countsAt[record] = static_cast<int>(m_cellCounts.size());
+        ScanMultiLayerRecord(ar);
+    }
+    else
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
+}
+
+// A multi-layer record that lies whole in the archive's buffer, walked there in one pointer walk;
+// false, with nothing read, for any other record.
+bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
+{
+    const std::span<const BYTE> bytes = ar.Buffered(BUFFERED_RECORD_BYTES);
+    if (bytes.size() < sizeof(WORD) || Word(bytes.data()) <= COMPLEX_TYPE)
+        return false;
+    const BYTE* const end = bytes.data() + bytes.size();
+    const BYTE* at = bytes.data() + sizeof(WORD);
+    const std::size_t countsAt = m_cellCounts.size();
+    int most = 0;
+    int fewest = CValueCounts::MOST;
+    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+    {
+        if (end - at < 2)
+            break;
+        const WORD values = Word(at);
+        at += sizeof(WORD) * (std::size_t{values} + 1);
+        if (at > end)
+            break;
+        m_cellCounts.push_back(static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST)));
+        most = std::max<int>(most, values);
+        fewest = std::min<int>(fewest, values);
+    }
+    if (m_cellCounts.size() - countsAt != CELLS_PER_BLOCK)
+    {
+        m_cellCounts.resize(countsAt);
+        return false;
+    }
+    m_kinds[record] = BLOCK_MULTILAYER;
+    m_countsAt[record] = static_cast<int>(countsAt);
+    m_layerCount = std::max(m_layerCount, std::min(most, CGeoGrid::MAX_LAYERS));
+    m_fewestValues = std::min(m_fewestValues, fewest);
+    const auto length = static_cast<UINT>(at - bytes.data());
+    ar.Skip(length);
+    m_end += length;
+    return true;
+}
+
+void CRecordLayout::ScanMultiLayerRecord(CArchive& ar)
+{
+    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+    {
+        WORD values = 0;
+        ar >> values;
+        m_end += sizeof(WORD);
+        Skip(ar, std::uint64_t{values} * sizeof(WORD));
+        CountCell(values);
+    }
+}
+
+void CRecordLayout::CountCell(int values)
+{
+    m_cellCounts.push_back(static_cast<BYTE>(std::min(values, CValueCounts::MOST)));
+    m_layerCount = std::max(m_layerCount, std::min(values, CGeoGrid::MAX_LAYERS));
+    m_fewestValues = std::min(m_fewestValues, values);
+}
+
+void CRecordLayout::Skip(CArchive& ar, std::uint64_t bytes)
+{
+    m_end += bytes;
+    while (bytes > 0)
+    {
+        const UINT want = static_cast<UINT>(std::min<std::uint64_t>(bytes, 1u << 16));
+        const std::span<const BYTE> buffered = ar.Buffered(want);
+        const UINT step = static_cast<UINT>(std::min<std::uint64_t>(buffered.size(), bytes));
+        // The reader reads words: a payload cut anywhere is a word that is not there.
+        if (step == 0)
+            AfxThrowArchiveException(CArchiveException::endOfFile);
+        ar.Skip(step);
+        bytes -= step;
+    }
+}
+
+int CRecordLayout::GetValueCount(int x, int y) const
+{
+    const int record = RecordOf(x, y);
+    switch (m_kinds[record])
+    {
+    case BLOCK_FLAT:
+        return CValueCounts::FLAT_VALUES;
+    case BLOCK_COMPLEX:
+        return CValueCounts::COMPLEX_VALUES;
+    default:
+        return m_cellCounts[m_countsAt[record] + x % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE +
+                            y % CGeoGrid::BLOCK_SIZE];
+    }
+}
+
+void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const int blockRow = y / BLOCK;
+    const int rowInBlock = y % BLOCK;
+    for (BYTE* const end = out + count; out != end;)
+    {
+        const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
+        const BYTE kind = m_kinds[record];
+        // The cells of this row that lie in this block.
+        const int inBlock = std::min<int>((BLOCK - x % BLOCK + step - 1) / step, end - out);
+        if (kind == BLOCK_MULTILAYER)
+        {
+            const BYTE* counts = &m_cellCounts[m_countsAt[record] + rowInBlock];
+            for (int i = 0; i < inBlock; ++i, x += step)
+                *out++ = counts[x % BLOCK * BLOCK];
+            continue;
+        }
+        out = std::fill_n(out, inBlock,
+                          kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
+                                             : CValueCounts::COMPLEX_VALUES);
+        x += inBlock * step;
+    }
+}
+
+std::array<long, 3> CRecordLayout::CountBlockKinds() const
+{
+    std::array<long, 3> counts = {};
+    for (const BYTE kind : m_kinds)
+        ++counts[kind];
+    return counts;
+}
+
+void CRecordLayout::DecodeLayer(CArchive& ar, int layer, short* cells) const
+{
+    BYTE header[CGeoGrid::HEADER_SIZE];
+    ar.Read(header, CGeoGrid::HEADER_SIZE);
+    std::vector<BYTE> large;
+    for (int record = 0; record < RECORD_COUNT; ++record)
+    {
+        const std::uint64_t size =
+            (record + 1 < RECORD_COUNT ? m_offsets[record + 1] : m_end) - m_offsets[record];
+        std::span<const BYTE> bytes = ar.Buffered(static_cast<UINT>(size));
+        if (bytes.size() >= size)
+            ar.Skip(static_cast<UINT>(size));
+        else
+        {
+            // A record larger than the archive's buffer.
+            large.resize(size);
+            if (ar.Read(large.data(), static_cast<UINT>(size)) != size)
+                AfxThrowArchiveException(CArchiveException::endOfFile);
+            bytes = large;
+        }
+        if (!DecodeRecord(record, bytes.data(), size, layer, cells))
+            AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
+    }
+}
+
+bool CRecordLayout::DecodeRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                                 short* cells) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const int bx = record / CGeoGrid::BLOCKS_PER_SIDE;
+    const int by = record % CGeoGrid::BLOCKS_PER_SIDE;
+    short* const topLeft = cells + by * BLOCK * CGeoGrid::GRID_SIZE + bx * BLOCK;
+    const auto cell = [topLeft](int i) -> short&
+    { return topLeft[i % BLOCK * CGeoGrid::GRID_SIZE + i / BLOCK]; };
+    const WORD type = Word(bytes);
+    const BYTE* at = bytes + sizeof(WORD);
+    switch (m_kinds[record])
+    {
+    case BLOCK_FLAT:
+        if (type != FLAT_TYPE || size != sizeof(WORD) + FLAT_PAYLOAD)
+            return false;
+        if (layer < CValueCounts::FLAT_VALUES)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+                cell(i) = static_cast<short>(Word(at + layer * sizeof(WORD)));
+        return true;
+    case BLOCK_COMPLEX:
+        if (type != COMPLEX_TYPE || size != sizeof(WORD) + COMPLEX_PAYLOAD)
+            return false;
+        if (layer == 0)
+            for (int i = 0; i < CELLS_PER_BLOCK; ++i, at += sizeof(WORD))
+                cell(i) = static_cast<short>(Word(at));
+        return true;
+    default:
+        if (type <= COMPLEX_TYPE)
+            return false;
+        const BYTE* const end = bytes + size;
+        for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+        {
+            if (end - at < 2)
+                return false;
+            const WORD values = Word(at);
+            if (static_cast<std::size_t>(end - at) < sizeof(WORD) * (std::size_t{values} + 1))
+                return false;
+            if (layer < values)
+                cell(i) = static_cast<short>(Word(at + sizeof(WORD) * (layer + 1)));
+            at += sizeof(WORD) * (std::size_t{values} + 1);
+        }
+        return at == end;
+    }
+}
