@@ -200,7 +200,7 @@ TEST_F(VersionInfoFile, DamagedElfHeadersFallBackToTheSearch)
         {"too many sections", [&](Bytes& b) { setAt(b, 60, 0xFFFF, 2); }},
         {"no sections", [&](Bytes& b) { setAt(b, 60, 0, 2); }},
         {"names section out of range", [&](Bytes& b) { setAt(b, 62, 0xFFFE, 2); }},
-        {"cut inside the section table", [&](Bytes& b) { b.resize(b.size() - 100); }},
+        {"cut inside the section table", [&](Bytes& b) { b.erase(b.end() - 100, b.end()); }},
     };
     for (const auto& c : cases)
     {
