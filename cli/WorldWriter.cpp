@@ -1,5 +1,7 @@
 #include "cli/WorldWriter.h"
 
+#include "cli/PngWriter.h"
+
 #include "geodata/GeoGrid.h"
 #include "geodata/VelmoraName.h"
 #include "imaging/LayerRenderer.h"
@@ -206,25 +208,31 @@ void RegisterDrivers()
     (void)s_registered;
 }
 
+// The picture through its table with the alpha of absent places, one pixel after the other:
+// grey and alpha for a grey table (whose red is its grey), red, green, blue and alpha otherwise,
+// packed by the tool's own writer on all cores.
 std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
 {
-    // A grey table's red is its grey.
-    const std::vector<Channel> channels =
+    const std::vector<Channel> colours =
         IsGreyTable(table) ? std::vector<Channel>{Channel::RED}
                            : std::vector<Channel>{Channel::RED, Channel::GREEN, Channel::BLUE};
-    const int count = static_cast<int>(channels.size());
-    const Dataset dataset = MakeMemoryDataset(picture, count + 1);
-    std::vector<BandOf> bands;
-    for (int k = 0; k < count; ++k)
-        bands.push_back({GDALGetRasterBand(dataset.get(), k + 1), channels[k]});
-    if (count == 1)
-        GDALSetRasterColorInterpretation(bands[0].band, GCI_GrayIndex);
-    GDALRasterBandH alpha = GDALGetRasterBand(dataset.get(), count + 1);
-    GDALSetRasterColorInterpretation(alpha, GCI_AlphaBand);
-    FillBands(picture, bands, table, alpha);
-    // Packed fast, as `render` packs by default.
-    const char* const options[] = {"ZLEVEL=1", nullptr};
-    return EncodeWith("PNG", dataset.get(), options);
+    const CDibImage& image = picture.GetImage();
+    const int channels = static_cast<int>(colours.size()) + 1;
+    const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(image.GetWidth()) * channels;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(pitch) * image.GetHeight());
+    BYTE* out = pixels.data();
+    for (int r = 0; r < image.GetHeight(); ++r)
+    {
+        const BYTE* row = image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
+        for (int c = 0; c < image.GetWidth(); ++c)
+        {
+            for (const Channel colour : colours)
+                *out++ = ChannelOf(row[c], colour, table);
+            *out++ = picture.IsPixelPresent(c, r) ? OPAQUE : 0;
+        }
+    }
+    return CPngWriter(pixels.data(), pitch, image.GetWidth(), image.GetHeight(), channels)
+        .GetBytes();
 }
 
 std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
