@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
 
 namespace
 {
@@ -49,4 +52,22 @@ int CRowBands::FreeCores()
 {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::max(1, cores - ThreadsOfProcess() + 1);
+}
+
+bool CRowBands::RanOutOfMemory(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }

@@ -659,6 +659,10 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
 TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
 {
     Write("flat.dat", AllFlatFile());
+    WriteBytes("empty.dat", {});
+    Write("0_0.dat", AllFlatFile());
+    fs::create_directory(PathOf("sub"));
+    Write("sub/0_0.dat", AllFlatFile());
     const struct
     {
         std::vector<std::string> args;
@@ -688,6 +692,12 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--hillshade", "--azimuth", "west", "-o", "out.png"},
          "bad azimuth 'west'"},
         {{"render", "flat.dat", "--palette", "rainbow", "-o", "out.png"}, "bad palette 'rainbow'"},
+        {{"render", "flat.dat", "--palette", "relief", "--blocktype", "-o", "out.png"},
+         "--palette relief colours heights: not with --blocktype"},
+        // The world takes render's rules with its options.
+        {{"world", "flat.dat", "--scale", "2", "-o", "w.png"}, "--scale needs --hillshade"},
+        {{"world", "flat.dat", "--hillshade", "--blocktype", "-o", "w.vrt"},
+         "--hillshade and --blocktype cannot be given together"},
         {{"render", "flat.dat", "--hillshade", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat"},
         {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
@@ -695,6 +705,13 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
         {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
         {{"info", "flat.dat", "--json", "--csv"}, "--json and --csv cannot be given together"},
+        {{"world", "flat.dat", "-o", "w.png"}, "no region among the files"},
+        {{"world", "0_0.dat", "-o", "w.txt"}, "world writes OUT.vrt, OUT.png or OUT.tif"},
+        {{"world", "0_0.dat", "--zoom", "3", "-o", "w.png"},
+         "bad zoom '3' (use 1, 2, 4, 8, 16, 32 or 64)"},
+        {{"world", "0_0.dat", "--hillshade", "-o", "w.vrt"}, "a VRT holds the cells themselves"},
+        {{"world", "0_0.dat", "sub/0_0.dat", "-o", "w.png"},
+         "'0_0.dat' and 'sub/0_0.dat' are both region 0_0"},
         {{"show", "flat.dat"}, "unknown command 'show'"},
         {{}, "no command given"},
     };
