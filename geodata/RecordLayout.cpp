@@ -23,10 +23,9 @@ WORD Word(const BYTE* at)
 
 CRecordLayout::CRecordLayout(CArchive& ar)
     : m_offsets(RECORD_COUNT), m_kinds(RECORD_COUNT), m_countsAt(RECORD_COUNT, -1),
-      // Room for a count of every cell, left unwritten: it costs memory only where a file's
-      // multi-layer blocks fill it.
-      m_cellCounts(
-          std::make_unique_for_overwrite<BYTE[]>(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK))
+      // Room for a count of every cell: it costs memory only where a file's multi-layer blocks
+      // fill it, and in huge pages a fresh process faults it in 2 MiB at a time.
+      m_cellCounts(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK)
 {
     m_end = ar.Read(m_header, CGeoGrid::HEADER_SIZE);
     for (int record = 0; record < RECORD_COUNT; ++record)
@@ -72,7 +71,7 @@ bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
     if (bytes.size() < sizeof(WORD) || Word(bytes.data()) <= COMPLEX_TYPE)
         return false;
     const std::size_t size = bytes.size();
-    BYTE* const counts = &m_cellCounts[m_countsEnd];
+    BYTE* const counts = &Counts()[m_countsEnd];
     std::size_t at = sizeof(WORD);
     int most = 0;
     int fewest = CValueCounts::MOST;
@@ -100,7 +99,7 @@ bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
 
 void CRecordLayout::ScanMultiLayerRecord(CArchive& ar, int record)
 {
-    BYTE* const counts = &m_cellCounts[m_countsEnd];
+    BYTE* const counts = &Counts()[m_countsEnd];
     for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
     {
         WORD values = 0;
@@ -141,8 +140,8 @@ int CRecordLayout::GetValueCount(int x, int y) const
     case BLOCK_COMPLEX:
         return CValueCounts::COMPLEX_VALUES;
     default:
-        return m_cellCounts[m_countsAt[record] + y % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE +
-                            x % CGeoGrid::BLOCK_SIZE];
+        return Counts()[m_countsAt[record] + y % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE +
+                        x % CGeoGrid::BLOCK_SIZE];
     }
 }
 
@@ -171,8 +170,7 @@ void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out
             out = std::fill_n(out, inBlock, CValueCounts::COMPLEX_VALUES);
             break;
         default:
-            out =
-                std::copy_n(&m_cellCounts[m_countsAt[record] + rowStart + x % BLOCK], inBlock, out);
+            out = std::copy_n(&Counts()[m_countsAt[record] + rowStart + x % BLOCK], inBlock, out);
         }
         x += inBlock;
     }
@@ -252,7 +250,7 @@ bool CRecordLayout::DecodeMultiLayerRecord(int record, const BYTE* bytes, std::s
                                            int layer, short* topLeft) const
 {
     constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
-    const BYTE* const counts = &m_cellCounts[m_countsAt[record]];
+    const BYTE* const counts = &Counts()[m_countsAt[record]];
     if (std::find(counts, counts + CELLS_PER_BLOCK, CValueCounts::MOST) != counts + CELLS_PER_BLOCK)
         return DecodeLongMultiLayerRecord(record, bytes, size, layer, topLeft);
     const std::size_t wanted = sizeof(WORD) * (static_cast<std::size_t>(layer) + 1);
@@ -277,7 +275,7 @@ bool CRecordLayout::DecodeMultiLayerRecord(int record, const BYTE* bytes, std::s
 bool CRecordLayout::DecodeLongMultiLayerRecord(int record, const BYTE* bytes, std::size_t size,
                                                int layer, short* topLeft) const
 {
-    const BYTE* const counts = &m_cellCounts[m_countsAt[record]];
+    const BYTE* const counts = &Counts()[m_countsAt[record]];
     const BYTE* const end = bytes + size;
     const BYTE* at = bytes + sizeof(WORD);
     for (int i = 0; i < CELLS_PER_BLOCK; ++i)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "platform/Types.h"
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CArchive;
@@ -60,6 +60,7 @@ private:
     void ScanMultiLayerRecord(CArchive& ar, int record);
     // Steps over `bytes` bytes of the archive; end of file when fewer remain.
     void Skip(CArchive& ar, std::uint64_t bytes);
+    BYTE* Counts() const { return static_cast<BYTE*>(m_cellCounts.Data()); }
     // Where the count of a block's cell number `cell`, in file order (down each column), lies
     // in the block's counts, which run row by row.
     static constexpr int CountIndex(int cell)
@@ -85,6 +86,6 @@ private:
     // For each record, where its cells' counts start in m_cellCounts (multi-layer blocks only),
     // row by row in the block.
     std::vector<int> m_countsAt;
-    std::unique_ptr<BYTE[]> m_cellCounts;
+    CAnonymousMemory m_cellCounts;
     std::size_t m_countsEnd = 0;
 };
