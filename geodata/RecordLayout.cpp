@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -153,25 +154,29 @@ void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out
             *out = static_cast<BYTE>(GetValueCount(x, y));
         return;
     }
-    // A run of each block that the row crosses: the block's row of counts, or its kind's.
+    // A run of each block that the row crosses: the block's row of counts, or its kind's. Whole
+    // blocks, all but the ends of a row, are runs of a fixed length.
     constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
     const int blockRow = y / BLOCK;
     const int rowStart = y % BLOCK * BLOCK;
+    const auto copyRun = [&](int record, int from, auto length)
+    {
+        switch (m_kinds[record])
+        {
+        case BLOCK_FLAT:
+            return std::fill_n(out, length, CValueCounts::FLAT_VALUES);
+        case BLOCK_COMPLEX:
+            return std::fill_n(out, length, CValueCounts::COMPLEX_VALUES);
+        default:
+            return std::copy_n(&Counts()[m_countsAt[record] + rowStart + from], length, out);
+        }
+    };
     for (BYTE* const end = out + count; out != end;)
     {
         const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
         const int inBlock = std::min<int>(BLOCK - x % BLOCK, static_cast<int>(end - out));
-        switch (m_kinds[record])
-        {
-        case BLOCK_FLAT:
-            out = std::fill_n(out, inBlock, CValueCounts::FLAT_VALUES);
-            break;
-        case BLOCK_COMPLEX:
-            out = std::fill_n(out, inBlock, CValueCounts::COMPLEX_VALUES);
-            break;
-        default:
-            out = std::copy_n(&Counts()[m_countsAt[record] + rowStart + x % BLOCK], inBlock, out);
-        }
+        out = inBlock == BLOCK ? copyRun(record, 0, std::integral_constant<int, BLOCK>())
+                               : copyRun(record, x % BLOCK, inBlock);
         x += inBlock;
     }
 }
@@ -216,25 +221,27 @@ bool CRecordLayout::DecodeRecord(int record, const BYTE* bytes, std::size_t size
     const int bx = record / CGeoGrid::BLOCKS_PER_SIDE;
     const int by = record % CGeoGrid::BLOCKS_PER_SIDE;
     short* const topLeft = cells + by * BLOCK * CGeoGrid::GRID_SIZE + bx * BLOCK;
-    const auto cell = [topLeft](int i) -> short&
-    { return topLeft[i % BLOCK * CGeoGrid::GRID_SIZE + i / BLOCK]; };
     const WORD type = Word(bytes);
-    const BYTE* at = bytes + sizeof(WORD);
+    const BYTE* const payload = bytes + sizeof(WORD);
     switch (m_kinds[record])
     {
     case BLOCK_FLAT:
         if (type != FLAT_TYPE || size != sizeof(WORD) + FLAT_PAYLOAD)
             return false;
         if (layer < CValueCounts::FLAT_VALUES)
-            for (int i = 0; i < CELLS_PER_BLOCK; ++i)
-                cell(i) = static_cast<short>(Word(at + layer * sizeof(WORD)));
+            for (int y = 0; y < BLOCK; ++y)
+                std::fill_n(topLeft + y * CGeoGrid::GRID_SIZE, BLOCK,
+                            static_cast<short>(Word(payload + layer * sizeof(WORD))));
         return true;
     case BLOCK_COMPLEX:
         if (type != COMPLEX_TYPE || size != sizeof(WORD) + COMPLEX_PAYLOAD)
             return false;
+        // The file holds the block column by column.
         if (layer == 0)
-            for (int i = 0; i < CELLS_PER_BLOCK; ++i, at += sizeof(WORD))
-                cell(i) = static_cast<short>(Word(at));
+            for (int y = 0; y < BLOCK; ++y)
+                for (int x = 0; x < BLOCK; ++x)
+                    topLeft[y * CGeoGrid::GRID_SIZE + x] =
+                        static_cast<short>(Word(payload + (x * BLOCK + y) * sizeof(WORD)));
         return true;
     default:
         return type > COMPLEX_TYPE && DecodeMultiLayerRecord(record, bytes, size, layer, topLeft);
