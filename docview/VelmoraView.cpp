@@ -14,6 +14,7 @@
 #include "platform/MessageMap.h"
 #include "platform/SaveFile.h"
 #include "platform/WaitCursor.h"
+#include "platform/WinApp.h"
 #include "res/Resource.h"
 
 #include <QApplication>
@@ -161,11 +162,16 @@ constexpr const char* PNG_EXTENSION = ".png";
 constexpr const char* PNG_FILTER = "PNG files|*.png|All Files|*.*||";
 constexpr DWORD PNG_DIALOG_FLAGS = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
 
-// The file's name with the PNG extension, in its folder, as geodata render names its outputs.
+// The file's name with the PNG extension, as geodata render names its outputs, in the folder of
+// the last file used (the file's own until another is chosen).
 std::string ProposePictureFileName(const std::string& docPath)
 {
-    return GetPathDirectory(docPath.c_str(), true) + GetPathFileName(docPath.c_str(), false) +
-           PNG_EXTENSION;
+    const CWinApp* pApp = AfxGetApp();
+    const std::string lastFolder = pApp ? pApp->GetLastFolder() : std::string();
+    const std::string folder = lastFolder.empty()         ? GetPathDirectory(docPath.c_str(), true)
+                               : lastFolder.back() == '/' ? lastFolder
+                                                          : lastFolder + "/";
+    return folder + GetPathFileName(docPath.c_str(), false) + PNG_EXTENSION;
 }
 
 // An indexed picture with its colour table, as Qt writes a palette PNG of it.
@@ -544,6 +550,18 @@ void CVelmoraView::OnMouseMove(UINT, CPoint point)
     }
     const CPoint cell = CellAt(point);
     RefreshCellStatus(cell.x, cell.y);
+}
+
+void CVelmoraView::ScrollTo(CPoint offset)
+{
+    SetBarPosition(SB_HORZ, offset.x);
+    SetBarPosition(SB_VERT, offset.y);
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::ScrollCellTo(CPoint cell, CPoint pt)
+{
+    ScrollTo({cell.x / m_nZoom - pt.x, cell.y / m_nZoom - pt.y});
 }
 
 CPoint CVelmoraView::CellAt(CPoint pt) const

@@ -214,8 +214,9 @@ TEST_F(App, MagnifyKeysStepTo1600PercentWithZoomTextsThatFitThePane)
     EXPECT_EQ(View()->m_nZoom, 1);
 }
 
-// The folder where File › Open's real dialog starts.
-std::string OpenDialogFolder()
+// Runs command nID with the real file dialogs; its dialog is answered with choice (cancelled
+// when empty). Returns the folder where the dialog started.
+std::string RealDialogFolder(UINT nID, const std::string& choice = {})
 {
     CQtFileDialog real;
     IFileDialogHost* previous = AfxSetFileDialogHost(&real);
@@ -230,12 +231,23 @@ std::string OpenDialogFolder()
                              return;
                          folder =
                              QFile::encodeName(dialog->directory().absolutePath()).toStdString();
-                         dialog->reject();
+                         if (choice.empty())
+                             dialog->reject();
+                         else
+                         {
+                             dialog->selectFile(QFile::decodeName(choice.c_str()));
+                             static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own
+                         }
                      });
     watch.start(10);
-    theApp.m_pMainWnd->OnCmdMsg(ID_FILE_OPEN, nullptr);
+    theApp.m_pMainWnd->OnCmdMsg(nID, nullptr);
     AfxSetFileDialogHost(previous);
     return folder;
+}
+
+std::string OpenDialogFolder()
+{
+    return RealDialogFolder(ID_FILE_OPEN);
 }
 
 TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
@@ -247,6 +259,19 @@ TEST_F(App, TheOpenDialogStartsInTheFolderOfTheLastFileAlsoAfterARestart)
     Stop();
     ASSERT_TRUE(Start({}));
     EXPECT_EQ(OpenDialogFolder(), m_dir.File("maps"));
+
+    // A file written elsewhere is the last file used: the next dialogs start beside it, and the
+    // raw export still proposes its file beside the region.
+    ASSERT_TRUE(Start({path}));
+    std::filesystem::create_directory(m_dir.File("out"));
+    EXPECT_EQ(RealDialogFolder(ID_FILE_EXPORT_RAW, m_dir.File("out/region_0.raw")),
+              m_dir.File("maps"));
+    ASSERT_TRUE(std::filesystem::exists(m_dir.File("out/region_0.raw")));
+    EXPECT_EQ(OpenDialogFolder(), m_dir.File("out"));
+    m_dialogs.m_answers.push_back(std::nullopt);
+    Item(ID_FILE_EXPORT_PICTURE)->trigger();
+    ASSERT_FALSE(m_dialogs.m_shown.empty());
+    EXPECT_EQ(m_dialogs.m_shown.back().request.fileName, m_dir.File("out/region.png"));
 }
 
 TEST_F(App, TheHistogramDockFollowsTheLayerAndItsChoiceSurvivesARestart)
@@ -529,8 +554,8 @@ TEST(Program, AnswersHelpVersionAndUsageErrorsWithoutADisplay)
         const char* out;
         const char* err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: geoview [FILE.dat]\n", ""},
-        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat]\n", ""},
+        {{"--help"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
+        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
         {{"--version"}, 0, "geoview 0.8\n", ""},
         {{"--bogus"}, 2, "", "geoview: unrecognized option '--bogus'\n"},
         {{"-platform", "offscreen", "--frobnicate"},

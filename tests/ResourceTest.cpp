@@ -9,11 +9,17 @@
 #include "res/StringTable.h"
 
 #include <QGuiApplication>
+
 #include <QImage>
+#include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -105,14 +111,16 @@ std::vector<std::string> Describe(const MenuPopup& popup)
     return lines;
 }
 
-TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
+// The original's four pop-ups and their items, with the world's items beside them.
+TEST(MainMenu, HoldsItsPopupsWithTheirItemsInOrder)
 {
     const std::span<const MenuPopup> menu = LoadResourceMenu(IDR_MAINFRAME);
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
 
     EXPECT_STREQ(menu[0].text, "&File");
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
+                                     "Open &World...\tCtrl+Shift+O 32800",
                                      "Export layer &Raw... 32789",
                                      "Export &Picture...\tCtrl+E 32850",
                                      "Re&load\tF5 32834",
@@ -153,8 +161,34 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "Pre&vious change\tShift+F8 32822",
                                  }));
 
-    EXPECT_STREQ(menu[3].text, "&Help");
-    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{"&About... 57664"}));
+    EXPECT_STREQ(menu[3].text, "&World");
+    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{
+                                     "&North\tAlt+Up 32801",
+                                     "&South\tAlt+Down 32802",
+                                     "&West\tAlt+Left 32803",
+                                     "&East\tAlt+Right 32804",
+                                 }));
+
+    EXPECT_STREQ(menu[4].text, "&Help");
+    EXPECT_EQ(Describe(menu[4]), (std::vector<std::string>{"&About... 57664"}));
+}
+
+// The world's keys: Ctrl+Shift+O and Alt with the cursor keys, none of them a key of the main
+// frame's table or of another of ours.
+TEST(Accelerators, TheWorldsKeysCollideWithNoOtherKey)
+{
+    const std::span<const ACCEL> world = LoadResourceAccelerators(IDR_WORLD);
+    ASSERT_EQ(world.size(), 5u);
+    std::vector<std::pair<BYTE, WORD>> keys;
+    for (const UINT table : {IDR_MAINFRAME, IDR_CELL_PANEL, IDR_WORLD})
+        for (const ACCEL& accel : LoadResourceAccelerators(table))
+            keys.emplace_back(accel.fVirt, accel.key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(world[0].cmd, ID_FILE_OPEN_WORLD);
+    EXPECT_EQ(world[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT);
+    for (const ACCEL& accel : world.subspan(1))
+        EXPECT_EQ(accel.fVirt, FVIRTKEY | FNOINVERT | FALT);
 }
 
 TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)
@@ -331,6 +365,49 @@ TEST(MainIcon, Has256ColourImagesOf64And32Pixels)
     const QList<QSize> sizes = AfxLoadIcon(IDR_MAINFRAME).availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(64, 64)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+}
+
+std::string ReadText(const char* path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A menu item's text as the pages write it: no mnemonic marks, and its key apart.
+std::pair<std::string, std::string> LabelAndKey(const char* text)
+{
+    std::string label;
+    for (const char* c = text; *c; ++c)
+        if (*c != '&')
+            label += *c;
+    const std::size_t tab = label.find('\t');
+    if (tab == std::string::npos)
+        return {label, ""};
+    return {label.substr(0, tab), label.substr(tab + 1)};
+}
+
+// The manual names every command of the menu and its key, and README lists every key, so that
+// neither falls behind the menu. Numbered series (Layer 0 ... Layer 7) are written as ranges.
+TEST(Documentation, TheManualNamesEveryMenuItemAndReadmeEveryKey)
+{
+    const std::string manual = ReadText(GEOVIEW_MAN_PAGE);
+    const std::string readme = ReadText(README_FILE);
+    ASSERT_FALSE(manual.empty()) << GEOVIEW_MAN_PAGE;
+    ASSERT_FALSE(readme.empty()) << README_FILE;
+    for (const MenuPopup& popup : LoadResourceMenu(IDR_MAINFRAME))
+        for (const MenuItem& item : popup.items)
+        {
+            if (item.kind != MenuItem::Command || item.greyed)
+                continue;
+            const auto [label, key] = LabelAndKey(item.text);
+            if (std::isdigit(static_cast<unsigned char>(label.back())))
+                continue;
+            EXPECT_NE(manual.find(label), std::string::npos) << "geoview(1) lacks " << label;
+            if (key.empty())
+                continue;
+            EXPECT_NE(manual.find(key), std::string::npos) << "geoview(1) lacks " << key;
+            EXPECT_NE(readme.find(key), std::string::npos) << "README lacks " << key;
+        }
 }
 
 } // namespace
