@@ -5,11 +5,14 @@
 #include "app/GoToCellDialog.h"
 #include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
+#include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "geodata/RegionWorld.h"
 #include "imaging/HeightHistogram.h"
 #include "platform/AccelTable.h"
 #include "platform/CmdUI.h"
+#include "platform/FileException.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageMap.h"
 #include "platform/QtProfile.h"
@@ -23,7 +26,7 @@
 #include <QMainWindow>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 namespace
@@ -34,45 +37,6 @@ constexpr UINT indicators[] = {
     ID_SEPARATOR,        ID_INDICATOR_SIZE,   ID_INDICATOR_ZOOM,
     ID_INDICATOR_CURSOR, ID_INDICATOR_HEIGHT, ID_INDICATOR_BLOCK,
 };
-
-// The text of a pane with nothing to show.
-constexpr const char* DASH = " - ";
-
-// The zoom pane's texts above 100 %, each within the width of the pane's sample " 100 % ".
-constexpr struct
-{
-    int nMagnify;
-    const char* lpszText;
-} MAGNIFIED_ZOOM_TEXTS[] = {
-    {2, " 200 % "},
-    {4, " 400 % "},
-    {8, " 800 % "},
-    {16, "1600 %"},
-};
-
-const char* MagnifiedZoomText(int nMagnify)
-{
-    for (const auto& entry : MAGNIFIED_ZOOM_TEXTS)
-    {
-        if (entry.nMagnify == nMagnify)
-            return entry.lpszText;
-    }
-    return DASH;
-}
-
-// A block kind as the block-type word of the file, byte by byte in file order.
-const char* BlockKindWord(BYTE kind)
-{
-    switch (kind)
-    {
-    case BLOCK_FLAT:
-        return "0000";
-    case BLOCK_COMPLEX:
-        return "4000";
-    default:
-        return "40+00";
-    }
-}
 
 // Where the settings keep whether the cell dock shows.
 constexpr const char* SETTINGS_SECTION = "Settings";
@@ -111,6 +75,27 @@ void RememberHistogram(bool bShown)
             .WriteProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, bShown ? SHOWN : HIDDEN);
 }
 
+// Where each step of the World menu goes, in regions east and south.
+struct WorldStep
+{
+    UINT id;
+    int dx;
+    int dy;
+};
+
+constexpr WorldStep WORLD_STEPS[] = {
+    {ID_WORLD_NORTH, 0, -1},
+    {ID_WORLD_SOUTH, 0, 1},
+    {ID_WORLD_WEST, -1, 0},
+    {ID_WORLD_EAST, 1, 0},
+};
+
+const WorldStep& StepOf(UINT nID)
+{
+    return *std::find_if(std::begin(WORLD_STEPS), std::end(WORLD_STEPS),
+                         [nID](const WorldStep& step) { return step.id == nID; });
+}
+
 } // namespace
 
 CMainFrame::CMainFrame() = default;
@@ -141,6 +126,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
+                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    new CAccelTable(AfxLoadAccelerators(IDR_WORLD), GetSafeHwnd(),
                     [this](UINT nID) { RunEnabledCommand(this, nID); });
     return 0;
 }
@@ -256,22 +243,12 @@ void CMainFrame::UpdateViewPanes()
 {
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
-    const bool bEmpty = !pDoc || !pView || pDoc->m_grid.IsEmpty();
-    char szText[32];
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else if (pView->m_nMagnify > 1)
-        std::snprintf(szText, sizeof szText, "%s", MagnifiedZoomText(pView->m_nMagnify));
-    else
-        std::snprintf(szText, sizeof szText, " %i %% ", 100 / pView->m_nZoom);
-    SetPane(ID_INDICATOR_ZOOM, szText);
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else
-        std::snprintf(szText, sizeof szText, " %i x %i ", CGeoGrid::GRID_SIZE, CGeoGrid::GRID_SIZE);
-    SetPane(ID_INDICATOR_SIZE, szText);
+    std::optional<StatusPanes::ViewScale> scale;
+    if (pDoc && pView && !pDoc->m_grid.IsEmpty())
+        scale = StatusPanes::ViewScale{pView->GetZoom(), pView->GetMagnify()};
+    const StatusPanes::ViewTexts texts = StatusPanes::ForView(scale);
+    SetPane(ID_INDICATOR_ZOOM, texts.zoom.c_str());
+    SetPane(ID_INDICATOR_SIZE, texts.size.c_str());
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
     RefreshHistogram();
@@ -284,28 +261,12 @@ void CMainFrame::UpdateCellPanes(int x, int y)
     RefreshCellPanel();
 
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
-    const bool bInside = pDoc && !pDoc->m_grid.IsEmpty() && x >= 0 && x < CGeoGrid::GRID_SIZE &&
-                         y >= 0 && y < CGeoGrid::GRID_SIZE;
-    const int nCell = bInside ? y * CGeoGrid::GRID_SIZE + x : 0;
-    char szText[32];
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " %i,  %i ", x, y);
-    SetPane(ID_INDICATOR_CURSOR, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside && pDoc->m_nLayer >= 0 && pDoc->m_nLayer < CGeoGrid::MAX_LAYERS)
-    {
-        const short h = pDoc->m_grid.m_height[pDoc->m_nLayer][nCell];
-        std::snprintf(szText, sizeof szText, " %i [0x%04X]", h, static_cast<unsigned>(WORD(h)));
-    }
-    SetPane(ID_INDICATOR_HEIGHT, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " 0x%s ", BlockKindWord(pDoc->m_grid.m_kind[nCell]));
-    SetPane(ID_INDICATOR_BLOCK, szText);
+    const StatusPanes::CellTexts texts =
+        pDoc ? StatusPanes::ForCell(ReadCellRecord(pDoc->m_grid, x, y), pDoc->m_nLayer)
+             : StatusPanes::ForCell(std::nullopt, CVelmoraDoc::LAYER_NONE);
+    SetPane(ID_INDICATOR_CURSOR, texts.cursor.c_str());
+    SetPane(ID_INDICATOR_HEIGHT, texts.height.c_str());
+    SetPane(ID_INDICATOR_BLOCK, texts.block.c_str());
 }
 
 void CMainFrame::RefreshCellPanel()
@@ -360,6 +321,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::UpdateUI(ID_VIEW_HISTOGRAM, &CMainFrame::OnUpdateViewHistogram),
         Entry::Command(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnGoToCell),
         Entry::UpdateUI(ID_DISPLAY_GOTO_CELL, &CMainFrame::OnUpdateGoToCell),
+        Entry::CommandRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnWorldStep),
+        Entry::UpdateUIRange(ID_WORLD_NORTH, ID_WORLD_EAST, &CMainFrame::OnUpdateWorldStep),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CFrameWnd::OnCmdMsg(nID, pCmdUI);
 }
@@ -481,4 +444,65 @@ void CMainFrame::ReloadDocument()
     else if (nLayer > 0 && nLayer < pDoc->m_grid.GetLayerCount())
         pDoc->OnCmdMsg(ID_LAYER_0 + static_cast<UINT>(nLayer), nullptr);
     pView->RestoreState(state);
+}
+
+std::optional<std::string> CMainFrame::NeighbourPath(UINT nID) const
+{
+    const CDocument* pDoc = GetActiveDocument();
+    if (!pDoc || pDoc->GetPathName().empty())
+        return std::nullopt;
+    const std::string& path = pDoc->GetPathName();
+    const std::optional<RegionPlace> place = RegionPlace::FromPath(path);
+    if (!place)
+        return std::nullopt;
+    const WorldStep& step = StepOf(nID);
+    const RegionPlace target{place->x + step.dx, place->y + step.dy};
+    if (target.x < 0 || target.y < 0 || target.x > RegionPlace::MAX_INDEX ||
+        target.y > RegionPlace::MAX_INDEX)
+        return std::nullopt;
+    try
+    {
+        const CRegionWorld world =
+            CRegionWorld::Gather({std::filesystem::path(path).parent_path().string()});
+        if (const CRegionWorld::Region* region = world.Find(target))
+            return region->path;
+    }
+    catch (const CFileException&)
+    {
+    }
+    return std::nullopt;
+}
+
+void CMainFrame::OnUpdateWorldStep(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(NeighbourPath(pCmdUI->m_nID).has_value());
+}
+
+void CMainFrame::OnWorldStep(UINT nID)
+{
+    const std::optional<std::string> path = NeighbourPath(nID);
+    auto* pView = static_cast<CVelmoraView*>(GetActiveView());
+    auto* pDoc = static_cast<CVelmoraDoc*>(GetActiveDocument());
+    if (!path || !pView || !pDoc)
+        return;
+    const int nLayer = pDoc->m_nLayer;
+    const bool bEnhanced = pView->m_bEnhanced;
+    CPoint scroll = pView->GetScrollOffset();
+    if (!AfxGetApp()->OpenDocumentFile(path->c_str()) || pDoc->m_grid.IsEmpty())
+        return;
+    // The open chose layer 0 and ended the enhanced view; the zoom and the relief modes stay.
+    if (nLayer != pDoc->m_nLayer && nLayer >= 0)
+        RunEnabledCommand(this, ID_LAYER_0 + nLayer);
+    else if (nLayer == CVelmoraDoc::LAYER_BLOCKTYPE)
+        RunEnabledCommand(this, ID_LAYER_BLOCKTYPE);
+    if (bEnhanced)
+        RunEnabledCommand(this, ID_DISPLAY_ENHANCED);
+    // The border just crossed comes into view, at the same place along it.
+    const WorldStep& step = StepOf(nID);
+    const int nFar = CGeoGrid::GRID_SIZE / pView->m_nZoom;
+    if (step.dx != 0)
+        scroll.x = step.dx > 0 ? 0 : nFar;
+    if (step.dy != 0)
+        scroll.y = step.dy > 0 ? 0 : nFar;
+    pView->ScrollTo(scroll);
 }

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 
 class CCellPanel;
@@ -62,6 +63,11 @@ public:
     // follows a yes when the file changes on the disk and the frame asks whether to load it.
     void OnUpdateFileReload(CCmdUI* pCmdUI);
     void OnFileReload();
+    // World › North, South, West, East: the region beside the open one, opened as Open does,
+    // with the layer, zoom and modes kept and the view at the border just crossed; enabled while
+    // the open region's folder holds that neighbour.
+    void OnUpdateWorldStep(CCmdUI* pCmdUI);
+    void OnWorldStep(UINT nID);
 
     QDockWidget* GetCellDock() const { return m_pCellDock; }
     QDockWidget* GetHistogramDock() const { return m_pHistogramDock; }
@@ -90,6 +96,8 @@ private:
     // Counts the shown layer again when the layer or the file changed since, and shows it.
     void RefreshHistogram();
     std::optional<CellRecord> PinnedCellRecord() const;
+    // The file of the open region's neighbour in the direction of a step, if its folder has it.
+    std::optional<std::string> NeighbourPath(UINT nID) const;
 
     // Gone with the window, which may go before the frame.
     QPointer<QDockWidget> m_pCellDock;

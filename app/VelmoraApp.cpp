@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/VersionInfo.h"
 #include "app/WndAbout.h"
+#include "app/WorldWindow.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -13,7 +14,18 @@
 #include "res/Resource.h"
 #include "res/VersionBlock.h"
 
+#include "platform/FileDialog.h"
+#include "platform/FileException.h"
+#include "platform/FrameWnd.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractScrollArea>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
 
 // The program's resources are there before the application object takes its name from them,
 // as a program file carries its resources: definitions in one file are made in their order.
@@ -62,6 +74,7 @@ BOOL CVelmoraApp::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
         Entry::Command(ID_APP_ABOUT, &CVelmoraApp::OnAppAbout),
         Entry::Command(ID_FILE_NEW, &CVelmoraApp::OnFileNew),
         Entry::Command(ID_FILE_OPEN, &CVelmoraApp::OnFileOpen),
+        Entry::Command(ID_FILE_OPEN_WORLD, &CVelmoraApp::OnFileOpenWorld),
     };
     return DispatchCommand(this, messageMap, nID, pCmdUI) || CWinApp::OnCmdMsg(nID, pCmdUI);
 }
@@ -84,4 +97,89 @@ void CVelmoraApp::NameApplication() const
 void CVelmoraApp::OnAppAbout()
 {
     CWndAbout::ShowNew(new CWndAbout);
+}
+
+CDocument* CVelmoraApp::OpenDocumentFile(const char* lpszFileName)
+{
+    std::error_code error;
+    if (!lpszFileName || !std::filesystem::is_directory(lpszFileName, error))
+        return CWinApp::OpenDocumentFile(lpszFileName);
+    // The world's window belongs to the main window, which a start with a folder makes empty.
+    if (!m_pMainWnd)
+        OnFileNew();
+    auto* pFrame = static_cast<CFrameWnd*>(m_pMainWnd);
+    if (!pFrame)
+        return nullptr;
+    OpenWorld(lpszFileName);
+    return pFrame->GetActiveDocument();
+}
+
+void CVelmoraApp::OnFileOpenWorld()
+{
+    CFileDialog dialog(TRUE);
+    dialog.m_ofn.folder = true;
+    const std::string prompt = AfxLoadString(ID_FILE_OPEN_WORLD);
+    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
+    if (dialog.DoModal() == IDOK)
+        OpenWorld(dialog.GetPathName());
+}
+
+void CVelmoraApp::OpenWorld(const std::string& folder)
+{
+    CRegionWorld world;
+    try
+    {
+        world = CRegionWorld::Gather({folder});
+    }
+    catch (const CFileException& e)
+    {
+        e.ReportError();
+        return;
+    }
+    if (world.IsEmpty())
+    {
+        std::string text = AfxLoadString(IDS_WORLD_EMPTY);
+        text.replace(text.find("%1"), 2, folder);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+        return;
+    }
+    CWorldWindow* window = nullptr;
+    try
+    {
+        window = new CWorldWindow(
+            std::move(world), folder,
+            [this](const std::string& path, CPoint cell) { OpenRegionAt(path, cell); },
+            m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        AfxMessageBox(folder + ": " + e.what(), MB_ICONEXCLAMATION);
+        return;
+    }
+    // Shown once the event loop runs, so that it lies above a main window that a start with a
+    // folder shows only after this.
+    QTimer::singleShot(0, window,
+                       [window]
+                       {
+                           window->show();
+                           window->raise();
+                           window->activateWindow();
+                       });
+}
+
+void CVelmoraApp::OpenRegionAt(const std::string& path, CPoint cell)
+{
+    if (!OpenDocumentFile(path.c_str()) || !m_pMainWnd)
+        return;
+    auto* pView = static_cast<CVelmoraView*>(static_cast<CFrameWnd*>(m_pMainWnd)->GetActiveView());
+    if (!pView)
+        return;
+    // The client area is the scroll area's viewport.
+    QWidget* view = static_cast<QAbstractScrollArea*>(pView->GetSafeHwnd())->viewport();
+    QPoint point = view->mapFromGlobal(QCursor::pos());
+    if (!view->rect().contains(point))
+        point = view->rect().center();
+    pView->ScrollCellTo(cell, {point.x(), point.y()});
+    m_pMainWnd->GetSafeHwnd()->raise();
+    m_pMainWnd->GetSafeHwnd()->activateWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Geometry.h"
 #include "platform/WinApp.h"
 
 #include <string>
@@ -20,6 +21,17 @@ public:
     BOOL InitInstance() override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+    // A folder (from the command line, a drop, a recent entry) opens as a world beside the
+    // main window, whose document stays; any other name opens as the framework opens it.
+    CDocument* OpenDocumentFile(const char* lpszFileName) override;
+
+    // File › Open World: a folder dialog, then the folder's world.
+    void OnFileOpenWorld();
+    // The world of a folder in a window of its own; a folder without regions is told.
+    void OpenWorld(const std::string& folder);
+    // Opens a region in the main window, scrolled so that the cell lies under the pointer (or
+    // in the middle of the view when the pointer is elsewhere).
+    void OpenRegionAt(const std::string& path, CPoint cell);
 
     // Help › About: the About window, which lives on by itself until it closes.
     void OnAppAbout();

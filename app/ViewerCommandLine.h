@@ -34,9 +34,9 @@ public:
     const std::vector<std::string>& GetFileNames() const { return m_fileNames; }
 
     static constexpr const char* USAGE =
-        "Usage: geoview [FILE.dat]\n"
+        "Usage: geoview [FILE.dat | DIR]\n"
         "Shows a Kaldris ][ geodata file layer by layer; without FILE.dat the viewer starts with\n"
-        "an empty window.\n"
+        "an empty window. A DIR of region files X_Y.dat shows as one world.\n"
         "\n"
         "  --help     show this help and exit\n"
         "  --version  show the version and exit\n"

@@ -552,6 +552,18 @@ void CVelmoraView::OnMouseMove(UINT, CPoint point)
     RefreshCellStatus(cell.x, cell.y);
 }
 
+void CVelmoraView::ScrollTo(CPoint offset)
+{
+    SetBarPosition(SB_HORZ, offset.x);
+    SetBarPosition(SB_VERT, offset.y);
+    Invalidate(FALSE);
+}
+
+void CVelmoraView::ScrollCellTo(CPoint cell, CPoint pt)
+{
+    ScrollTo({cell.x / m_nZoom - pt.x, cell.y / m_nZoom - pt.y});
+}
+
 CPoint CVelmoraView::CellAt(CPoint pt) const
 {
     const CPoint scroll = GetScrollOffset();

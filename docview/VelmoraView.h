@@ -47,6 +47,10 @@ public:
     virtual void UpdateScrollRanges();
     // The horizontal and vertical scroll positions: the picture pixel at the client's top-left.
     CPoint GetScrollOffset() const;
+    // Sets both scroll positions, each kept within what its bar allows, and repaints.
+    void ScrollTo(CPoint offset);
+    // Scrolls so that cell (x, y) lies under client point pt, as far as the bars allow.
+    void ScrollCellTo(CPoint cell, CPoint pt);
 
     BOOL OnEraseBkgnd(CDC* pDC) override;
     void OnSize(UINT nType, int cx, int cy) override;
@@ -134,6 +138,9 @@ public:
     void OnUpdateChangeStep(CCmdUI* pCmdUI);
     void OnNextChange();
     void OnPreviousChange();
+
+    int GetZoom() const { return m_nZoom; }
+    int GetMagnify() const { return m_nMagnify; }
 
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;

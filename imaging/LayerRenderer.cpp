@@ -124,3 +124,17 @@ void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
         break;
     }
 }
+
+void RenderCells(const short* heights, const BYTE* kinds, int layer, int step, int count, BYTE* out)
+{
+    for (int i = 0; i < count; ++i, kinds += step)
+    {
+        if (layer == RENDER_BLOCK_KINDS)
+            out[i] = KindPixel(*kinds);
+        else if (layer == 0)
+            out[i] = *kinds == BLOCK_FLAT ? StretchedHighByte(heights[i * step])
+                                          : BiasedHighByte(heights[i * step]);
+        else
+            out[i] = *kinds == BLOCK_FLAT ? 0 : UnsignedHighByte(heights[i * step]);
+    }
+}

@@ -22,3 +22,9 @@ BYTE LayerCellPixel(int layer, BYTE kind, short h);
 // progress.
 void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
                  CProgressScope& progress);
+
+// The same pixels for `count` cells `step` apart along a row, from the first cell's height in
+// the layer (0..7; unread for RENDER_BLOCK_KINDS) and its kind: for pictures made from parts of a
+// grid, such as the strips of a load.
+void RenderCells(const short* heights, const BYTE* kinds, int layer, int step, int count,
+                 BYTE* out);

@@ -1,19 +1,17 @@
 #include "imaging/RegionTile.h"
 
 #include "geodata/GeoGrid.h"
-#include "imaging/DibImage.h"
-#include "imaging/HeightSource.h"
-#include "imaging/LayerPicture.h"
+#include "imaging/LayerRenderer.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <new>
 #include <stdexcept>
 
 namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
-// The coarsest zoom that the region pictures make.
-constexpr int PICTURE_ZOOM = 8;
+constexpr int WIDTH = CGeoGridStripSink::STRIP_WIDTH;
+constexpr int EDGES[CRegionTile::EDGE_LINES] = {0, 1, GRID - 2, GRID - 1};
 
 // The edge line that holds row or column `cell`, or -1: 0, 1, 2046, 2047 are lines 0 to 3.
 int EdgeLine(int cell)
@@ -24,6 +22,18 @@ int EdgeLine(int cell)
         return cell - (GRID - 2) + 2;
     return -1;
 }
+
+bool IsBorder(int cell)
+{
+    return cell == 0 || cell == GRID - 1;
+}
+
+// The heights of a strip whose cells have no value in the layer yet.
+const std::vector<short>& NoHeights()
+{
+    static const std::vector<short> zeros(static_cast<std::size_t>(GRID) * WIDTH);
+    return zeros;
+}
 } // namespace
 
 bool CRegionTile::IsZoom(int zoom)
@@ -31,49 +41,117 @@ bool CRegionTile::IsZoom(int zoom)
     return zoom >= 1 && zoom <= MAX_ZOOM && (zoom & (zoom - 1)) == 0;
 }
 
-CRegionTile::CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom)
-    : m_size(GRID / zoom)
+CRegionTile::CRegionTile(const WorldStyle& style, int zoom, bool keepHeights)
+    : m_style(style), m_zoom(zoom), m_size(IsZoom(zoom) ? GRID / zoom : 0), m_shade(style.light)
 {
     if (!IsZoom(zoom))
         throw std::invalid_argument("no world picture at that zoom");
-    const int pictureZoom = zoom < PICTURE_ZOOM ? zoom : PICTURE_ZOOM;
-    CDibImage picture;
-    const bool made =
-        style.hillshade
-            ? CHillshade(style.light)
-                  .BuildPicture(picture, HeightSource::Of(grid, style.layer), pictureZoom)
-            : BuildLayerPicture(picture, HeightSource::Of(grid, style.layer), pictureZoom, false);
-    if (!made)
-        throw std::bad_alloc();
-    // Every step-th pixel of every step-th row of the picture shows the cell that this zoom
-    // shows.
-    const int step = zoom / pictureZoom;
     m_pixels.resize(static_cast<std::size_t>(m_size) * m_size);
-    BYTE* out = m_pixels.data();
-    for (int r = 0; r < m_size; ++r)
-    {
-        const BYTE* row =
-            picture.GetBits() + static_cast<std::ptrdiff_t>(r) * step * picture.GetPitch();
-        for (int c = 0; c < m_size; ++c)
-            *out++ = row[c * step];
-    }
+    if (keepHeights && style.layer >= 0)
+        m_heights.resize(m_pixels.size());
+    if (style.hillshade && style.litTint)
+        m_layerPixels.resize(m_pixels.size());
     if (style.hillshade)
-        KeepEdges(grid.m_height[style.layer]);
+    {
+        m_rows.resize(static_cast<std::size_t>(EDGE_LINES) * GRID);
+        m_columns.resize(static_cast<std::size_t>(EDGE_LINES) * GRID);
+        m_previous.resize(static_cast<std::size_t>(2) * GRID);
+    }
 }
 
-void CRegionTile::KeepEdges(const short* heights)
+const short* CRegionTile::StripHeights(std::span<const LayerRows> layers) const
 {
-    static constexpr int lines[EDGE_LINES] = {0, 1, GRID - 2, GRID - 1};
-    m_rows.resize(static_cast<std::size_t>(EDGE_LINES) * GRID);
-    m_columns.resize(static_cast<std::size_t>(EDGE_LINES) * GRID);
+    const int layer = m_style.layer;
+    if (layer >= 0 && layer < static_cast<int>(layers.size()))
+        return &layers[static_cast<std::size_t>(layer)][0][0];
+    return NoHeights().data();
+}
+
+// The zoom divides a strip's width, so that a strip holds whole columns of pixels.
+void CRegionTile::TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds)
+{
+    const int x0 = strip * WIDTH;
+    const short* heights = StripHeights(layers);
+    const int count = WIDTH / m_zoom;
+    const int c0 = x0 / m_zoom;
+    for (int r = 0; r < m_size; ++r)
+    {
+        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * m_zoom * WIDTH;
+        const std::size_t out = static_cast<std::size_t>(r) * m_size + c0;
+        if (!m_style.hillshade)
+            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
+                        m_pixels.data() + out);
+        else if (!m_layerPixels.empty())
+            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
+                        m_layerPixels.data() + out);
+        if (!m_heights.empty())
+            for (int j = 0; j < count; ++j)
+                m_heights[out + j] = heights[row + j * m_zoom];
+    }
+    if (m_style.hillshade)
+    {
+        KeepEdges(strip, heights);
+        ShadeStrip(x0, heights);
+    }
+}
+
+void CRegionTile::KeepEdges(int strip, const short* heights)
+{
+    const int x0 = strip * WIDTH;
+    for (int line = 0; line < EDGE_LINES; ++line)
+        std::copy_n(heights + static_cast<std::ptrdiff_t>(EDGES[line]) * WIDTH, WIDTH,
+                    m_rows.begin() + static_cast<std::ptrdiff_t>(line) * GRID + x0);
     for (int line = 0; line < EDGE_LINES; ++line)
     {
-        const short* row = heights + static_cast<std::ptrdiff_t>(lines[line]) * GRID;
-        std::copy(row, row + GRID, m_rows.begin() + static_cast<std::ptrdiff_t>(line) * GRID);
+        const int x = EDGES[line] - x0;
+        if (x < 0 || x >= WIDTH)
+            continue;
         for (int y = 0; y < GRID; ++y)
             m_columns[static_cast<std::size_t>(line) * GRID + y] =
-                heights[static_cast<std::ptrdiff_t>(y) * GRID + lines[line]];
+                heights[static_cast<std::ptrdiff_t>(y) * WIDTH + x];
     }
+}
+
+// The cells shown in this strip and in the last column of the strip before (whose right-hand
+// neighbours only this strip holds); the strip's own last column waits for the next one. Cells
+// on the region's border are left to the world.
+void CRegionTile::ShadeStrip(int x0, const short* heights)
+{
+    for (int r = 0; r < m_size; ++r)
+    {
+        const int y = r * m_zoom;
+        if (IsBorder(y))
+            continue;
+        const int pending = x0 - 1;
+        if (x0 > 0 && pending % m_zoom == 0)
+            ShadeCell(x0, heights, pending, y);
+        for (int x = x0; x < x0 + WIDTH - 1; x += m_zoom)
+            if (!IsBorder(x))
+                ShadeCell(x0, heights, x, y);
+    }
+    for (int y = 0; y < GRID; ++y)
+    {
+        const short* row = heights + static_cast<std::ptrdiff_t>(y) * WIDTH;
+        m_previous[static_cast<std::size_t>(y)] = row[WIDTH - 2];
+        m_previous[static_cast<std::size_t>(GRID) + y] = row[WIDTH - 1];
+    }
+}
+
+short CRegionTile::StripCell(int x0, const short* heights, int x, int y) const
+{
+    if (x < x0)
+        return m_previous[static_cast<std::size_t>(x - (x0 - 2)) * GRID + y];
+    return heights[static_cast<std::ptrdiff_t>(y) * WIDTH + (x - x0)];
+}
+
+void CRegionTile::ShadeCell(int x0, const short* heights, int x, int y)
+{
+    int window[3][3];
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            window[dy + 1][dx + 1] = StripCell(x0, heights, x + dx, y + dy);
+    m_pixels[static_cast<std::size_t>(y / m_zoom) * m_size + x / m_zoom] =
+        m_shade.ShadeWindow(window);
 }
 
 short CRegionTile::EdgeHeight(int x, int y) const
@@ -88,4 +166,6 @@ void CRegionTile::DropPixels()
 {
     m_pixels.clear();
     m_pixels.shrink_to_fit();
+    m_layerPixels.clear();
+    m_layerPixels.shrink_to_fit();
 }

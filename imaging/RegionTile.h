@@ -1,23 +1,22 @@
 #pragma once
 
+#include "geodata/GeoGridStripSink.h"
+#include "imaging/Hillshade.h"
 #include "imaging/WorldStyle.h"
 #include "platform/Types.h"
 
-#include <array>
 #include <vector>
-
-class CGeoGrid;
 
 // One region's part of a world's picture at a zoom of 1 to 64 (a power of two): 2048 / zoom
 // pixels square, pixel (c, r) showing cell (c * zoom, r * zoom) as the region's own picture shows
-// it. A relief shading also keeps the heights of the two outermost rows and columns on every
-// side, from which the world shades the cells along the region's border with its neighbours'
-// heights.
+// it. A load fills it strip by strip in place of a grid (CGeoGrid::Load with a sink), so that a
+// tile costs its pixels and the load's strips, never a grid's layers.
 //
-// The pixels come from the region pictures of imaging (BuildLayerPicture, CHillshade) at the
-// nearest zoom they make, sampled further for a coarser zoom: the one place where the world meets
-// the picture modes.
-class CRegionTile
+// A relief shading shades every cell whose 3 x 3 neighbours lie inside the region, as the
+// region's own shading does, and keeps the heights of the two outermost rows and columns on
+// every side: from those the world shades the cells along the region's border with its
+// neighbours' heights.
+class CRegionTile : public CGeoGridStripSink
 {
 public:
     static constexpr int MAX_ZOOM = 64;
@@ -26,26 +25,48 @@ public:
 
     static bool IsZoom(int zoom);
 
-    // The tile of a loaded grid that has the style's layer (or any layer, for the block kinds).
-    // Raises std::bad_alloc when there is no memory for it, std::invalid_argument for another
-    // zoom.
-    CRegionTile(const CGeoGrid& grid, const WorldStyle& style, int zoom);
+    // An empty tile for a load to fill; with keepHeights it also keeps the height of every cell
+    // it shows, when it shows a layer. Raises std::invalid_argument for another zoom.
+    CRegionTile(const WorldStyle& style, int zoom, bool keepHeights = false);
 
     int GetSize() const { return m_size; }
     // Top row first, GetSize() pixels a row.
     const BYTE* GetPixels() const { return m_pixels.data(); }
+    // The layer's own picture beside its shading, for a lit tint; empty otherwise.
+    const BYTE* GetLayerPixels() const { return m_layerPixels.data(); }
     bool HasEdges() const { return !m_rows.empty(); }
     // The height of a cell on one of the edge lines: its row or its column is 0, 1, 2046 or 2047.
     short EdgeHeight(int x, int y) const;
-    // Gives up the pixels once they are in the world's picture; the edges stay.
+    bool HasHeights() const { return !m_heights.empty(); }
+    // The height of the cell that pixel (c, r) shows.
+    short HeightAt(int c, int r) const
+    {
+        return m_heights[static_cast<std::size_t>(r) * m_size + c];
+    }
+    // Gives up the pixels once they are in the world's picture; the edges and heights stay.
     void DropPixels();
 
-private:
-    void KeepEdges(const short* heights);
+    void TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds) override;
 
+private:
+    // The strip's heights in the shown layer, or zeros before the layer's first values.
+    const short* StripHeights(std::span<const LayerRows> layers) const;
+    void KeepEdges(int strip, const short* heights);
+    void ShadeStrip(int x0, const short* heights);
+    // The cell at column x of row y: this strip's, or one of the two last of the strip before.
+    short StripCell(int x0, const short* heights, int x, int y) const;
+    void ShadeCell(int x0, const short* heights, int x, int y);
+
+    WorldStyle m_style;
+    int m_zoom;
     int m_size;
+    CHillshade m_shade;
     std::vector<BYTE> m_pixels;
+    std::vector<BYTE> m_layerPixels;
+    std::vector<short> m_heights;
     // EDGE_LINES rows, then EDGE_LINES columns, of 2048 heights each.
     std::vector<short> m_rows;
     std::vector<short> m_columns;
+    // The last two columns of the strip before, for the cells beside a strip's border.
+    std::vector<short> m_previous;
 };

@@ -24,8 +24,13 @@ int PictureSide(int regions, int tileSize)
         throw std::length_error("the world is too large for one picture");
     return static_cast<int>(side);
 }
-// The colour relief's tint spread over the picture's values lo..hi, held at its ends beyond
-// them: the world's pictures are levels of the regions' pictures, not heights.
+
+void InstallReliefTable(CDibImage& image, bool enhanced)
+{
+    InstallStretchedTable(image, enhanced, MakeWorldTint);
+}
+} // namespace
+
 void MakeWorldTint(RGBQUAD* entries, int lo, int hi)
 {
     RGBQUAD tint[256];
@@ -38,16 +43,11 @@ void MakeWorldTint(RGBQUAD* entries, int lo, int hi)
     }
 }
 
-void InstallReliefTable(CDibImage& image, bool enhanced)
-{
-    InstallStretchedTable(image, enhanced, MakeWorldTint);
-}
-} // namespace
-
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
-                             const WorldStyle& style)
+                             const WorldStyle& style, bool keepHeights)
     : m_first(first), m_columns(columns), m_rows(rows), m_zoom(zoom),
-      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style), m_shade(style.light)
+      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style),
+      m_keepHeights(keepHeights), m_shade(style.light)
 {
     if (!CRegionTile::IsZoom(zoom))
         throw std::invalid_argument("no world picture at that zoom");
@@ -58,14 +58,18 @@ CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
     // Top-down, so that a row of places is one run of rows.
     if (!m_image.Create(width, -height, PICTURE_BITS))
         throw std::bad_alloc();
+    if (style.hillshade && style.litTint && !m_layerImage.Create(width, -height, PICTURE_BITS))
+        throw std::bad_alloc();
     // The plain table until Finish stretches it, so that a picture shown as it grows is seen.
-    if (style.reliefPalette)
+    if (!m_layerImage.IsNull())
+        InstallReliefTable(m_layerImage, false);
+    if (style.reliefPalette && m_layerImage.IsNull())
         InstallReliefTable(m_image, false);
     else
         InstallGreyTable(m_image, false);
     m_present.assign(static_cast<std::size_t>(columns) * rows, false);
-    if (style.hillshade)
-        m_edges.resize(m_present.size());
+    if (style.hillshade || keepHeights)
+        m_tiles.resize(m_present.size());
 }
 
 int CWorldPicture::SlotOf(RegionPlace place) const
@@ -83,18 +87,16 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
     if (slot < 0 || tile.GetSize() != m_tileSize)
         throw std::invalid_argument("the tile does not belong to this picture");
     const std::lock_guard<std::mutex> lock(m_lock);
-    const int left = (slot % m_columns) * m_tileSize;
-    const int top = (slot / m_columns) * m_tileSize;
-    for (int r = 0; r < m_tileSize; ++r)
-        std::memcpy(m_image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * m_image.GetPitch() +
-                        left,
-                    tile.GetPixels() + static_cast<std::ptrdiff_t>(r) * m_tileSize,
-                    static_cast<std::size_t>(m_tileSize));
+    CopyTile(m_image, slot, tile.GetPixels());
+    if (!m_layerImage.IsNull())
+        CopyTile(m_layerImage, slot, tile.GetLayerPixels());
     m_present[slot] = true;
-    if (!m_style.hillshade)
+    if (m_tiles.empty())
         return;
     tile.DropPixels();
-    m_edges[slot] = std::make_unique<CRegionTile>(std::move(tile));
+    m_tiles[slot] = std::make_unique<CRegionTile>(std::move(tile));
+    if (!m_style.hillshade)
+        return;
     // The border cells of this region and of every neighbour see the new heights.
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
@@ -103,6 +105,17 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
             if (neighbour >= 0 && m_present[neighbour])
                 ShadeBorder(neighbour);
         }
+}
+
+void CWorldPicture::CopyTile(CDibImage& image, int slot, const BYTE* pixels) const
+{
+    const int left = (slot % m_columns) * m_tileSize;
+    const int top = (slot / m_columns) * m_tileSize;
+    for (int r = 0; r < m_tileSize; ++r)
+        std::memcpy(image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() +
+                        left,
+                    pixels + static_cast<std::ptrdiff_t>(r) * m_tileSize,
+                    static_cast<std::size_t>(m_tileSize));
 }
 
 bool CWorldPicture::IsPresent(RegionPlace place) const
@@ -152,19 +165,19 @@ BYTE CWorldPicture::ShadeCell(long long wx, long long wy) const
     const long long width = static_cast<long long>(m_columns) * GRID;
     const long long height = static_cast<long long>(m_rows) * GRID;
     int centre = 0;
-    HeightAt(wx, wy, centre);
+    EdgeHeightAt(wx, wy, centre);
     const auto continued = [&](long long x0, long long y0, long long x1, long long y1)
     {
         int inside = 0;
         int next = 0;
-        if (!HeightAt(x0, y0, inside) || !HeightAt(x1, y1, next))
+        if (!EdgeHeightAt(x0, y0, inside) || !EdgeHeightAt(x1, y1, next))
             return centre;
         return 2 * inside - next;
     };
     const auto heightOr = [&](long long x, long long y)
     {
         int value = centre;
-        return HeightAt(x, y, value) ? value : centre;
+        return EdgeHeightAt(x, y, value) ? value : centre;
     };
     const bool topOrBottom = wy == 0 || wy == height - 1;
     int window[3][3];
@@ -194,15 +207,24 @@ BYTE CWorldPicture::ShadeCell(long long wx, long long wy) const
     return m_shade.ShadeWindow(window);
 }
 
-bool CWorldPicture::HeightAt(long long wx, long long wy, int& height) const
+bool CWorldPicture::EdgeHeightAt(long long wx, long long wy, int& height) const
 {
     if (wx < 0 || wy < 0 || wx >= static_cast<long long>(m_columns) * GRID ||
         wy >= static_cast<long long>(m_rows) * GRID)
         return false;
     const std::size_t slot = static_cast<std::size_t>(wy / GRID) * m_columns + wx / GRID;
-    if (!m_edges[slot])
+    if (!m_tiles[slot])
         return false;
-    height = m_edges[slot]->EdgeHeight(static_cast<int>(wx % GRID), static_cast<int>(wy % GRID));
+    height = m_tiles[slot]->EdgeHeight(static_cast<int>(wx % GRID), static_cast<int>(wy % GRID));
+    return true;
+}
+
+bool CWorldPicture::HeightAt(int c, int r, int& height) const
+{
+    const std::size_t slot = static_cast<std::size_t>(r / m_tileSize) * m_columns + c / m_tileSize;
+    if (m_tiles.empty() || !m_tiles[slot] || !m_tiles[slot]->HasHeights())
+        return false;
+    height = m_tiles[slot]->HeightAt(c % m_tileSize, r % m_tileSize);
     return true;
 }
 
@@ -213,10 +235,25 @@ void CWorldPicture::Finish()
     if (first == m_present.end())
         return;
     const int firstSlot = static_cast<int>(first - m_present.begin());
-    const BYTE fill = m_image.GetBits()[static_cast<std::ptrdiff_t>(firstSlot / m_columns) *
-                                            m_tileSize * m_image.GetPitch() +
-                                        (firstSlot % m_columns) * m_tileSize];
-    // So that the analysis of the enhanced view sees only the values of present regions.
+    FillAbsent(m_image, firstSlot);
+    if (!m_layerImage.IsNull())
+    {
+        // The tint is spread over the layer's values; the shading that lights it stays plain.
+        FillAbsent(m_layerImage, firstSlot);
+        InstallReliefTable(m_layerImage, m_style.enhanced);
+    }
+    else if (m_style.reliefPalette)
+        InstallReliefTable(m_image, m_style.enhanced);
+    else
+        InstallGreyTable(m_image, m_style.enhanced);
+}
+
+// So that the analysis of the enhanced view sees only the values of present regions.
+void CWorldPicture::FillAbsent(CDibImage& image, int firstSlot) const
+{
+    const BYTE fill = image.GetBits()[static_cast<std::ptrdiff_t>(firstSlot / m_columns) *
+                                          m_tileSize * image.GetPitch() +
+                                      (firstSlot % m_columns) * m_tileSize];
     for (int slot = 0; slot < static_cast<int>(m_present.size()); ++slot)
     {
         if (m_present[slot])
@@ -224,12 +261,8 @@ void CWorldPicture::Finish()
         const int left = (slot % m_columns) * m_tileSize;
         const int top = (slot / m_columns) * m_tileSize;
         for (int r = 0; r < m_tileSize; ++r)
-            std::memset(m_image.GetBits() +
-                            static_cast<std::ptrdiff_t>(top + r) * m_image.GetPitch() + left,
+            std::memset(image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() +
+                            left,
                         fill, static_cast<std::size_t>(m_tileSize));
     }
-    if (m_style.reliefPalette)
-        InstallReliefTable(m_image, m_style.enhanced);
-    else
-        InstallGreyTable(m_image, m_style.enhanced);
 }

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <vector>
 
+// The colour relief's tint spread over a world picture's values lo..hi and held at its ends
+// beyond them: a world's picture holds the levels of its regions' pictures, not heights.
+void MakeWorldTint(RGBQUAD* entries, int lo, int hi);
+
 // The picture of a world: the tiles of its regions side by side, north up, over the smallest
 // block of places that holds them all, one 8-bit picture with one colour table. A place without
 // a region (missing, or a region that did not read) is absent: it has no pixels of its own.
@@ -25,7 +29,10 @@ public:
     // Raises std::length_error when the picture would be larger than a picture can be,
     // std::bad_alloc when there is no memory for it, std::invalid_argument for a zoom that a
     // tile does not have.
-    CWorldPicture(RegionPlace first, int columns, int rows, int zoom, const WorldStyle& style);
+    // With keepHeights the picture keeps the height of every cell it shows (a window reports
+    // them); the world's file outputs need none.
+    CWorldPicture(RegionPlace first, int columns, int rows, int zoom, const WorldStyle& style,
+                  bool keepHeights = false);
     CWorldPicture(const CWorldPicture&) = delete;
     CWorldPicture& operator=(const CWorldPicture&) = delete;
 
@@ -36,11 +43,15 @@ public:
     // Pixels a region side.
     int GetTileSize() const { return m_tileSize; }
     const WorldStyle& GetStyle() const { return m_style; }
+    bool KeepsHeights() const { return m_keepHeights; }
 
     // Puts a region's tile in place; the shading of the borders around it follows.
     void Place(RegionPlace place, CRegionTile tile);
     bool IsPresent(RegionPlace place) const;
     bool IsPixelPresent(int c, int r) const;
+    // The height of the cell that pixel (c, r) shows, when the picture keeps heights and the
+    // pixel's region is present; hold GetLock while tiles are placed.
+    bool HeightAt(int c, int r, int& height) const;
     // Once every tile is in: the pixels of absent places take a value that the present ones
     // have, and the colour table becomes the style's, stretched over the values of the whole
     // world when the style is enhanced.
@@ -49,13 +60,17 @@ public:
     // Held while reading the picture as tiles are placed on other threads.
     std::mutex& GetLock() const { return m_lock; }
     const CDibImage& GetImage() const { return m_image; }
+    // The layer's own picture in the relief tint beside a shading of a lit tint; null otherwise.
+    const CDibImage& GetLayerImage() const { return m_layerImage; }
 
 private:
     int SlotOf(RegionPlace place) const;
+    void CopyTile(CDibImage& image, int slot, const BYTE* pixels) const;
+    void FillAbsent(CDibImage& image, int firstSlot) const;
     void ShadeBorder(int slot);
     BYTE ShadeCell(long long wx, long long wy) const;
     // The height of a world cell of a present region on one of its edge lines, or nothing.
-    bool HeightAt(long long wx, long long wy, int& height) const;
+    bool EdgeHeightAt(long long wx, long long wy, int& height) const;
 
     RegionPlace m_first;
     int m_columns;
@@ -63,10 +78,13 @@ private:
     int m_zoom;
     int m_tileSize;
     WorldStyle m_style;
+    bool m_keepHeights;
     CHillshade m_shade;
     CDibImage m_image;
+    CDibImage m_layerImage;
     std::vector<bool> m_present;
-    // The edges of every present region of a relief shading, by slot.
-    std::vector<std::unique_ptr<CRegionTile>> m_edges;
+    // The edges of every present region of a relief shading, and its heights when kept, by
+    // slot.
+    std::vector<std::unique_ptr<CRegionTile>> m_tiles;
     mutable std::mutex m_lock;
 };

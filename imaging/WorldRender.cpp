@@ -16,15 +16,6 @@ namespace
 {
 constexpr int ARCHIVE_BUFFER_SIZE = 4096;
 
-// The layer that a picture of the selection reads besides the kinds.
-CGeoGrid::LayerSet LayersOf(int selection)
-{
-    CGeoGrid::LayerSet layers;
-    if (selection >= 0 && selection < CGeoGrid::MAX_LAYERS)
-        layers.set(static_cast<std::size_t>(selection));
-    return layers;
-}
-
 std::string LayerCountText(int count)
 {
     return std::to_string(count) + (count == 1 ? " layer" : " layers");
@@ -72,13 +63,13 @@ std::string CWorldRender::ReadRegion(std::unique_ptr<CGeoGrid>& grid,
         if (file.GetLength() == 0)
             return MissingSelection(0);
         CArchive ar(&file, CArchive::load, ARCHIVE_BUFFER_SIZE);
-        const int layer = m_picture.GetStyle().layer;
-        grid->Load(ar, LayersOf(layer));
+        CRegionTile tile(m_picture.GetStyle(), m_picture.GetZoom(), m_picture.KeepsHeights());
+        grid->Load(ar, tile);
         const int count = grid->GetLayerCount();
+        const int layer = m_picture.GetStyle().layer;
         if (count == 0 || layer >= count)
             return MissingSelection(count);
-        m_picture.Place(region.place,
-                        CRegionTile(*grid, m_picture.GetStyle(), m_picture.GetZoom()));
+        m_picture.Place(region.place, std::move(tile));
         return {};
     }
     catch (const CException& e)

@@ -11,10 +11,10 @@
 class CGeoGrid;
 class CWorldPicture;
 
-// Reads the regions of a world into its picture on several threads. Each worker holds one grid
-// that keeps only the layer shown (or none, for the block kinds), reads one region file at a
-// time into it and places the region's tile: however large the world, a worker needs one
-// layer's 8 MiB, the kinds' 4 MiB and its tile, never a whole grid.
+// Reads the regions of a world into its picture on several threads. Each worker reads one
+// region file at a time, its blocks going strip by strip into the region's tile instead of into
+// a grid (whose header and layer count alone it keeps): however large the world, a worker needs
+// the load's strips and one tile, never a grid's layers.
 class CWorldRender
 {
 public:

@@ -16,6 +16,10 @@ enum : BYTE
 // character codes ('O').
 enum : WORD
 {
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
     VK_NUMPAD0 = 0x60,
     VK_NUMPAD1 = 0x61,
     VK_NUMPAD2 = 0x62,

@@ -25,11 +25,11 @@ constexpr KeypadKey KEYPAD_KEYS[] = {
     {VK_MULTIPLY, Qt::Key_Asterisk}, {VK_DIVIDE, Qt::Key_Slash},
 };
 
-// Keys whose virtual-key and Qt codes differ, outside the keypad: the keypad's Home and End,
-// its 7 and 1 with Num Lock off, stay keys that do nothing.
+// Keys whose virtual-key and Qt codes differ, outside the keypad: the keypad's Home, End and
+// arrows, its digits with Num Lock off, stay keys that do nothing.
 constexpr KeypadKey NAMED_KEYS[] = {
-    {VK_HOME, Qt::Key_Home},
-    {VK_END, Qt::Key_End},
+    {VK_HOME, Qt::Key_Home}, {VK_END, Qt::Key_End},     {VK_LEFT, Qt::Key_Left},
+    {VK_UP, Qt::Key_Up},     {VK_RIGHT, Qt::Key_Right}, {VK_DOWN, Qt::Key_Down},
 };
 
 constexpr Qt::KeyboardModifiers STATE_KEYS =

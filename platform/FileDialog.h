@@ -26,6 +26,8 @@ struct FileDialogRequest
     // Pairs of a shown name and its patterns, each part ended by "|", the whole by one more:
     // "Raw files|*.raw|All Files|*.*||".
     std::string filter;
+    // An Open dialog that chooses an existing folder instead of a file.
+    bool folder = false;
 };
 
 // Where file dialogs appear: the window layer installs one that shows the real dialogs; tests

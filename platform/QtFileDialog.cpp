@@ -94,6 +94,8 @@ void CQtFileDialog::RememberChoice(const FileDialogRequest& request)
 
 bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
 {
+    if (request.folder)
+        return GetFolderName(request);
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // The dialog itself would add the default extension to every name, even to a file shown in
@@ -140,5 +142,16 @@ bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
         return false;
     request.fileName = QFile::encodeName(path).toStdString();
     RememberChoice(request);
+    return true;
+}
+
+bool CQtFileDialog::GetFolderName(FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getExistingDirectory(
+        QApplication::activeWindow(), QString::fromUtf8(request.title.c_str()),
+        QFile::decodeName(request.fileName.c_str()));
+    if (path.isEmpty())
+        return false;
+    request.fileName = QFile::encodeName(path).toStdString();
     return true;
 }

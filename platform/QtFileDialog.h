@@ -19,6 +19,8 @@ public:
     bool GetSaveFileName(FileDialogRequest& request) override;
 
 private:
+    // The Open dialog of a folder.
+    static bool GetFolderName(FileDialogRequest& request);
     static void Prepare(QFileDialog& dialog, const FileDialogRequest& request);
     // The chosen file becomes the last file used, where the next dialog starts.
     static void RememberChoice(const FileDialogRequest& request);

@@ -26,7 +26,15 @@ constexpr ACCEL MAIN_FRAME[] = {
     {PLAIN, VK_NUMPAD7, ID_LAYER_7},
 };
 
+constexpr BYTE ALT = FVIRTKEY | FNOINVERT | FALT;
+
 // Keys of our own, kept apart from the main frame's original table.
+constexpr ACCEL WORLD[] = {
+    {CTRL_SHIFT, 'O', ID_FILE_OPEN_WORLD}, {ALT, VK_UP, ID_WORLD_NORTH},
+    {ALT, VK_DOWN, ID_WORLD_SOUTH},        {ALT, VK_LEFT, ID_WORLD_WEST},
+    {ALT, VK_RIGHT, ID_WORLD_EAST},
+};
+
 constexpr ACCEL CELL_PANEL[] = {
     {CTRL, 'C', ID_EDIT_COPY_CELL},
 };
@@ -61,5 +69,7 @@ std::span<const ACCEL> LoadResourceAccelerators(UINT id)
         return VIEW_KEYS;
     if (id == IDR_COMPARE)
         return COMPARE;
+    if (id == IDR_WORLD)
+        return WORLD;
     return {};
 }

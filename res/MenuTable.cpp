@@ -18,6 +18,7 @@ constexpr MenuItem RECENT_FILES_PLACEHOLDER = {MenuItem::Command, "Recent files"
 
 constexpr MenuItem FILE_ITEMS[] = {
     Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+    Item("Open &World...\tCtrl+Shift+O", ID_FILE_OPEN_WORLD),
     Item("Export layer &Raw...", ID_FILE_EXPORT_RAW),
     Item("Export &Picture...\tCtrl+E", ID_FILE_EXPORT_PICTURE),
     Item("Re&load\tF5", ID_FILE_RELOAD),
@@ -61,15 +62,20 @@ constexpr MenuItem DISPLAY_ITEMS[] = {
     Item("Pre&vious change\tShift+F8", ID_VIEW_PREVIOUS_CHANGE),
 };
 
+constexpr MenuItem WORLD_ITEMS[] = {
+    Item("&North\tAlt+Up", ID_WORLD_NORTH),
+    Item("&South\tAlt+Down", ID_WORLD_SOUTH),
+    Item("&West\tAlt+Left", ID_WORLD_WEST),
+    Item("&East\tAlt+Right", ID_WORLD_EAST),
+};
+
 constexpr MenuItem HELP_ITEMS[] = {
     Item("&About...", ID_APP_ABOUT),
 };
 
 constexpr MenuPopup MAIN_MENU[] = {
-    {"&File", FILE_ITEMS},
-    {"&Layers", LAYERS_ITEMS},
-    {"&Display", DISPLAY_ITEMS},
-    {"&Help", HELP_ITEMS},
+    {"&File", FILE_ITEMS},   {"&Layers", LAYERS_ITEMS}, {"&Display", DISPLAY_ITEMS},
+    {"&World", WORLD_ITEMS}, {"&Help", HELP_ITEMS},
 };
 
 } // namespace

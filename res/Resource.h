@@ -23,6 +23,8 @@ enum : UINT
     IDR_VIEW_KEYS = 136,
     // The keys of a comparison, beside the main frame's table.
     IDR_COMPARE = 140,
+    // The world's keys, beside the main frame's table.
+    IDR_WORLD = 134,
 
     // Controls of the progress dialog.
     IDC_PROGRESS_BAR = 1000,
@@ -66,4 +68,11 @@ enum : UINT
     ID_FILE_COMPARE = 32820,
     ID_VIEW_NEXT_CHANGE = 32821,
     ID_VIEW_PREVIOUS_CHANGE = 32822,
+    // The world: a folder of regions in a window of its own, and steps to a region's neighbours.
+    ID_FILE_OPEN_WORLD = 32800,
+    ID_WORLD_NORTH = 32801,
+    ID_WORLD_SOUTH = 32802,
+    ID_WORLD_WEST = 32803,
+    ID_WORLD_EAST = 32804,
+    IDS_WORLD_EMPTY = 32805,
 };

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the viewer on the demo region, one PNG of the window for each view.
+# Screenshots of the viewer on the demo region, one PNG of the window for each view, and of the
+# world window on a folder of generated regions.
 #
 #   scripts/screenshots.sh [--views NAME,NAME...] OUTDIR
 #
@@ -33,6 +34,7 @@ readonly VIEWS=(
     "magnified|ctrl+KP_Divide alt+d e ctrl+g pause 4 7 4 comma space 8 6 0 Return pause ctrl+shift+KP_Add ctrl+shift+KP_Add"
     "histogram|alt+d h alt+d e"
     "measure|alt+d l ctrl+g pause 1 0 6 0 comma space 3 6 0 Return"
+    "world|alt+d r alt+d e"
 )
 
 # The views' names, joined by $1.
@@ -149,9 +151,37 @@ stop_viewer() {
     viewer=
 }
 
+# The world view: the viewer started on a folder of hills in five regions of a block of six, its
+# world window filling the screen, then KEYS.
+grab_world() {
+    local keys=$1
+    mkdir -p "$work/world"
+    for place in 0_0 1_0 2_0 0_1 1_1; do
+        "$geogen" hills "$work/world/$place.dat" "${place%_*}" "${place#*_}"
+    done
+    rm -rf "$work/config"
+    mkdir -m 700 "$work/config"
+    XDG_CONFIG_HOME="$work/config" "$geoview" "$work/world" >>"$work/viewer.log" 2>&1 &
+    viewer=$!
+    local window
+    window=$(xdotool search --sync --onlyvisible --name ' - World$' | head -n 1)
+    xdotool windowmove "$window" 0 0 windowsize "$window" $WIDTH $HEIGHT windowfocus "$window"
+    sleep 0.5
+    # shellcheck disable=SC2086 # the keys are separate words
+    [ -z "$keys" ] || "$xkeys" $keys
+    sleep 0.5
+    xdotool mousemove $((WIDTH / 2)) $((HEIGHT / 3))
+    grab_settled "$work/world.png"
+    stop_viewer
+}
+
 # Grabs view NAME into the work folder: the viewer's start, then KEYS, then the pointer's move.
 grab_view() {
     local name=$1 keys=$2
+    if [ "$name" = world ]; then
+        grab_world "$keys"
+        return
+    fi
     start_viewer
     "$xkeys" --numlock on
     local chunk

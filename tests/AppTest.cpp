@@ -554,8 +554,8 @@ TEST(Program, AnswersHelpVersionAndUsageErrorsWithoutADisplay)
         const char* out;
         const char* err;
     } cases[] = {
-        {{"--help"}, 0, "Usage: geoview [FILE.dat]\n", ""},
-        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat]\n", ""},
+        {{"--help"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
+        {{"a.dat", "--help", "--bogus"}, 0, "Usage: geoview [FILE.dat | DIR]\n", ""},
         {{"--version"}, 0, "geoview 0.8\n", ""},
         {{"--bogus"}, 2, "", "geoview: unrecognized option '--bogus'\n"},
         {{"-platform", "offscreen", "--frobnicate"},

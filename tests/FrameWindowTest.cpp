@@ -535,6 +535,7 @@ TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)
     ASSERT_NE(m_app->OpenDocumentFile(second.c_str()), nullptr);
 
     const std::vector<std::string> expected = {"&Open...\tCtrl+O",
+                                               "Open &World...\tCtrl+Shift+O",
                                                "Export layer &Raw...",
                                                "Export &Picture...\tCtrl+E",
                                                "Re&load\tF5",

@@ -9,7 +9,10 @@
 #include "res/StringTable.h"
 
 #include <QGuiApplication>
+
 #include <QImage>
+#include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -108,14 +111,16 @@ std::vector<std::string> Describe(const MenuPopup& popup)
     return lines;
 }
 
-TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
+// The original's four pop-ups and their items, with the world's items beside them.
+TEST(MainMenu, HoldsItsPopupsWithTheirItemsInOrder)
 {
     const std::span<const MenuPopup> menu = LoadResourceMenu(IDR_MAINFRAME);
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
 
     EXPECT_STREQ(menu[0].text, "&File");
     EXPECT_EQ(Describe(menu[0]), (std::vector<std::string>{
                                      "&Open...\tCtrl+O 57601",
+                                     "Open &World...\tCtrl+Shift+O 32800",
                                      "Export layer &Raw... 32789",
                                      "Export &Picture...\tCtrl+E 32850",
                                      "Re&load\tF5 32834",
@@ -156,8 +161,34 @@ TEST(MainMenu, HoldsFourPopupsWithTheirItemsInOrder)
                                      "Pre&vious change\tShift+F8 32822",
                                  }));
 
-    EXPECT_STREQ(menu[3].text, "&Help");
-    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{"&About... 57664"}));
+    EXPECT_STREQ(menu[3].text, "&World");
+    EXPECT_EQ(Describe(menu[3]), (std::vector<std::string>{
+                                     "&North\tAlt+Up 32801",
+                                     "&South\tAlt+Down 32802",
+                                     "&West\tAlt+Left 32803",
+                                     "&East\tAlt+Right 32804",
+                                 }));
+
+    EXPECT_STREQ(menu[4].text, "&Help");
+    EXPECT_EQ(Describe(menu[4]), (std::vector<std::string>{"&About... 57664"}));
+}
+
+// The world's keys: Ctrl+Shift+O and Alt with the cursor keys, none of them a key of the main
+// frame's table or of another of ours.
+TEST(Accelerators, TheWorldsKeysCollideWithNoOtherKey)
+{
+    const std::span<const ACCEL> world = LoadResourceAccelerators(IDR_WORLD);
+    ASSERT_EQ(world.size(), 5u);
+    std::vector<std::pair<BYTE, WORD>> keys;
+    for (const UINT table : {IDR_MAINFRAME, IDR_CELL_PANEL, IDR_WORLD})
+        for (const ACCEL& accel : LoadResourceAccelerators(table))
+            keys.emplace_back(accel.fVirt, accel.key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(world[0].cmd, ID_FILE_OPEN_WORLD);
+    EXPECT_EQ(world[0].fVirt, FVIRTKEY | FNOINVERT | FCONTROL | FSHIFT);
+    for (const ACCEL& accel : world.subspan(1))
+        EXPECT_EQ(accel.fVirt, FVIRTKEY | FNOINVERT | FALT);
 }
 
 TEST(Accelerators, ThirteenVirtualKeysThatDoNotFlashTheMenu)

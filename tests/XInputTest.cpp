@@ -204,6 +204,8 @@ constexpr int MAP = CVelmoraDoc::LAYER_BLOCKTYPE;
 
 const AccelCase ACCEL_CASES[] = {
     {"Ctrl+O", {XK_o, {XK_Control_L}}, true, MAP, 2, true},
+    // Open World's folder dialog.
+    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, true},
     {"Ctrl+Num+", {XK_KP_Add, {XK_Control_L}}, true, MAP, 1, false},
     {"Ctrl+Num-", {XK_KP_Subtract, {XK_Control_L}}, true, MAP, 4, false},
     {"Num+", {XK_KP_Add, {}}, true, MAP, 1, false},
@@ -218,7 +220,7 @@ const AccelCase ACCEL_CASES[] = {
     {"Num 7", {XK_KP_7, {}}, true, 7, 2, false},
     // Keys that must do nothing.
     {"O", {XK_o, {}}, true, MAP, 2, false},
-    {"Ctrl+Shift+O", {XK_o, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
+
     {"main +", {XK_equal, {XK_Shift_L}}, true, MAP, 2, false},
     {"Ctrl+main +", {XK_equal, {XK_Control_L, XK_Shift_L}}, true, MAP, 2, false},
     {"main -", {XK_minus, {}}, true, MAP, 2, false},

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "geodata/RegionWorld.h"
+#include "imaging/WorldPicture.h"
+#include "imaging/WorldStyle.h"
+#include "platform/Geometry.h"
+
+#include <QMainWindow>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CWorldCanvas;
+class QAction;
+class QLabel;
+class QProgressBar;
+class QScrollArea;
+
+// A world's overview in a window of its own: every region at an overview zoom (8 to begin with,
+// Ctrl+wheel 4 to 64), north up, with its border and `X_Y` name, the absent places in the window
+// colour, in the picture modes of the region view. The regions are read on all cores behind the
+// window, which stays responsive and shows each region as it arrives, with a progress bar; the
+// status bar tells the pointer's region, cell and height. A double-click or Return opens the
+// region under the pointer in the main window.
+class CWorldWindow : public QMainWindow
+{
+public:
+    static constexpr int FIRST_ZOOM = 8;
+    static constexpr int NEAREST_ZOOM = 4;
+    static constexpr int FARTHEST_ZOOM = 64;
+
+    // Opens a region's file in the main window with a cell of it under the pointer.
+    using OpenRegion = std::function<void(const std::string& path, CPoint cell)>;
+
+    // Raises std::runtime_error when the world's picture cannot be made (too large a world for
+    // one picture, or for the memory).
+    CWorldWindow(CRegionWorld world, const std::string& folder, OpenRegion open, QWidget* parent);
+    // Stops the reading and waits for the regions being read.
+    ~CWorldWindow() override;
+
+    int GetZoom() const { return m_zoom; }
+    const WorldStyle& GetStyle() const { return m_style; }
+    bool IsReading() const { return m_reader.joinable(); }
+    CWorldCanvas* GetCanvas() const { return m_canvas; }
+
+private:
+    void BuildMenus();
+    QAction* AddModeAction(QMenu* menu, UINT id, const std::function<void()>& toggled);
+    // False, with the reason in the status bar, when the picture cannot be made.
+    bool StartReading();
+    void StopReading();
+    // On the window's thread, for each region read and once all are.
+    void OnRegionRead(int generation, RegionPlace place, const QString& error);
+    void OnReadingDone(int generation);
+    // The colours of the regions in the block of places around `place` into the screen: through
+    // the picture's table, or from `lit`, the whole world's lit tint.
+    void ShowPlaces(RegionPlace place, int reach, const QImage* lit = nullptr);
+    void ShowPointer(QPoint pixel);
+    void OpenAt(QPoint pixel);
+    void ZoomBy(int notches, QPoint pixel);
+    void ChangeStyle();
+    // The world's cell that a pixel shows.
+    QPoint CellOf(QPoint pixel) const;
+
+    CRegionWorld m_world;
+    OpenRegion m_open;
+    WorldStyle m_style;
+    bool m_reliefShading = false;
+    int m_zoom = FIRST_ZOOM;
+    std::unique_ptr<CWorldPicture> m_picture;
+    std::thread m_reader;
+    std::atomic<bool> m_cancel = false;
+    // Counts the readings, so that the reports of one that was stopped are let go.
+    int m_generation = 0;
+    int m_regionsDone = 0;
+    // Why the last picture could not be made.
+    std::string m_failure;
+
+    CWorldCanvas* m_canvas = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_regionPane = nullptr;
+    QLabel* m_cellPane = nullptr;
+    QLabel* m_heightPane = nullptr;
+    QProgressBar* m_progress = nullptr;
+};
