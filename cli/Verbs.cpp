@@ -31,6 +31,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace
