@@ -133,7 +133,7 @@ void CCellPanel::FillLayerRow(int nRow, const CellRecord& record, int nShownLaye
     const QString texts[COLUMN_COUNT] = {
         QString::number(nRow) + (nRow == nShownLayer ? " (shown)" : ""),
         QString::number(height),
-        QString::asprintf("0x%04X", static_cast<unsigned>(static_cast<WORD>(height))),
+        QString::fromStdString(FormatHeightWord(height)),
         bComparedHas ? QString::number(compared->heights[nRow]) : QString(DASH),
     };
     QFont font = m_pLayers->font();

@@ -5,6 +5,7 @@
 #include "app/GoToCellDialog.h"
 #include "app/HistogramPanel.h"
 #include "app/VelmoraApp.h"
+#include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "geodata/RegionWorld.h"
@@ -25,7 +26,6 @@
 #include <QMainWindow>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <iterator>
 
@@ -37,45 +37,6 @@ constexpr UINT indicators[] = {
     ID_SEPARATOR,        ID_INDICATOR_SIZE,   ID_INDICATOR_ZOOM,
     ID_INDICATOR_CURSOR, ID_INDICATOR_HEIGHT, ID_INDICATOR_BLOCK,
 };
-
-// The text of a pane with nothing to show.
-constexpr const char* DASH = " - ";
-
-// The zoom pane's texts above 100 %, each within the width of the pane's sample " 100 % ".
-constexpr struct
-{
-    int nMagnify;
-    const char* lpszText;
-} MAGNIFIED_ZOOM_TEXTS[] = {
-    {2, " 200 % "},
-    {4, " 400 % "},
-    {8, " 800 % "},
-    {16, "1600 %"},
-};
-
-const char* MagnifiedZoomText(int nMagnify)
-{
-    for (const auto& entry : MAGNIFIED_ZOOM_TEXTS)
-    {
-        if (entry.nMagnify == nMagnify)
-            return entry.lpszText;
-    }
-    return DASH;
-}
-
-// A block kind as the block-type word of the file, byte by byte in file order.
-const char* BlockKindWord(BYTE kind)
-{
-    switch (kind)
-    {
-    case BLOCK_FLAT:
-        return "0000";
-    case BLOCK_COMPLEX:
-        return "4000";
-    default:
-        return "40+00";
-    }
-}
 
 // Where the settings keep whether the cell dock shows.
 constexpr const char* SETTINGS_SECTION = "Settings";
@@ -282,22 +243,12 @@ void CMainFrame::UpdateViewPanes()
 {
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
     const auto* pView = static_cast<const CVelmoraView*>(GetActiveView());
-    const bool bEmpty = !pDoc || !pView || pDoc->m_grid.IsEmpty();
-    char szText[32];
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else if (pView->m_nMagnify > 1)
-        std::snprintf(szText, sizeof szText, "%s", MagnifiedZoomText(pView->m_nMagnify));
-    else
-        std::snprintf(szText, sizeof szText, " %i %% ", 100 / pView->m_nZoom);
-    SetPane(ID_INDICATOR_ZOOM, szText);
-
-    if (bEmpty)
-        std::snprintf(szText, sizeof szText, "%s", DASH);
-    else
-        std::snprintf(szText, sizeof szText, " %i x %i ", CGeoGrid::GRID_SIZE, CGeoGrid::GRID_SIZE);
-    SetPane(ID_INDICATOR_SIZE, szText);
+    std::optional<StatusPanes::ViewScale> scale;
+    if (pDoc && pView && !pDoc->m_grid.IsEmpty())
+        scale = StatusPanes::ViewScale{pView->GetZoom(), pView->GetMagnify()};
+    const StatusPanes::ViewTexts texts = StatusPanes::ForView(scale);
+    SetPane(ID_INDICATOR_ZOOM, texts.zoom.c_str());
+    SetPane(ID_INDICATOR_SIZE, texts.size.c_str());
     // Every repaint passes here: after a pin, a new layer or a new document.
     RefreshCellPanel();
     RefreshHistogram();
@@ -310,28 +261,12 @@ void CMainFrame::UpdateCellPanes(int x, int y)
     RefreshCellPanel();
 
     const auto* pDoc = static_cast<const CVelmoraDoc*>(GetActiveDocument());
-    const bool bInside = pDoc && !pDoc->m_grid.IsEmpty() && x >= 0 && x < CGeoGrid::GRID_SIZE &&
-                         y >= 0 && y < CGeoGrid::GRID_SIZE;
-    const int nCell = bInside ? y * CGeoGrid::GRID_SIZE + x : 0;
-    char szText[32];
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " %i,  %i ", x, y);
-    SetPane(ID_INDICATOR_CURSOR, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside && pDoc->m_nLayer >= 0 && pDoc->m_nLayer < CGeoGrid::MAX_LAYERS)
-    {
-        const short h = pDoc->m_grid.m_height[pDoc->m_nLayer][nCell];
-        std::snprintf(szText, sizeof szText, " %i [0x%04X]", h, static_cast<unsigned>(WORD(h)));
-    }
-    SetPane(ID_INDICATOR_HEIGHT, szText);
-
-    std::snprintf(szText, sizeof szText, "%s", DASH);
-    if (bInside)
-        std::snprintf(szText, sizeof szText, " 0x%s ", BlockKindWord(pDoc->m_grid.m_kind[nCell]));
-    SetPane(ID_INDICATOR_BLOCK, szText);
+    const StatusPanes::CellTexts texts =
+        pDoc ? StatusPanes::ForCell(ReadCellRecord(pDoc->m_grid, x, y), pDoc->m_nLayer)
+             : StatusPanes::ForCell(std::nullopt, CVelmoraDoc::LAYER_NONE);
+    SetPane(ID_INDICATOR_CURSOR, texts.cursor.c_str());
+    SetPane(ID_INDICATOR_HEIGHT, texts.height.c_str());
+    SetPane(ID_INDICATOR_BLOCK, texts.block.c_str());
 }
 
 void CMainFrame::RefreshCellPanel()

@@ -143,10 +143,19 @@ void CVelmoraApp::OpenWorld(const std::string& folder)
         AfxMessageBox(text, MB_ICONEXCLAMATION);
         return;
     }
-    auto* window = new CWorldWindow(
-        std::move(world), folder,
-        [this](const std::string& path, CPoint cell) { OpenRegionAt(path, cell); },
-        m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    CWorldWindow* window = nullptr;
+    try
+    {
+        window = new CWorldWindow(
+            std::move(world), folder,
+            [this](const std::string& path, CPoint cell) { OpenRegionAt(path, cell); },
+            m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        AfxMessageBox(folder + ": " + e.what(), MB_ICONEXCLAMATION);
+        return;
+    }
     // Shown once the event loop runs, so that it lies above a main window that a start with a
     // folder shows only after this.
     QTimer::singleShot(0, window,

@@ -4,6 +4,8 @@
 #include "docview/VelmoraView.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/LitTint.h"
+#include "imaging/RgbImage.h"
 #include "imaging/WorldRender.h"
 #include "platform/MenuResource.h"
 #include "platform/ResourceModule.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 namespace
 {
@@ -53,6 +56,8 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
     const std::string name = std::filesystem::path(folder).lexically_normal().filename().string();
     setWindowTitle(QString::fromUtf8((name.empty() ? folder : name).c_str()) +
                    QStringLiteral(" - World"));
+    // Colour relief with relief shading lights the tint by the shading, as the region view does.
+    m_style.litTint = true;
     m_canvas = new CWorldCanvas({[this](QPoint pixel) { ShowPointer(pixel); },
                                  [this](QPoint pixel) { OpenAt(pixel); },
                                  [this](int notches, QPoint pixel) { ZoomBy(notches, pixel); }},
@@ -74,7 +79,8 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
     m_heightPane->setObjectName(QStringLiteral("HeightPane"));
     BuildMenus();
     resize(900, 700);
-    StartReading();
+    if (!StartReading())
+        throw std::runtime_error(m_failure);
 }
 
 CWorldWindow::~CWorldWindow()
@@ -144,12 +150,25 @@ void CWorldWindow::ChangeStyle()
     StartReading();
 }
 
-void CWorldWindow::StartReading()
+bool CWorldWindow::StartReading()
 {
+    // Made before the reading that shows now stops, so that a picture too large for the memory
+    // leaves the window as it is.
+    std::unique_ptr<CWorldPicture> next;
+    try
+    {
+        next = std::make_unique<CWorldPicture>(m_world.GetFirst(), m_world.GetColumns(),
+                                               m_world.GetRows(), m_zoom, m_style, true);
+    }
+    catch (const std::exception& e)
+    {
+        m_failure = e.what();
+        statusBar()->showMessage(QString::fromStdString(m_failure));
+        return false;
+    }
     StopReading();
     const int generation = ++m_generation;
-    m_picture = std::make_unique<CWorldPicture>(m_world.GetFirst(), m_world.GetColumns(),
-                                                m_world.GetRows(), m_zoom, m_style, true);
+    m_picture = std::move(next);
     const int tile = m_picture->GetTileSize();
     std::vector<CWorldCanvas::Label> labels;
     for (const CRegionWorld::Region& region : m_world.GetRegions())
@@ -183,6 +202,7 @@ void CWorldWindow::StartReading()
             QMetaObject::invokeMethod(
                 this, [this, generation] { OnReadingDone(generation); }, Qt::QueuedConnection);
         });
+    return true;
 }
 
 void CWorldWindow::StopReading()
@@ -212,12 +232,17 @@ void CWorldWindow::OnReadingDone(int generation)
         return;
     m_reader.join();
     m_picture->Finish();
+    // A lit tint shows as the shading while the regions arrive, then tinted all at once.
+    CRgbImage tinted;
+    const QImage lit = LightTint(m_picture->GetLayerImage(), m_picture->GetImage(), tinted)
+                           ? tinted.ToScreenImage()
+                           : QImage();
     for (const CRegionWorld::Region& region : m_world.GetRegions())
-        ShowPlaces(region.place, 0);
+        ShowPlaces(region.place, 0, lit.isNull() ? nullptr : &lit);
     m_progress->hide();
 }
 
-void CWorldWindow::ShowPlaces(RegionPlace place, int reach)
+void CWorldWindow::ShowPlaces(RegionPlace place, int reach, const QImage* lit)
 {
     const std::lock_guard<std::mutex> lock(m_picture->GetLock());
     const CDibImage& image = m_picture->GetImage();
@@ -241,8 +266,12 @@ void CWorldWindow::ShowPlaces(RegionPlace place, int reach)
                 const BYTE* in =
                     image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
                 auto* out = reinterpret_cast<QRgb*>(screen.scanLine(r));
-                for (int c = rect.left(); c <= rect.right(); ++c)
-                    out[c] = colours[in[c]];
+                if (lit)
+                    std::copy_n(reinterpret_cast<const QRgb*>(lit->constScanLine(r)) + rect.left(),
+                                rect.width(), out + rect.left());
+                else
+                    for (int c = rect.left(); c <= rect.right(); ++c)
+                        out[c] = colours[in[c]];
             }
             m_canvas->update(rect);
         }
@@ -294,13 +323,18 @@ void CWorldWindow::ZoomBy(int notches, QPoint pixel)
         zoom *= 2;
     if (zoom == m_zoom)
         return;
+    const int previous = m_zoom;
     // The cell under the pointer stays under it.
     const QPoint inView = pixel - QPoint(m_scroll->horizontalScrollBar()->value(),
                                          m_scroll->verticalScrollBar()->value());
     const QPoint moved(static_cast<int>(static_cast<long long>(pixel.x()) * m_zoom / zoom),
                        static_cast<int>(static_cast<long long>(pixel.y()) * m_zoom / zoom));
     m_zoom = zoom;
-    StartReading();
+    if (!StartReading())
+    {
+        m_zoom = previous;
+        return;
+    }
     m_scroll->horizontalScrollBar()->setValue(moved.x() - inView.x());
     m_scroll->verticalScrollBar()->setValue(moved.y() - inView.y());
 }

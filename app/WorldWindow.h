@@ -35,6 +35,8 @@ public:
     // Opens a region's file in the main window with a cell of it under the pointer.
     using OpenRegion = std::function<void(const std::string& path, CPoint cell)>;
 
+    // Raises std::runtime_error when the world's picture cannot be made (too large a world for
+    // one picture, or for the memory).
     CWorldWindow(CRegionWorld world, const std::string& folder, OpenRegion open, QWidget* parent);
     // Stops the reading and waits for the regions being read.
     ~CWorldWindow() override;
@@ -47,13 +49,15 @@ public:
 private:
     void BuildMenus();
     QAction* AddModeAction(QMenu* menu, UINT id, const std::function<void()>& toggled);
-    void StartReading();
+    // False, with the reason in the status bar, when the picture cannot be made.
+    bool StartReading();
     void StopReading();
     // On the window's thread, for each region read and once all are.
     void OnRegionRead(int generation, RegionPlace place, const QString& error);
     void OnReadingDone(int generation);
-    // The colours of the regions in the block of places around `place` into the screen.
-    void ShowPlaces(RegionPlace place, int reach);
+    // The colours of the regions in the block of places around `place` into the screen: through
+    // the picture's table, or from `lit`, the whole world's lit tint.
+    void ShowPlaces(RegionPlace place, int reach, const QImage* lit = nullptr);
     void ShowPointer(QPoint pixel);
     void OpenAt(QPoint pixel);
     void ZoomBy(int notches, QPoint pixel);
@@ -72,6 +76,8 @@ private:
     // Counts the readings, so that the reports of one that was stopped are let go.
     int m_generation = 0;
     int m_regionsDone = 0;
+    // Why the last picture could not be made.
+    std::string m_failure;
 
     CWorldCanvas* m_canvas = nullptr;
     QScrollArea* m_scroll = nullptr;

@@ -8,6 +8,7 @@
 #include "geodata/GeoGrid.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
+#include "platform/StreamingStore.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
@@ -166,6 +167,34 @@ void WalkCounts(benchmark::State& state, const std::vector<BYTE>& bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// The writes of any load that goes through a strip of 16 block columns, as the reader's do: the
+// file's bytes copied once, then every row of every strip of the layers that the file fills and
+// of the kinds in one run of stores that bypass the cache (256 bytes a layer, 128 of kinds),
+// with nothing decoded.
+void WriteStripRows(benchmark::State& state, CGeoGrid& grid, BYTE* copy, const BenchFile& file)
+{
+    constexpr int STRIP_WIDTH = 128, N = CGeoGrid::GRID_SIZE;
+    static const std::vector<BYTE> row(STRIP_WIDTH * sizeof(short), 1);
+    const int layers =
+        static_cast<int>((file.filled - sizeof(grid.m_kind)) / CGeoGrid::LAYER_BYTES);
+    for (auto _ : state)
+    {
+        std::memcpy(copy, file.bytes.data(), file.bytes.size());
+        for (int x = 0; x < N; x += STRIP_WIDTH)
+        {
+            for (int y = 0; y < N; ++y)
+            {
+                for (int k = 0; k < layers; ++k)
+                    StreamCopy(&grid.m_height[k][y * N + x], row.data(), row.size());
+                StreamCopy(&grid.m_kind[y * N + x], row.data(), STRIP_WIDTH);
+            }
+        }
+        StreamFence();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes.size()));
+}
+
 // Less work than any load of the complex file: with the whole file in memory, where every record
 // lies is known, so each block row's 256 records are read in turn and the grid is written in its
 // own order, row after row, with plain stores: layer 0 and the kinds, with no checks, no archive,
@@ -264,7 +293,12 @@ int main(int argc, char** argv)
             [&](benchmark::State& state) { FillAndCopy(state, filled.get(), copy.get(), file); });
         add(std::string("FirstLoad/") + file.name,
             [&](benchmark::State& state) { LoadIntoNewGrid(state, file.bytes); });
+        const std::string strip = std::string("StripWrites/") + file.name;
+        add(strip,
+            [&](benchmark::State& state) { WriteStripRows(state, *grid, copy.get(), file); });
         pairs.push_back({file.name, load, limit, file.goal});
+        pairs.push_back(
+            {std::string("  strip writes alone, ") + file.name, strip, limit, file.goal});
     }
     const BenchFile& multiLayer = files.back();
     add("CountChain/multilayer",

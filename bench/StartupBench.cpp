@@ -82,9 +82,11 @@ constexpr const char* CHILD_OPTION = "--child";
 constexpr const char* CHILD_WINDOW = "window";
 constexpr const char* CHILD_FURNISHED_WINDOW = "furnished-window";
 constexpr const char* CHILD_VIEWER = "viewer";
+constexpr const char* CHILD_BARE_VIEWER = "viewer-without-progress";
 constexpr const char* PROCESS_EMPTY_WINDOW = "BM_ProcessEmptyMainWindow";
 constexpr const char* PROCESS_FURNISHED_WINDOW = "BM_ProcessFurnishedMainWindow";
 constexpr const char* PROCESS_VIEWER = "BM_ProcessViewer/";
+constexpr const char* PROCESS_BARE_VIEWER = "BM_ProcessViewerWithoutProgress/";
 constexpr const char* NO_FILE = "no file";
 // Start-up of the viewer against the furnished window's.
 constexpr double GOAL_NO_FILE = 1.1;
@@ -140,7 +142,11 @@ private:
 class CProgramHosts
 {
 public:
-    CProgramHosts() = default;
+    // Without a factory the steps show no progress window.
+    explicit CProgramHosts(ProgressWindowFactory progress = &CWndPrc::Make)
+        : m_hosts{{&m_messageBoxes, &m_fileDialog, &m_waitCursor, progress}}
+    {
+    }
     CProgramHosts(const CProgramHosts&) = delete;
     CProgramHosts& operator=(const CProgramHosts&) = delete;
 
@@ -148,7 +154,7 @@ private:
     CRecordingMessageBox m_messageBoxes;
     CQtFileDialog m_fileDialog;
     CQtWaitCursor m_waitCursor;
-    const CHostScope m_hosts{{&m_messageBoxes, &m_fileDialog, &m_waitCursor, &CWndPrc::Make}};
+    const CHostScope m_hosts;
 };
 
 CPaintWatch* g_pPaintWatch = nullptr;
@@ -309,19 +315,20 @@ void PrintNow()
     std::printf("%lld\n", static_cast<long long>(now.count()));
 }
 
-// --child window | --child furnished-window | --child viewer SETTINGS [FILE.dat]: makes the
-// window, prints the moment at which it had been painted, and ends; exit status 1 when it was
-// not painted.
+// --child window | --child furnished-window | --child viewer SETTINGS [FILE.dat] | --child
+// viewer-without-progress SETTINGS [FILE.dat]: makes the window, prints the moment at which it
+// had been painted, and ends; exit status 1 when it was not painted.
 int RunChild(int argc, char** argv)
 {
     QApplication application(argc, argv);
     CPaintWatch watch;
     g_pPaintWatch = &watch;
     bool bPainted = false;
-    if (argc >= 4 && std::strcmp(argv[2], CHILD_VIEWER) == 0)
+    const bool bBare = argc >= 4 && std::strcmp(argv[2], CHILD_BARE_VIEWER) == 0;
+    if (bBare || (argc >= 4 && std::strcmp(argv[2], CHILD_VIEWER) == 0))
     {
         UseSettingsFolder(argv[3]);
-        const CProgramHosts hosts;
+        const CProgramHosts hosts(bBare ? nullptr : &CWndPrc::Make);
         bPainted = StartViewer(std::vector<std::string>(argv + 4, argv + argc));
         ServerRoundTrip();
         PrintNow();
@@ -379,6 +386,9 @@ public:
             const std::string what = name.substr(std::strlen(PROCESS_VIEWER));
             PrintRatio("viewer, " + what, Fastest(name), limit,
                        what == NO_FILE ? GOAL_NO_FILE : GOAL_FILE, 1);
+            if (const double bare = Fastest(PROCESS_BARE_VIEWER + what); !std::isnan(bare))
+                std::printf("%-40s %12.1f %12.1f %7.2f\n", "  the same without progress windows",
+                            bare, limit, bare / limit);
         }
     }
 };
@@ -402,6 +412,8 @@ void RegisterStartups(const std::string& name, const fs::path& settings,
     std::vector<std::string> childArguments{CHILD_OPTION, CHILD_VIEWER, settings.string()};
     childArguments.insert(childArguments.end(), viewerArguments.begin(), viewerArguments.end());
     Register(PROCESS_VIEWER + name, BM_Process, childArguments);
+    childArguments[1] = CHILD_BARE_VIEWER;
+    Register(PROCESS_BARE_VIEWER + name, BM_Process, childArguments);
     Register("BM_StartViewer/" + name, BM_StartViewer, viewerArguments);
     if (path)
         benchmark::RegisterBenchmark(("BM_ReadFileBytes/" + name).c_str(), BM_ReadFileBytes, *path)

@@ -13,7 +13,10 @@
 //   threads each faulting in the memory that one load fills against one thread doing it, by the
 //   goal of 16 files.
 //
-//   tool_bench [translate|hillshade|batch ...] [--runs N]      (all three by default; N = 10)
+// - start: `geodata --version`, the tool's start and exit alone, against `true --version`, a
+//   program that starts with the C library only: what the tool's own libraries cost every verb.
+//
+//   tool_bench [translate|hillshade|batch|start ...] [--runs N]      (all by default; N = 10)
 //
 // The region is the demo terrain (the file `geogen terrain` writes). GDAL's tools are taken
 // from PATH.
@@ -223,6 +226,12 @@ public:
                  Fastest(translate, {m_region.layers.string(), Out("raw.tif")}, m_plain), 1.5}};
     }
 
+    std::vector<Comparison> Start() const
+    {
+        return {{"geodata --version", Fastest({GEODATA_TOOL, "--version"}, {}, m_plain),
+                 "true --version", Fastest({"true", "--version"}, {}, m_plain), 2.5}};
+    }
+
     std::vector<Comparison> Hillshade() const
     {
         Command gdaldem = {"gdaldem", "hillshade", "-q", "-compute_edges"};
@@ -339,6 +348,7 @@ int main(int argc, char* argv[])
         {"translate", &CBench::Translate},
         {"hillshade", &CBench::Hillshade},
         {"batch", &CBench::Batch},
+        {"start", &CBench::Start},
     };
     int runs = 10;
     std::vector<std::string> chosen;
@@ -351,12 +361,13 @@ int main(int argc, char* argv[])
             chosen.push_back(arg);
         else
         {
-            std::fprintf(stderr, "usage: tool_bench [translate|hillshade|batch ...] [--runs N]\n");
+            std::fprintf(stderr,
+                         "usage: tool_bench [translate|hillshade|batch|start ...] [--runs N]\n");
             return 2;
         }
     }
     if (chosen.empty())
-        chosen = {"translate", "hillshade", "batch"};
+        chosen = {"translate", "hillshade", "batch", "start"};
 
     const fs::path dir = fs::temp_directory_path() / ("tool-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);

@@ -10,7 +10,11 @@
 // blocks, a mix with flat blocks, eight layers), so that the files stay in the page cache as a
 // world's files do once read, and the work is each file's own.
 //
+// Beside them, the least work for the PNG: the reading and the picture packed by the tool's own
+// PNG writer on all cores.
+//
 //   world_bench [REGIONS]
+#include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionWorld.h"
 #include "imaging/DibImage.h"
@@ -158,8 +162,10 @@ double FreeCores(int cores)
     return std::min<double>(cores, cores * alone / all);
 }
 
-// The world's picture read on `workers` threads.
-void ReadWorld(const CRegionWorld& world, int workers)
+// The world's picture read on `workers` threads; with `pack`, packed as a PNG by the tool's own
+// writer in bands on all cores, as an 8-bit palette picture without the alpha of absent places:
+// the least work that the world's PNG could take once that writer has a form with alpha.
+void ReadWorld(const CRegionWorld& world, int workers, bool pack = false)
 {
     CWorldPicture picture(world.GetFirst(), world.GetColumns(), world.GetRows(), ZOOM, WorldStyle{},
                           true);
@@ -172,6 +178,8 @@ void ReadWorld(const CRegionWorld& world, int workers)
             },
             nullptr, workers);
     picture.Finish();
+    if (pack && CPngWriter(picture.GetImage()).GetSize() == 0)
+        std::abort();
 }
 
 struct Process
@@ -263,6 +271,8 @@ int main(int argc, char** argv)
     const double picture = Fastest([&] { ReadWorld(world, 0); });
     PrintRatio("world picture (the window's reading)", picture, limit);
     PrintRatio("  the same over the cores free", picture, one * regions / freeCores);
+    const double packed = Fastest([&] { ReadWorld(world, 0, true); });
+    PrintRatio("  and packed by the tool's PNG writer", packed, limit);
 
     const long long pixels = static_cast<long long>(world.GetColumns()) * world.GetRows() *
                              (CGeoGrid::GRID_SIZE / ZOOM) * (CGeoGrid::GRID_SIZE / ZOOM);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <iterator>
 
 namespace
 {
@@ -38,6 +37,13 @@ bool LooksLikeOption(const std::string& arg)
     return arg.size() > 1 && arg[0] == '-';
 }
 
+// Whether some verb takes an option of that name.
+bool IsAnyVerbsOption(const std::string& name)
+{
+    return std::any_of(AllVerbs().begin(), AllVerbs().end(),
+                       [&](const Verb& verb) { return FindOption(verb, name) != nullptr; });
+}
+
 std::string Quoted(const std::string& text)
 {
     return "'" + text + "'";
@@ -52,23 +58,6 @@ double PositiveNumber(const std::string& value, const char* what)
     return *number;
 }
 } // namespace
-
-const CCommandLine::OptionSetter CCommandLine::s_setters[] = {
-    {"--json", &CCommandLine::SetJson},
-    {"--csv", &CCommandLine::SetCsv},
-    {"--layer", &CCommandLine::SetLayer},
-    {"--blocktype", &CCommandLine::SetBlockType},
-    {"--zoom", &CCommandLine::SetZoom},
-    {"--enhanced", &CCommandLine::SetEnhanced},
-    {"--hillshade", &CCommandLine::SetHillshade},
-    {"--azimuth", &CCommandLine::SetAzimuth},
-    {"--altitude", &CCommandLine::SetAltitude},
-    {"--zfactor", &CCommandLine::SetZFactor},
-    {"--scale", &CCommandLine::SetScale},
-    {"--palette", &CCommandLine::SetPalette},
-    {"--compression", &CCommandLine::SetCompression},
-    {"-o", &CCommandLine::SetOutput},
-};
 
 CCommandLine::CCommandLine(const std::vector<std::string>& args)
 {
@@ -88,21 +77,12 @@ CCommandLine::CCommandLine(const std::vector<std::string>& args)
     RejectStrays(parser.remaining());
     ApplyOptions(options);
     CheckComplete(file && file->count() > 0, options);
-    CheckHillshade(options);
-    CheckPictureOptions(options);
+    CheckCombinations(options);
 }
 
 int CCommandLine::GetSelection() const
 {
     return m_blockType ? RENDER_BLOCK_KINDS : m_layer.value_or(0);
-}
-
-const CCommandLine::OptionSetter* CCommandLine::FindSetter(const std::string& name)
-{
-    for (const OptionSetter& setter : s_setters)
-        if (name == setter.name)
-            return &setter;
-    return nullptr;
 }
 
 CLI::Option* CCommandLine::AddFileOption(CLI::App& parser)
@@ -178,7 +158,7 @@ void CCommandLine::RejectStrays(const std::vector<std::string>& strays) const
         }
         if (optionsEnded || !LooksLikeOption(stray))
             throw CToolError::UsageError("unexpected argument " + Quoted(stray));
-        if (FindSetter(stray))
+        if (IsAnyVerbsOption(stray))
             throw CToolError::UsageError(Quoted(stray) + " is not an option of " + m_verb->name);
         throw CToolError::UsageError("unknown option " + Quoted(stray));
     }
@@ -192,7 +172,7 @@ void CCommandLine::ApplyOptions(const std::vector<CLI::Option*>& options)
         if (options[i]->count() > 1)
             throw CToolError::UsageError(Quoted(name) + " is given twice");
         if (options[i]->count() == 1)
-            (this->*FindSetter(name)->apply)(options[i]->results().front());
+            (this->*m_verb->options[i].apply)(options[i]->results().front());
     }
 }
 
@@ -206,31 +186,11 @@ void CCommandLine::CheckComplete(bool hasInput, const std::vector<CLI::Option*>&
     for (std::size_t i = 0; i < options.size(); ++i)
         if (m_verb->options[i].required && options[i]->count() == 0)
             throw CToolError::UsageError(verb + " needs " + OptionUsage(m_verb->options[i]));
-    for (std::size_t i = 0; i + 1 < options.size(); ++i)
-        if (m_verb->options[i].orNext && options[i]->count() > 0 && options[i + 1]->count() > 0)
-            throw CToolError::UsageError(std::string(m_verb->options[i].name) + " and " +
-                                         m_verb->options[i + 1].name + " cannot be given together");
 }
 
-void CCommandLine::CheckHillshade(const std::vector<CLI::Option*>& options) const
-{
-    static const std::string s_lightOptions[] = {"--azimuth", "--altitude", "--zfactor", "--scale"};
-    for (std::size_t i = 0; i < options.size(); ++i)
-    {
-        const std::string name = m_verb->options[i].name;
-        const bool isLight = std::find(std::begin(s_lightOptions), std::end(s_lightOptions),
-                                       name) != std::end(s_lightOptions);
-        if (isLight && options[i]->count() > 0 && !m_hillshade)
-            throw CToolError::UsageError(name + " needs --hillshade");
-    }
-    if (m_hillshade && m_blockType)
-        throw CToolError::UsageError("--hillshade and --blocktype cannot be given together");
-    if (m_reliefPalette && m_blockType)
-        throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
-}
-
-// Where a verb writes a picture only when asked, the options that shape it need -o.
-void CCommandLine::CheckPictureOptions(const std::vector<CLI::Option*>& options) const
+// The verb's rules: the two options of "[a | b]" and those that exclude each other are never
+// given together, and an option comes only with those that it needs.
+void CCommandLine::CheckCombinations(const std::vector<CLI::Option*>& options) const
 {
     const auto given = [&](const std::string& name)
     {
@@ -239,11 +199,25 @@ void CCommandLine::CheckPictureOptions(const std::vector<CLI::Option*>& options)
                 return true;
         return false;
     };
-    for (const VerbOption& option : m_verb->options)
-        if (option.name == std::string("-o") && !option.required && !given("-o"))
-            for (const char* shaping : {"--layer", "--zoom"})
-                if (given(shaping))
-                    throw CToolError::UsageError(std::string(shaping) + " needs -o");
+    const auto together = [](const std::string& a, const std::string& b)
+    { return CToolError::UsageError(a + " and " + b + " cannot be given together"); };
+    for (std::size_t i = 0; i < options.size(); ++i)
+    {
+        const VerbOption& option = m_verb->options[i];
+        if (options[i]->count() == 0)
+            continue;
+        if (option.orNext && given(m_verb->options[i + 1].name))
+            throw together(option.name, m_verb->options[i + 1].name);
+        for (const char* excluded : option.excludes)
+            if (given(excluded))
+                throw together(option.name, excluded);
+        for (const char* needed : option.needs)
+            if (!given(needed))
+                throw CToolError::UsageError(std::string(option.name) + " needs " + needed);
+    }
+    // The one rule of a value: the grey palette goes with the block kinds, the tint does not.
+    if (m_reliefPalette && m_blockType)
+        throw CToolError::UsageError("--palette relief colours heights: not with --blocktype");
 }
 
 void CCommandLine::SetJson(const std::string&)
@@ -271,10 +245,7 @@ void CCommandLine::SetBlockType(const std::string&)
 // The zooms that the verb's usage names: "1|2|4|8".
 void CCommandLine::SetZoom(const std::string& value)
 {
-    const VerbOption* option = nullptr;
-    for (const VerbOption& candidate : m_verb->options)
-        if (std::string(candidate.name) == "--zoom")
-            option = &candidate;
+    const VerbOption* option = FindOption(*m_verb, "--zoom");
     std::vector<std::string> zooms;
     std::string words = option->value;
     for (std::size_t bar; (bar = words.find('|')) != std::string::npos; words.erase(0, bar + 1))

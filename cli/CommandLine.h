@@ -48,31 +48,8 @@ public:
     // The zlib level asked for, or none for the fast default.
     std::optional<int> GetCompression() const { return m_compression; }
 
-private:
-    // Where the value of an option goes; a flag's setter ignores the value.
-    struct OptionSetter
-    {
-        const char* name;
-        void (CCommandLine::*apply)(const std::string& value);
-    };
-
-    static const OptionSetter s_setters[];
-
-    static const OptionSetter* FindSetter(const std::string& name);
-
-    // The positional FILE of the verb, or null for a verb that takes none.
-    CLI::Option* AddFileOption(CLI::App& parser);
-    // The parser's options, one for each option of the verb and in the verb's order.
-    std::vector<CLI::Option*> AddOptions(CLI::App& parser) const;
-    void Parse(CLI::App& parser, const std::vector<std::string>& args) const;
-    std::string DescribeMismatch(const std::vector<std::string>& args) const;
-    void RejectStrays(const std::vector<std::string>& strays) const;
-    void ApplyOptions(const std::vector<CLI::Option*>& options);
-    void CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const;
-    // The light options shape a hillshade only, and a hillshade is of a height layer.
-    void CheckHillshade(const std::vector<CLI::Option*>& options) const;
-    void CheckPictureOptions(const std::vector<CLI::Option*>& options) const;
-
+    // The options' setters, which the verb table names: each checks its option's value, and a
+    // bad one raises a usage error; a flag's setter ignores the value.
     void SetJson(const std::string& value);
     void SetCsv(const std::string& value);
     void SetLayer(const std::string& value);
@@ -87,6 +64,18 @@ private:
     void SetPalette(const std::string& value);
     void SetCompression(const std::string& value);
     void SetOutput(const std::string& value);
+
+private:
+    // The positional FILE of the verb, or null for a verb that takes none.
+    CLI::Option* AddFileOption(CLI::App& parser);
+    // The parser's options, one for each option of the verb and in the verb's order.
+    std::vector<CLI::Option*> AddOptions(CLI::App& parser) const;
+    void Parse(CLI::App& parser, const std::vector<std::string>& args) const;
+    std::string DescribeMismatch(const std::vector<std::string>& args) const;
+    void RejectStrays(const std::vector<std::string>& strays) const;
+    void ApplyOptions(const std::vector<CLI::Option*>& options);
+    void CheckComplete(bool hasInput, const std::vector<CLI::Option*>& options) const;
+    void CheckCombinations(const std::vector<CLI::Option*>& options) const;
 
     const Verb* m_verb = nullptr;
     std::vector<std::string> m_inputPaths;

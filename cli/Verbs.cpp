@@ -7,6 +7,7 @@
 #include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/LoadedGeoFile.h"
+#include "cli/ManPage.h"
 #include "cli/OutputPaths.h"
 #include "cli/PngWriter.h"
 #include "cli/ShellCompletion.h"
@@ -315,30 +316,125 @@ bool TakesNothing(const Verb& verb)
     return verb.files == VerbFiles::NONE && verb.options.empty();
 }
 
-std::string UsageOf(const Verb& verb)
+std::string Unchanged(const std::string& text)
 {
-    std::string line =
-        std::string("geodata ") + verb.name + s_fileUsage[static_cast<int>(verb.files)];
+    return text;
+}
+
+constexpr UsageStyle PLAIN_USAGE = {Unchanged, Unchanged, Unchanged};
+
+std::string UsageOf(const Verb& verb, const UsageStyle& style)
+{
+    const std::string files = s_fileUsage[static_cast<int>(verb.files)];
+    std::string line = style.command(std::string("geodata ") + verb.name);
+    if (!files.empty())
+        line += " " + style.value(files.substr(1));
     // Set when the option before shares its brackets with this one.
     bool joined = false;
     for (const VerbOption& option : verb.options)
     {
         line += joined ? " | " : option.required ? " " : " [";
-        line += OptionUsage(option);
+        line += style.option(option.name);
+        if (option.value)
+            line += " " + style.value(option.value);
         joined = option.orNext;
         if (!joined && !option.required)
             line += "]";
     }
     return line;
 }
+
+// The man page tells of this option in the verb's own text.
+VerbOption Untold(VerbOption option)
+{
+    option.man.clear();
+    return option;
+}
 } // namespace
 
 const std::vector<Verb>& AllVerbs()
 {
+    // The options that render and world share.
+    const VerbOption layer{.name = "--layer",
+                           .value = "N",
+                           .orNext = true,
+                           .apply = &CCommandLine::SetLayer,
+                           .man = {"The layer to show, 0 or more (default 0)."}};
+    const VerbOption blockType{
+        .name = "--blocktype",
+        .apply = &CCommandLine::SetBlockType,
+        .man = {"The map of block kinds (flat, complex, multi-layer) in place of a layer. Not",
+                "together with *--layer* or *--hillshade*."}};
+    const VerbOption hillshade{
+        .name = "--hillshade",
+        .apply = &CCommandLine::SetHillshade,
+        .excludes = {"--blocktype"},
+        .man = {
+            "Shades the layer's relief as *gdaldem hillshade -compute_edges* does on the layer",
+            "north up (row 0 north, at the top of the picture), with the same light, z factor and",
+            "scale."}};
+    const VerbOption azimuth{
+        .name = "--azimuth",
+        .value = "A",
+        .apply = &CCommandLine::SetAzimuth,
+        .needs = {"--hillshade"},
+        .man = {
+            "The direction of the light in degrees, measured clockwise from the top of the picture",
+            "(north): the default 315 lights the picture from its upper left, as the viewer's",
+            "Relief shading does."}};
+    const VerbOption altitude{.name = "--altitude",
+                              .value = "E",
+                              .apply = &CCommandLine::SetAltitude,
+                              .needs = {"--hillshade"},
+                              .man = {"The height of the light, 0 to 90 degrees (default 45)."}};
+    const VerbOption zFactor{.name = "--zfactor",
+                             .value = "Z",
+                             .apply = &CCommandLine::SetZFactor,
+                             .needs = {"--hillshade"},
+                             .man = {"What the heights are multiplied by, above 0 (default 1)."}};
+    const VerbOption scale{.name = "--scale",
+                           .value = "S",
+                           .apply = &CCommandLine::SetScale,
+                           .needs = {"--hillshade"},
+                           .man = {"How many height units wide a cell is, above 0 (default 32)."}};
+    const VerbOption enhanced{
+        .name = "--enhanced",
+        .apply = &CCommandLine::SetEnhanced,
+        .man = {
+            "Stretches the picture's scale to the values that it holds, as the viewer's enhanced",
+            "view does: the grey scale, or with *--palette relief* the tint over the heights that",
+            "the picture shows."}};
+    const VerbOption palette{
+        .name = "--palette",
+        .value = "grey|relief",
+        .apply = &CCommandLine::SetPalette,
+        .man = {
+            "*relief* colours the layer's heights, as the viewer's Colour relief does: from deep",
+            "blue at the lowest height that its cells hold through green and brown to white at",
+            "the highest, the same height in the same colour whatever its block kind; black where",
+            "a cell holds no height of the layer (a flat block above layer 0, a multi-layer cell",
+            "with fewer values). With *--hillshade*, the colours are lit by the shading and the",
+            "PNG is RGB. Not with *--blocktype*. Default grey."}};
+
     static const std::vector<Verb> verbs = {
         {"info",
          VerbFiles::FILES_OR_FOLDERS,
-         {{"--json", nullptr, false, true}, {"--csv", nullptr, false, false}},
+         {{.name = "--json",
+           .orNext = true,
+           .apply = &CCommandLine::SetJson,
+           .man = {"Prints one JSON object a line instead (JSON Lines), in UTF-8; bytes of the "
+                   "path that",
+                   "are not UTF-8 read U+FFFD. A file that cannot be read gives",
+                   "{\"path\": ..., \"error\": ...}."}},
+          {.name = "--csv",
+           .apply = &CCommandLine::SetCsv,
+           .man = {"Prints a table instead, one row a file after a header line: path, region "
+                   "(_X_Y_ of a",
+                   "file so named), layers, flat, complex, multilayer, the smallest and largest "
+                   "height of",
+                   "each of the eight layers (empty beyond the layer count) and error (empty, or "
+                   "the error",
+                   "of a file that cannot be read)."}}},
          RunInfo,
          {"the file's size, header bytes, layer count, blocks of each kind and",
           "the range of heights of every layer; --json prints one JSON object,",
@@ -348,18 +444,32 @@ const std::vector<Verb>& AllVerbs()
           "gives its error there too"}},
         {"render",
          VerbFiles::ONE_OR_MORE,
-         {{"--layer", "N", false, true},
-          {"--blocktype", nullptr, false, false},
-          {"--zoom", "1|2|4|8", false, false},
-          {"--hillshade", nullptr, false, false},
-          {"--azimuth", "A", false, false},
-          {"--altitude", "E", false, false},
-          {"--zfactor", "Z", false, false},
-          {"--scale", "S", false, false},
-          {"--enhanced", nullptr, false, false},
-          {"--palette", "grey|relief", false, false},
-          {"--compression", "0-9", false, false},
-          {"-o", "OUT.png|DIR", true, false}},
+         {layer,
+          blockType,
+          {.name = "--zoom",
+           .value = "1|2|4|8",
+           .apply = &CCommandLine::SetZoom,
+           .man = {"The zoom divisor (default 1): the picture is 2048 / _zoom_ pixels square."}},
+          hillshade,
+          azimuth,
+          altitude,
+          zFactor,
+          scale,
+          enhanced,
+          palette,
+          {.name = "--compression",
+           .value = "0-9",
+           .apply = &CCommandLine::SetCompression,
+           .man = {"Packs the PNG at that zlib level, the up filter kept, 9 the smallest file. By "
+                   "default the",
+                   "PNG is packed fast (the up filter and run-length matches)."}},
+          {.name = "-o",
+           .value = "OUT.png|DIR",
+           .required = true,
+           .apply = &CCommandLine::SetOutput,
+           .man =
+               {"The output file, or the output folder: with several files, or a name that ends in",
+                "_/_. Required."}}},
          RunRender,
          {"the viewer's picture of a layer (default 0) or of the block kinds, at a",
           "zoom divisor (default 1), as an 8-bit palette PNG; --enhanced stretches",
@@ -377,17 +487,23 @@ const std::vector<Verb>& AllVerbs()
           "that fails is told and the others written"}},
         {"world",
          VerbFiles::FILES_OR_FOLDERS,
-         {{"--layer", "N", false, true},
-          {"--blocktype", nullptr, false, false},
-          {"--zoom", "1|2|4|8|16|32|64", false, false},
-          {"--hillshade", nullptr, false, false},
-          {"--azimuth", "A", false, false},
-          {"--altitude", "E", false, false},
-          {"--zfactor", "Z", false, false},
-          {"--scale", "S", false, false},
-          {"--enhanced", nullptr, false, false},
-          {"--palette", "grey|relief", false, false},
-          {"-o", "OUT.vrt|OUT.png|OUT.tif", true, false}},
+         {Untold(layer),
+          Untold(blockType),
+          {.name = "--zoom",
+           .value = "1|2|4|8|16|32|64",
+           .apply = &CCommandLine::SetZoom,
+           .man = {"The zoom divisor (default 8): each region is 2048 / _zoom_ pixels square."}},
+          Untold(hillshade),
+          Untold(azimuth),
+          Untold(altitude),
+          Untold(zFactor),
+          Untold(scale),
+          Untold(enhanced),
+          Untold(palette),
+          {.name = "-o",
+           .value = "OUT.vrt|OUT.png|OUT.tif",
+           .required = true,
+           .apply = &CCommandLine::SetOutput}},
          RunWorld,
          {"the regions X_Y.dat of the folders and files as one map, north up, region",
           "X east and Y south: OUT.vrt a GDAL VRT of the layer (or the block kinds)",
@@ -399,15 +515,45 @@ const std::vector<Verb>& AllVerbs()
           "left out, a region that fails is told and the others drawn"}},
         {"export-raw",
          VerbFiles::ONE,
-         {{"--layer", "N", true, false}, {"-o", "OUT.raw", true, false}},
+         {{.name = "--layer", .value = "N", .required = true, .apply = &CCommandLine::SetLayer},
+          {.name = "-o", .value = "OUT.raw", .required = true, .apply = &CCommandLine::SetOutput}},
          RunExportRaw,
          {"one layer as 2048 x 2048 signed 16-bit little-endian values, no header"}},
         {"diff",
          VerbFiles::TWO,
-         {{"--json", nullptr, false, false},
-          {"--layer", "N", false, false},
-          {"--zoom", "1|2|4|8", false, false},
-          {"-o", "OUT.png", false, false}},
+         {{.name = "--json",
+           .apply = &CCommandLine::SetJson,
+           .man = {"Prints all of it as one JSON object, every rectangle included."}},
+          {.name = "--layer",
+           .value = "N",
+           .apply = &CCommandLine::SetLayer,
+           .needs = {"-o"},
+           .man =
+               {"The layer of the picture (default 0); it must be below the larger layer count."}},
+          {.name = "--zoom",
+           .value = "1|2|4|8",
+           .apply = &CCommandLine::SetZoom,
+           .needs = {"-o"},
+           .man = {"The picture's zoom divisor (default 1): a pixel is changed when any of its",
+                   "_zoom_ × _zoom_ cells is. A world's picture takes the next larger power of two "
+                   "while",
+                   "its longer side would exceed 8192 pixels."}},
+          {.name = "-o",
+           .value = "OUT.png",
+           .apply = &CCommandLine::SetOutput,
+           .man =
+               {"Writes the picture of the change of a layer as an 8-bit palette PNG, legend-free:",
+                "the unchanged cells as _A_'s grey picture of the layer with its contrast cut to "
+                "5/8",
+                "(grey), raised cells red and lowered cells blue, from a dull to a bright shade as "
+                "the",
+                "change grows towards the layer's largest (a value that appears counts as the "
+                "largest",
+                "rise, one that disappears as the largest fall), and yellow on the border of each "
+                "block",
+                "whose kind changed. Of worlds, regions added are green, regions removed purple "
+                "and",
+                "places that neither has black."}}},
          RunDiff,
          {"what changed from A to B, two files or two folders of X_Y.dat regions:",
           "the header, layer counts, block kinds and every layer's cells (a value that",
@@ -423,6 +569,7 @@ const std::vector<Verb>& AllVerbs()
         {"--bash-completion", VerbFiles::NONE, {}, RunBashCompletion, {}, true},
         {"--zsh-completion", VerbFiles::NONE, {}, RunZshCompletion, {}, true},
         {"--fish-completion", VerbFiles::NONE, {}, RunFishCompletion, {}, true},
+        {"--man-page", VerbFiles::NONE, {}, RunManPage, {}, true},
     };
     return verbs;
 }
@@ -440,7 +587,20 @@ const Verb* FindVerb(const std::string& name)
     return nullptr;
 }
 
+const VerbOption* FindOption(const Verb& verb, const std::string& name)
+{
+    for (const VerbOption& option : verb.options)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
 std::string UsageLines()
+{
+    return UsageLines(PLAIN_USAGE);
+}
+
+std::string UsageLines(const UsageStyle& style)
 {
     std::string lines;
     std::string alone;
@@ -449,9 +609,11 @@ std::string UsageLines()
         if (verb.hidden)
             continue;
         if (!TakesNothing(verb))
-            lines += UsageOf(verb) + "\n";
+            lines += UsageOf(verb, style) + "\n";
+        else if (alone.empty())
+            alone = style.command(std::string("geodata ") + verb.name);
         else
-            alone += (alone.empty() ? "geodata " : " | ") + std::string(verb.name);
+            alone += " | " + style.option(verb.name);
     }
     return lines + alone + "\n";
 }

@@ -5,15 +5,25 @@
 
 class CCommandLine;
 
-// How a verb takes one of its options.
+// How a verb takes one of its options: the one table from which the parser, --help, the man
+// page's lists of options and the shells' completion are all made.
 struct VerbOption
 {
     const char* name;
-    // What follows the option in the usage, or null for a flag.
-    const char* value;
-    bool required;
+    // What follows the option in the usage, or null for a flag. The completion reads it: words
+    // ("1|2|4|8", "0-9") are offered, a name with a dot ("OUT.png") is a file to write.
+    const char* value = nullptr;
+    bool required = false;
     // Shown as "[this | next]" in the usage; the two are never given together.
-    bool orNext;
+    bool orNext = false;
+    // Takes the option's value, checking it: a bad one is a usage error.
+    void (CCommandLine::*apply)(const std::string& value) = nullptr;
+    // The options that it is given only with, and those that it is never given with.
+    std::vector<const char*> needs{};
+    std::vector<const char*> excludes{};
+    // Its paragraph in the man page's list of the verb's options, scdoc lines; none when the
+    // page tells of it in the verb's own text. Its needs are added as a sentence.
+    std::vector<const char*> man{};
 };
 
 // The files that a verb reads.
@@ -48,9 +58,21 @@ const Verb* FindVerb(const std::string& name);
 
 // The option as the usage shows it: "--layer N", "--json".
 std::string OptionUsage(const VerbOption& option);
+// The option of that name that the verb takes, or null.
+const VerbOption* FindOption(const Verb& verb, const std::string& name);
+
+// How a usage spells its parts: plain for --help, with scdoc's marks for the man page.
+struct UsageStyle
+{
+    std::string (*command)(const std::string& text);
+    std::string (*option)(const std::string& name);
+    // A file or a value of an option, "FILE...", "OUT.png|DIR", "1|2|4|8".
+    std::string (*value)(const std::string& text);
+};
 
 // One line for each verb, as --help begins; verbs that take nothing share the last line.
 std::string UsageLines();
+std::string UsageLines(const UsageStyle& style);
 
 // Runs what the command line asks for and returns the exit status; failures raise CToolError.
 int RunCommand(const CCommandLine& commandLine);

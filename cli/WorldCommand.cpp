@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
+#include "cli/WorldOutput.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldRender.h"
@@ -43,7 +44,7 @@ CWorldCommand::CWorldCommand(const CCommandLine& commandLine)
       m_kind(CWorldWriter::Kind::PNG)
 {
     const std::optional<CWorldWriter::Kind> kind =
-        CWorldWriter::KindOf(commandLine.GetOutputPath());
+        CWorldOutput::KindOf(commandLine.GetOutputPath());
     if (!kind)
         throw CToolError::UsageError("world writes OUT.vrt, OUT.png or OUT.tif, not " +
                                      Quoted(commandLine.GetOutputPath()));
@@ -89,11 +90,11 @@ std::vector<BYTE> CWorldCommand::Make()
         if (m_kind == CWorldWriter::Kind::VRT)
         {
             const std::string text =
-                CWorldWriter::VrtText(m_world, read, m_commandLine.GetSelection());
+                CWorldOutput::VrtText(m_world, read, m_commandLine.GetSelection());
             return {text.begin(), text.end()};
         }
         picture.Finish();
-        return CWorldWriter::EncodePicture(picture, m_kind);
+        return CWorldOutput::EncodePicture(picture, m_kind);
     }
     catch (const std::bad_alloc&)
     {

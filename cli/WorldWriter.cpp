@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
-#include <strings.h>
 #include <unistd.h>
 
 namespace
@@ -249,21 +248,6 @@ std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQU
     return EncodeWith("COG", dataset.get(), options);
 }
 } // namespace
-
-std::optional<CWorldWriter::Kind> CWorldWriter::KindOf(const std::string& path)
-{
-    const std::string extension = std::filesystem::path(path).extension().string();
-    const struct
-    {
-        const char* extension;
-        Kind kind;
-    } kinds[] = {
-        {".vrt", Kind::VRT}, {".png", Kind::PNG}, {".tif", Kind::TIF}, {".tiff", Kind::TIF}};
-    for (const auto& entry : kinds)
-        if (strcasecmp(extension.c_str(), entry.extension) == 0)
-            return entry.kind;
-    return std::nullopt;
-}
 
 std::string CWorldWriter::VrtText(const CRegionWorld& world,
                                   const std::vector<CRegionWorld::Region>& regions, int selection)

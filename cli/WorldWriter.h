@@ -3,7 +3,6 @@
 #include "geodata/RegionWorld.h"
 #include "platform/Types.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@ class CWorldPicture;
 
 // The files of `geodata world`, by the output's extension, written through GDAL: a VRT of the
 // regions through the driver, or the world's picture as a PNG or a Cloud-Optimised GeoTIFF.
+// Built into the tool's GDAL module only; the tool reaches it through CWorldOutput.
 class CWorldWriter
 {
 public:
@@ -20,9 +20,6 @@ public:
         PNG,
         TIF,
     };
-
-    // By the extension of the output's name, any case: .vrt, .png, .tif or .tiff.
-    static std::optional<Kind> KindOf(const std::string& path);
 
     // A VRT over the world's places, north up, in cells, of the regions given (those that
     // read): one band of the layer (0..7) or of the block kinds (RENDER_BLOCK_KINDS) read

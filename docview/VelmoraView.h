@@ -139,6 +139,9 @@ public:
     void OnNextChange();
     void OnPreviousChange();
 
+    int GetZoom() const { return m_nZoom; }
+    int GetMagnify() const { return m_nMagnify; }
+
     // Zoom divisor: 1, 2, 4 or 8.
     int m_nZoom = 2;
     // Screen pixels a side for each cell, 1, 2, 4, 8 or 16; above 1 only at divisor 1, whose

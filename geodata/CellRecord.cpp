@@ -38,15 +38,6 @@ int ValuesOf(const CellRecord& record)
     }
 }
 
-// A height as the status bar shows it: decimal, then the 16-bit word in hex, "-5 [0xFFFB]".
-std::string FormatHeight(short height)
-{
-    char szText[24];
-    std::snprintf(szText, sizeof szText, "%i [0x%04X]", height,
-                  static_cast<unsigned>(static_cast<WORD>(height)));
-    return szText;
-}
-
 bool IsBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -100,6 +91,32 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
 const char* BlockKindName(BYTE kind)
 {
     return kind < std::size(KIND_NAMES) ? KIND_NAMES[kind] : KIND_NAMES[BLOCK_MULTILAYER];
+}
+
+const char* BlockKindWord(BYTE kind)
+{
+    switch (kind)
+    {
+    case BLOCK_FLAT:
+        return "0000";
+    case BLOCK_COMPLEX:
+        return "4000";
+    default:
+        return "40+00";
+    }
+}
+
+std::string FormatHeightWord(short height)
+{
+    char szText[8];
+    std::snprintf(szText, sizeof szText, "0x%04X",
+                  static_cast<unsigned>(static_cast<WORD>(height)));
+    return szText;
+}
+
+std::string FormatHeight(short height)
+{
+    return std::to_string(height) + " [" + FormatHeightWord(height) + "]";
 }
 
 std::string FormatCellLine(const CellRecord& record, int nShownLayer)

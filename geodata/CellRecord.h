@@ -36,6 +36,14 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
 // "flat", "complex" or "multi-layer".
 const char* BlockKindName(BYTE kind);
 
+// A block kind as the block-type word of the file, byte by byte in file order: "0000", "4000"
+// or "40+00" (a multi-layer block's word lies above 0x0040).
+const char* BlockKindWord(BYTE kind);
+
+// A height as a 16-bit word in hex, "0xFFFB"; and with its decimal value first, "-5 [0xFFFB]".
+std::string FormatHeightWord(short height);
+std::string FormatHeight(short height);
+
 // The record as one line of text, layer nShownLayer marked (none when it is not a layer):
 // "Cell 12, 34; block 1, 4, complex; 1 value; layer 0 (shown): 7 [0x0007]".
 std::string FormatCellLine(const CellRecord& record, int nShownLayer);

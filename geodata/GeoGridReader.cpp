@@ -500,13 +500,15 @@ void CGeoGridReader::UseLayers(int layers)
     WriteLayers(layers);
 }
 
-// The strip's multi-layer blocks decoded before had no values in the new layers.
+// The strip's multi-layer blocks decoded before had no values in the new layers; the other
+// blocks read no image there.
 void CGeoGridReader::WriteLayers(int layers)
 {
     m_valueLayers = std::max(m_valueLayers, layers);
     if (layers <= m_layers)
         return;
-    std::memset(m_strip->image[m_layers], 0, (layers - m_layers) * sizeof(m_strip->image[0]));
+    if (m_stripHasMultiLayer)
+        std::memset(m_strip->image[m_layers], 0, (layers - m_layers) * sizeof(m_strip->image[0]));
     m_layers = layers;
 }
 
@@ -523,6 +525,7 @@ void CGeoGridReader::FlushStrip(int strip)
         target.height[k] = &rows.height[k][0][0];
     CopyStrip(target, STRIP_BLOCK_COUNT);
     m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
+    m_stripHasMultiLayer = false;
 }
 
 void CGeoGridReader::CopyStripToGrid(int strip, int reached)
@@ -536,6 +539,7 @@ void CGeoGridReader::CopyStripToGrid(int strip, int reached)
             target.height[k] = &m_grid.m_height[k][x0];
     CopyStrip(target, std::clamp(reached - strip * STRIP_BLOCK_COUNT, 0, STRIP_BLOCK_COUNT));
     StreamFence();
+    m_stripHasMultiLayer = false;
 }
 
 // Blocks from (bx, by) on in file order, to the strip's end, read as empty flat blocks.
@@ -619,6 +623,7 @@ void CGeoGridReader::StoreBlock(int bx, int by)
     BlockStrip& s = *m_strip;
     const int block = StripBlock(bx, by);
     s.kind[block] = m_image.kind;
+    m_stripHasMultiLayer |= m_image.kind == BLOCK_MULTILAYER;
     for (int dy = 0; dy < BLOCK_SIZE; ++dy)
     {
         short layerRows[CGeoGrid::MAX_LAYERS][BLOCK_SIZE];

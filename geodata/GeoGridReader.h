@@ -125,6 +125,8 @@ private:
     int m_layers = 0;
     // Layers that this load has put values in; the others end up all zeros, failed load or not.
     int m_valueLayers = 0;
+    // Whether the strip holds a multi-layer block, whose image a new layer must clear.
+    bool m_stripHasMultiLayer = false;
     // Cells of the current block, in file order, that a try has started on.
     int m_cellsBegun = 0;
 };

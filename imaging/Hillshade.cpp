@@ -4,6 +4,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
 #include "imaging/HeightSource.h"
+#include "imaging/PictureModes.h"
 #include "platform/ProgressScope.h"
 #include "platform/RowBands.h"
 
@@ -24,11 +25,6 @@ constexpr float SHADE_SPAN = 254.0f;
 double Radians(double degrees)
 {
     return degrees * std::numbers::pi / 180.0;
-}
-
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
 }
 
 short HeightAt(const short* heights, int x, int y)
@@ -82,7 +78,7 @@ CHillshade::CHillshade(const HillshadeLight& light)
 
 bool CHillshade::BuildPicture(CDibImage& image, const HeightSource& source, int zoom) const
 {
-    if (!IsZoom(zoom) || !source.IsHeightLayer())
+    if (!IsPictureZoom(zoom) || !source.IsHeightLayer())
         throw std::invalid_argument("no hillshade for that zoom or layer");
     const int size = GRID / zoom;
     if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)

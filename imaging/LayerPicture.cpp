@@ -5,6 +5,7 @@
 #include "imaging/GreyRamp.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/PictureModes.h"
 #include "platform/ProgressScope.h"
 
 #include <stdexcept>
@@ -12,11 +13,6 @@
 namespace
 {
 constexpr int PICTURE_BITS = 8;
-
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
-}
 
 // The stretched table of an enhanced picture survives its re-creation; otherwise plain grey.
 void ChooseColorTable(const CDibImage& image, bool enhanced, RGBQUAD* table)
@@ -39,7 +35,7 @@ void MakePictureOfSize(CDibImage& image, int size)
 
 bool BuildLayerPicture(CDibImage& image, const HeightSource& source, int zoom, bool enhanced)
 {
-    if (!IsZoom(zoom))
+    if (!IsPictureZoom(zoom))
         throw std::invalid_argument("no layer picture for that zoom");
     RGBQUAD table[CDibSection::COLOR_COUNT];
     ChooseColorTable(image, enhanced, table);

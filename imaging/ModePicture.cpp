@@ -3,17 +3,14 @@
 #include "imaging/ColourRelief.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
+#include "imaging/LitTint.h"
+#include "imaging/PictureModes.h"
 
 #include <cstddef>
 #include <stdexcept>
 
 namespace
 {
-bool IsZoom(int zoom)
-{
-    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
-}
-
 bool ShowsColourRelief(const HeightSource& source, const PictureModes& modes)
 {
     return modes.colourRelief && source.IsHeightLayer();
@@ -38,11 +35,6 @@ ValueRange TintedHeights(const HeightSource& source, const PictureModes& modes)
     return layer.value_or(ValueRange{0, 0});
 }
 
-BYTE Lit(BYTE channel, BYTE shade)
-{
-    return static_cast<BYTE>((channel * shade + 127) / 255);
-}
-
 bool SameRange(const ValueRange& a, const ValueRange& b)
 {
     return a.lo == b.lo && a.hi == b.hi;
@@ -51,7 +43,7 @@ bool SameRange(const ValueRange& a, const ValueRange& b)
 
 bool CModePicture::Build(const HeightSource& source, const PictureModes& modes)
 {
-    if (!IsZoom(modes.zoom))
+    if (!IsPictureZoom(modes.zoom))
         throw std::invalid_argument("no picture for that zoom");
     const bool built = ShowsColourRelief(source, modes)
                            ? BuildColourRelief(source, modes, modes.enhanced)
@@ -143,28 +135,6 @@ void CModePicture::BuildShade(const HeightSource& source, const PictureModes& mo
 
 void CModePicture::Compose(bool lit)
 {
-    // The RGB picture is made anew only when its size changes, as the indexed ones are.
-    const bool sameSize =
-        m_rgb.GetWidth() == m_image.GetWidth() && m_rgb.GetHeight() == m_image.GetHeight();
-    if (!lit || m_shade.IsNull() ||
-        (!sameSize && !m_rgb.Create(m_image.GetWidth(), m_image.GetHeight())))
-    {
+    if (!lit || !LightTint(m_image, m_shade, m_rgb))
         m_rgb.Destroy();
-        return;
-    }
-    RGBQUAD tint[CDibSection::COLOR_COUNT];
-    m_image.GetColorTable(0, CDibSection::COLOR_COUNT, tint);
-    for (int r = 0; r < m_rgb.GetHeight(); ++r)
-    {
-        const BYTE* level = m_image.GetBits() + static_cast<std::ptrdiff_t>(r) * m_image.GetPitch();
-        const BYTE* grey = m_shade.GetBits() + static_cast<std::ptrdiff_t>(r) * m_shade.GetPitch();
-        BYTE* out = m_rgb.GetRow(r);
-        for (BYTE* const end = out + m_rgb.GetPitch(); out != end; out += 3, ++level, ++grey)
-        {
-            const RGBQUAD& colour = tint[*level];
-            out[0] = Lit(colour.rgbRed, *grey);
-            out[1] = Lit(colour.rgbGreen, *grey);
-            out[2] = Lit(colour.rgbBlue, *grey);
-        }
-    }
 }

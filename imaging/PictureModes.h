@@ -7,10 +7,16 @@
 // grey whatever they say).
 struct PictureModes
 {
-    // 1, 2, 4 or 8.
+    // 1, 2, 4 or 8: IsPictureZoom.
     int zoom = 1;
     bool enhanced = false;
     bool shading = false;
     bool colourRelief = false;
     HillshadeLight light;
 };
+
+// The zoom divisors a region's picture is made at: every zoom-th cell of every zoom-th row.
+constexpr bool IsPictureZoom(int zoom)
+{
+    return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
+}

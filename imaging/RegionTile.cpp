@@ -49,6 +49,8 @@ CRegionTile::CRegionTile(const WorldStyle& style, int zoom, bool keepHeights)
     m_pixels.resize(static_cast<std::size_t>(m_size) * m_size);
     if (keepHeights && style.layer >= 0)
         m_heights.resize(m_pixels.size());
+    if (style.hillshade && style.litTint)
+        m_layerPixels.resize(m_pixels.size());
     if (style.hillshade)
     {
         m_rows.resize(static_cast<std::size_t>(EDGE_LINES) * GRID);
@@ -79,6 +81,9 @@ void CRegionTile::TakeStrip(int strip, std::span<const LayerRows> layers, const 
         if (!m_style.hillshade)
             RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
                         m_pixels.data() + out);
+        else if (!m_layerPixels.empty())
+            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
+                        m_layerPixels.data() + out);
         if (!m_heights.empty())
             for (int j = 0; j < count; ++j)
                 m_heights[out + j] = heights[row + j * m_zoom];
@@ -161,4 +166,6 @@ void CRegionTile::DropPixels()
 {
     m_pixels.clear();
     m_pixels.shrink_to_fit();
+    m_layerPixels.clear();
+    m_layerPixels.shrink_to_fit();
 }

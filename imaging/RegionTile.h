@@ -32,6 +32,8 @@ public:
     int GetSize() const { return m_size; }
     // Top row first, GetSize() pixels a row.
     const BYTE* GetPixels() const { return m_pixels.data(); }
+    // The layer's own picture beside its shading, for a lit tint; empty otherwise.
+    const BYTE* GetLayerPixels() const { return m_layerPixels.data(); }
     bool HasEdges() const { return !m_rows.empty(); }
     // The height of a cell on one of the edge lines: its row or its column is 0, 1, 2046 or 2047.
     short EdgeHeight(int x, int y) const;
@@ -60,6 +62,7 @@ private:
     int m_size;
     CHillshade m_shade;
     std::vector<BYTE> m_pixels;
+    std::vector<BYTE> m_layerPixels;
     std::vector<short> m_heights;
     // EDGE_LINES rows, then EDGE_LINES columns, of 2048 heights each.
     std::vector<short> m_rows;

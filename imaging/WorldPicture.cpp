@@ -24,8 +24,13 @@ int PictureSide(int regions, int tileSize)
         throw std::length_error("the world is too large for one picture");
     return static_cast<int>(side);
 }
-// The colour relief's tint spread over the picture's values lo..hi, held at its ends beyond
-// them: the world's pictures are levels of the regions' pictures, not heights.
+
+void InstallReliefTable(CDibImage& image, bool enhanced)
+{
+    InstallStretchedTable(image, enhanced, MakeWorldTint);
+}
+} // namespace
+
 void MakeWorldTint(RGBQUAD* entries, int lo, int hi)
 {
     RGBQUAD tint[256];
@@ -38,16 +43,11 @@ void MakeWorldTint(RGBQUAD* entries, int lo, int hi)
     }
 }
 
-void InstallReliefTable(CDibImage& image, bool enhanced)
-{
-    InstallStretchedTable(image, enhanced, MakeWorldTint);
-}
-} // namespace
-
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
                              const WorldStyle& style, bool keepHeights)
     : m_first(first), m_columns(columns), m_rows(rows), m_zoom(zoom),
-      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style), m_shade(style.light)
+      m_tileSize(CRegionTile::IsZoom(zoom) ? GRID / zoom : 0), m_style(style),
+      m_keepHeights(keepHeights), m_shade(style.light)
 {
     if (!CRegionTile::IsZoom(zoom))
         throw std::invalid_argument("no world picture at that zoom");
@@ -58,8 +58,12 @@ CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
     // Top-down, so that a row of places is one run of rows.
     if (!m_image.Create(width, -height, PICTURE_BITS))
         throw std::bad_alloc();
+    if (style.hillshade && style.litTint && !m_layerImage.Create(width, -height, PICTURE_BITS))
+        throw std::bad_alloc();
     // The plain table until Finish stretches it, so that a picture shown as it grows is seen.
-    if (style.reliefPalette)
+    if (!m_layerImage.IsNull())
+        InstallReliefTable(m_layerImage, false);
+    if (style.reliefPalette && m_layerImage.IsNull())
         InstallReliefTable(m_image, false);
     else
         InstallGreyTable(m_image, false);
@@ -83,13 +87,9 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
     if (slot < 0 || tile.GetSize() != m_tileSize)
         throw std::invalid_argument("the tile does not belong to this picture");
     const std::lock_guard<std::mutex> lock(m_lock);
-    const int left = (slot % m_columns) * m_tileSize;
-    const int top = (slot / m_columns) * m_tileSize;
-    for (int r = 0; r < m_tileSize; ++r)
-        std::memcpy(m_image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * m_image.GetPitch() +
-                        left,
-                    tile.GetPixels() + static_cast<std::ptrdiff_t>(r) * m_tileSize,
-                    static_cast<std::size_t>(m_tileSize));
+    CopyTile(m_image, slot, tile.GetPixels());
+    if (!m_layerImage.IsNull())
+        CopyTile(m_layerImage, slot, tile.GetLayerPixels());
     m_present[slot] = true;
     if (m_tiles.empty())
         return;
@@ -105,6 +105,17 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
             if (neighbour >= 0 && m_present[neighbour])
                 ShadeBorder(neighbour);
         }
+}
+
+void CWorldPicture::CopyTile(CDibImage& image, int slot, const BYTE* pixels) const
+{
+    const int left = (slot % m_columns) * m_tileSize;
+    const int top = (slot / m_columns) * m_tileSize;
+    for (int r = 0; r < m_tileSize; ++r)
+        std::memcpy(image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() +
+                        left,
+                    pixels + static_cast<std::ptrdiff_t>(r) * m_tileSize,
+                    static_cast<std::size_t>(m_tileSize));
 }
 
 bool CWorldPicture::IsPresent(RegionPlace place) const
@@ -224,10 +235,25 @@ void CWorldPicture::Finish()
     if (first == m_present.end())
         return;
     const int firstSlot = static_cast<int>(first - m_present.begin());
-    const BYTE fill = m_image.GetBits()[static_cast<std::ptrdiff_t>(firstSlot / m_columns) *
-                                            m_tileSize * m_image.GetPitch() +
-                                        (firstSlot % m_columns) * m_tileSize];
-    // So that the analysis of the enhanced view sees only the values of present regions.
+    FillAbsent(m_image, firstSlot);
+    if (!m_layerImage.IsNull())
+    {
+        // The tint is spread over the layer's values; the shading that lights it stays plain.
+        FillAbsent(m_layerImage, firstSlot);
+        InstallReliefTable(m_layerImage, m_style.enhanced);
+    }
+    else if (m_style.reliefPalette)
+        InstallReliefTable(m_image, m_style.enhanced);
+    else
+        InstallGreyTable(m_image, m_style.enhanced);
+}
+
+// So that the analysis of the enhanced view sees only the values of present regions.
+void CWorldPicture::FillAbsent(CDibImage& image, int firstSlot) const
+{
+    const BYTE fill = image.GetBits()[static_cast<std::ptrdiff_t>(firstSlot / m_columns) *
+                                          m_tileSize * image.GetPitch() +
+                                      (firstSlot % m_columns) * m_tileSize];
     for (int slot = 0; slot < static_cast<int>(m_present.size()); ++slot)
     {
         if (m_present[slot])
@@ -235,12 +261,8 @@ void CWorldPicture::Finish()
         const int left = (slot % m_columns) * m_tileSize;
         const int top = (slot / m_columns) * m_tileSize;
         for (int r = 0; r < m_tileSize; ++r)
-            std::memset(m_image.GetBits() +
-                            static_cast<std::ptrdiff_t>(top + r) * m_image.GetPitch() + left,
+            std::memset(image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() +
+                            left,
                         fill, static_cast<std::size_t>(m_tileSize));
     }
-    if (m_style.reliefPalette)
-        InstallReliefTable(m_image, m_style.enhanced);
-    else
-        InstallGreyTable(m_image, m_style.enhanced);
 }

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <vector>
 
+// The colour relief's tint spread over a world picture's values lo..hi and held at its ends
+// beyond them: a world's picture holds the levels of its regions' pictures, not heights.
+void MakeWorldTint(RGBQUAD* entries, int lo, int hi);
+
 // The picture of a world: the tiles of its regions side by side, north up, over the smallest
 // block of places that holds them all, one 8-bit picture with one colour table. A place without
 // a region (missing, or a region that did not read) is absent: it has no pixels of its own.
@@ -56,9 +60,13 @@ public:
     // Held while reading the picture as tiles are placed on other threads.
     std::mutex& GetLock() const { return m_lock; }
     const CDibImage& GetImage() const { return m_image; }
+    // The layer's own picture in the relief tint beside a shading of a lit tint; null otherwise.
+    const CDibImage& GetLayerImage() const { return m_layerImage; }
 
 private:
     int SlotOf(RegionPlace place) const;
+    void CopyTile(CDibImage& image, int slot, const BYTE* pixels) const;
+    void FillAbsent(CDibImage& image, int firstSlot) const;
     void ShadeBorder(int slot);
     BYTE ShadeCell(long long wx, long long wy) const;
     // The height of a world cell of a present region on one of its edge lines, or nothing.
@@ -73,6 +81,7 @@ private:
     bool m_keepHeights;
     CHillshade m_shade;
     CDibImage m_image;
+    CDibImage m_layerImage;
     std::vector<bool> m_present;
     // The edges of every present region of a relief shading, and its heights when kept, by
     // slot.

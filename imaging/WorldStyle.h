@@ -13,4 +13,8 @@ struct WorldStyle
     HillshadeLight light;
     bool enhanced = false;
     bool reliefPalette = false;
+    // With the relief shading and the relief palette: the layer's own picture in the relief tint
+    // is kept beside the shading, for a window that lights the one by the other, as the region
+    // view's Colour relief with Relief shading does.
+    bool litTint = false;
 };

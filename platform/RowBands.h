@@ -22,7 +22,9 @@ public:
     // Runs work(band) for every band on up to one thread a free core, the calling thread among
     // them (it takes band 0 and every so many after it), the others joined before this returns.
     // The shares of helpers that the system cannot start (no room for their stacks) fall to the
-    // calling thread. The exception of the first band that failed comes out here.
+    // calling thread, and so does, after the helpers have ended, a band that ran out of memory:
+    // work(band) must give the same result when run again. The exception of the first band that
+    // failed comes out here.
     template <class Work> void Run(Work work) const
     {
         if (m_nCount == 0)
@@ -61,6 +63,14 @@ public:
             for (int unstarted = started; unstarted < threads; ++unstarted)
                 share(unstarted);
         }
+        // A band that ran out of memory beside the others is worked once more alone, now that
+        // their stacks and buffers are given back.
+        for (int band = 0; band < m_nCount; ++band)
+            if (RanOutOfMemory(errors[band]))
+            {
+                errors[band] = nullptr;
+                guarded(band);
+            }
         for (const std::exception_ptr& error : errors)
             if (error)
                 std::rethrow_exception(error);
@@ -72,6 +82,9 @@ public:
     static int FreeCores();
 
 private:
+    // Whether the band's error, if any, is a lack of memory.
+    static bool RanOutOfMemory(const std::exception_ptr& error);
+
     int m_nRows;
     int m_nBandRows;
     int m_nCount;

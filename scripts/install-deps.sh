@@ -11,7 +11,7 @@ packages=(
     nlohmann-json3-dev libcli11-dev libdeflate-dev
     clang libclang-rt-14-dev
     libgdal-dev gdal-bin python3-gdal python3-rasterio python3-qgis
-    scdoc librsvg2-bin desktop-file-utils appstream man-db dpkg-dev fakeroot file
+    scdoc librsvg2-bin desktop-file-utils appstream lintian man-db dpkg-dev fakeroot file
     bash-completion zsh fish
 )
 

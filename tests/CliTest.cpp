@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <poll.h>
@@ -225,13 +226,14 @@ protected:
     }
 
     // Runs the tool inside the test's folder, so that names are relative to it. shellPrefix
-    // runs first in the same shell (a resource limit, say); launcher starts the tool. A tool
-    // that hangs is ended after a while, so that the test fails instead of waiting for ever.
+    // runs first in the same shell (a resource limit, say); launcher starts the tool, which is
+    // the built one unless another copy is named. A tool that hangs is ended after a while, so
+    // that the test fails instead of waiting for ever.
     RunResult Run(const std::vector<std::string>& args, const std::string& shellPrefix = "",
-                  const std::string& launcher = "") const
+                  const std::string& launcher = "", const fs::path& tool = GEODATA_TOOL) const
     {
         std::string command = "cd " + ShellQuoted(m_dir) + " && " + shellPrefix +
-                              " exec timeout 60 " + launcher + " " + ShellQuoted(GEODATA_TOOL);
+                              " exec timeout 60 " + launcher + " " + ShellQuoted(tool);
         for (const std::string& arg : args)
             command += " " + ShellQuoted(arg);
         const fs::path out = m_dir / ".stdout";
@@ -657,6 +659,10 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
 TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
 {
     Write("flat.dat", AllFlatFile());
+    WriteBytes("empty.dat", {});
+    Write("0_0.dat", AllFlatFile());
+    fs::create_directory(PathOf("sub"));
+    Write("sub/0_0.dat", AllFlatFile());
     const struct
     {
         std::vector<std::string> args;
@@ -686,6 +692,12 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"render", "flat.dat", "--hillshade", "--azimuth", "west", "-o", "out.png"},
          "bad azimuth 'west'"},
         {{"render", "flat.dat", "--palette", "rainbow", "-o", "out.png"}, "bad palette 'rainbow'"},
+        {{"render", "flat.dat", "--palette", "relief", "--blocktype", "-o", "out.png"},
+         "--palette relief colours heights: not with --blocktype"},
+        // The world takes render's rules with its options.
+        {{"world", "flat.dat", "--scale", "2", "-o", "w.png"}, "--scale needs --hillshade"},
+        {{"world", "flat.dat", "--hillshade", "--blocktype", "-o", "w.vrt"},
+         "--hillshade and --blocktype cannot be given together"},
         {{"render", "flat.dat", "--hillshade", "--layer", "2", "-o", "out.png"},
          "layer 2 is not in flat.dat"},
         {{"export-raw", "flat.dat", "-o", "out.raw"}, "export-raw needs --layer N"},
@@ -693,6 +705,13 @@ TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
         {{"info", "flat.dat", "--zoom", "2"}, "'--zoom' is not an option of info"},
         {{"info", "flat.dat", "--jsn"}, "unknown option '--jsn'"},
         {{"info", "flat.dat", "--json", "--csv"}, "--json and --csv cannot be given together"},
+        {{"world", "flat.dat", "-o", "w.png"}, "no region among the files"},
+        {{"world", "0_0.dat", "-o", "w.txt"}, "world writes OUT.vrt, OUT.png or OUT.tif"},
+        {{"world", "0_0.dat", "--zoom", "3", "-o", "w.png"},
+         "bad zoom '3' (use 1, 2, 4, 8, 16, 32 or 64)"},
+        {{"world", "0_0.dat", "--hillshade", "-o", "w.vrt"}, "a VRT holds the cells themselves"},
+        {{"world", "0_0.dat", "sub/0_0.dat", "-o", "w.png"},
+         "'0_0.dat' and 'sub/0_0.dat' are both region 0_0"},
         {{"show", "flat.dat"}, "unknown command 'show'"},
         {{}, "no command given"},
     };
@@ -1062,8 +1081,8 @@ TEST_F(CliTest, RunningOutOfMemoryNamesTheFile)
     if (RUNS_UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "AddressSanitizer cannot run in a small address space";
     Write("flat.dat", AllFlatFile());
-    // 40 MB of address space beyond what the tool needs to start (its libraries, GDAL's among
-    // them): a file's grid does not fit.
+    // 40 MB of address space beyond what the tool needs to start (its libraries): a file's grid
+    // does not fit.
     const std::string limit =
         "ulimit -v " + std::to_string(StartupAddressSpaceKb() + 40000) + " &&";
     const std::vector<std::string> verbs[] = {
@@ -1370,7 +1389,7 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
     ASSERT_EQ(Run({"render", "a.dat", "-o", "whole.png"}).status, 0);
     const std::string whole = ReadText(PathOf("whole.png"));
 
-    // From what the tool needs to start (its libraries, GDAL's among them) to room for a render.
+    // From what the tool needs to start (its libraries) to room for a render.
     const long start = StartupAddressSpaceKb();
     bool rendered = false;
     for (long limit = start; limit <= start + 160'000; limit += 10'000)
@@ -1427,6 +1446,70 @@ TEST_F(CliTest, AnInterruptDuringABatchRemovesEveryTemporaryFile)
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
     for (const std::string& name : FileNames())
         EXPECT_NE(name.front(), '.') << name << " was left behind";
+}
+
+// GDAL and the hundred libraries it brings load only for a world's output, so that every other
+// verb starts fast and small. The dynamic loader's own report tells what a run loaded.
+TEST_F(CliTest, OnlyAWorldsOutputLoadsGdal)
+{
+    Write("0_0.dat", RoughCorneredTerrain());
+    const struct
+    {
+        std::vector<std::string> args;
+        bool gdal;
+    } runs[] = {
+        {{"--version"}, false},
+        {{"info", "0_0.dat"}, false},
+        {{"render", "0_0.dat", "--hillshade", "-o", "one.png"}, false},
+        {{"export-raw", "0_0.dat", "--layer", "0", "-o", "one.raw"}, false},
+        {{"diff", "0_0.dat", "0_0.dat"}, false},
+        {{"world", "0_0.dat", "-o", "world.tif"}, true},
+    };
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.args.front());
+        const RunResult result = Run(run.args, "export LD_DEBUG=files &&");
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("libgdal.so") != std::string::npos, run.gdal);
+    }
+}
+
+// A copy of the tool without its GDAL module, or with a file there that is not the module,
+// writes no world's output and says why; nothing is left behind.
+TEST_F(CliTest, AWorldOutputWithoutItsGdalModuleIsAFileError)
+{
+    Write("0_0.dat", RoughCorneredTerrain());
+    fs::create_directory(PathOf("bin"));
+    const fs::path bin = fs::canonical(PathOf("bin"));
+    const fs::path tool = bin / "geodata";
+    fs::copy_file(GEODATA_TOOL, tool);
+    const fs::path module = bin / "geodata-gdal.so";
+    const struct
+    {
+        const char* what;
+        std::function<void()> prepare;
+        std::string error;
+    } cases[] = {
+        {"missing", [] {},
+         "world.tif: not written, since the tool's GDAL module is missing: there is no " +
+             (bin.parent_path() / "lib").string()},
+        {"not a library", [&] { std::ofstream(module) << "no"; },
+         "world.tif: not written, since the tool's GDAL module cannot be loaded: " +
+             module.string()},
+        {"another module",
+         [&] { fs::copy_file(GDAL_DRIVER, module, fs::copy_options::overwrite_existing); },
+         "world.tif: not written, since the tool's GDAL module " + module.string() +
+             " has no geodata_gdal_write_world"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        test.prepare();
+        const RunResult result = Run({"world", "0_0.dat", "-o", "world.tif"}, "", "", tool);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err.rfind(test.error, 0), 0u) << result.err;
+        EXPECT_EQ(FileNames(), (std::set<std::string>{"0_0.dat", "bin"}));
+    }
 }
 
 } // namespace

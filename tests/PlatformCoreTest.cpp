@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -238,6 +242,45 @@ TEST(RowBands, CoverEveryRowOnceAndKeepSmallPicturesWhole)
         }
     }
     EXPECT_EQ(CRowBands(0, 2048, 1).Count(), 0);
+}
+
+// Out of memory beside the other bands, a band is worked once more alone; one that runs out of
+// memory even then, or fails otherwise, fails the run.
+TEST(RowBands, ABandThatRanOutOfMemoryIsWorkedAgainAlone)
+{
+    const CRowBands bands(4096, 1, 1);
+    const int last = bands.Count() - 1;
+    std::vector<std::atomic<int>> runs(static_cast<std::size_t>(bands.Count()));
+    bands.Run(
+        [&](int band)
+        {
+            if (runs[band]++ == 0 && band % 3 == 0)
+                throw std::bad_alloc();
+        });
+    for (int band = 0; band < bands.Count(); ++band)
+        EXPECT_EQ(runs[band], band % 3 == 0 ? 2 : 1) << band;
+    EXPECT_THROW(bands.Run(
+                     [last](int band)
+                     {
+                         if (band == last)
+                             throw std::bad_alloc();
+                     }),
+                 std::bad_alloc);
+}
+
+// Every thread that the process runs already takes a core off those free for bands.
+TEST(RowBands, FreeCoresLeaveOutTheThreadsOfTheProcess)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int alone = CRowBands::FreeCores();
+    EXPECT_GE(alone, 1);
+    EXPECT_LE(alone, cores);
+    std::latch done(1);
+    std::vector<std::jthread> busy;
+    for (int n = 0; n < 2; ++n)
+        busy.emplace_back([&done] { done.wait(); });
+    EXPECT_EQ(CRowBands::FreeCores(), std::max(1, alone - 2));
+    done.count_down();
 }
 
 TEST(RowBands, AnErrorInAnyBandComesOutOfRun)

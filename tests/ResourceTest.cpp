@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -362,6 +365,49 @@ TEST(MainIcon, Has256ColourImagesOf64And32Pixels)
     const QList<QSize> sizes = AfxLoadIcon(IDR_MAINFRAME).availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(64, 64)));
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+}
+
+std::string ReadText(const char* path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A menu item's text as the pages write it: no mnemonic marks, and its key apart.
+std::pair<std::string, std::string> LabelAndKey(const char* text)
+{
+    std::string label;
+    for (const char* c = text; *c; ++c)
+        if (*c != '&')
+            label += *c;
+    const std::size_t tab = label.find('\t');
+    if (tab == std::string::npos)
+        return {label, ""};
+    return {label.substr(0, tab), label.substr(tab + 1)};
+}
+
+// The manual names every command of the menu and its key, and README lists every key, so that
+// neither falls behind the menu. Numbered series (Layer 0 ... Layer 7) are written as ranges.
+TEST(Documentation, TheManualNamesEveryMenuItemAndReadmeEveryKey)
+{
+    const std::string manual = ReadText(GEOVIEW_MAN_PAGE);
+    const std::string readme = ReadText(README_FILE);
+    ASSERT_FALSE(manual.empty()) << GEOVIEW_MAN_PAGE;
+    ASSERT_FALSE(readme.empty()) << README_FILE;
+    for (const MenuPopup& popup : LoadResourceMenu(IDR_MAINFRAME))
+        for (const MenuItem& item : popup.items)
+        {
+            if (item.kind != MenuItem::Command || item.greyed)
+                continue;
+            const auto [label, key] = LabelAndKey(item.text);
+            if (std::isdigit(static_cast<unsigned char>(label.back())))
+                continue;
+            EXPECT_NE(manual.find(label), std::string::npos) << "geoview(1) lacks " << label;
+            if (key.empty())
+                continue;
+            EXPECT_NE(manual.find(key), std::string::npos) << "geoview(1) lacks " << key;
+            EXPECT_NE(readme.find(key), std::string::npos) << "README lacks " << key;
+        }
 }
 
 } // namespace

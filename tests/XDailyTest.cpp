@@ -378,7 +378,8 @@ TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
     // The block-kind map has no heights; hiding by the same item.
     MenuKey(XK_l, XK_b);
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "-"; }));
-    EXPECT_EQ(PlotPixels(CHistogramPanel::BAR_COLOUR), 0);
+    // The plot is painted after its fields change.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::BAR_COLOUR) == 0; }));
     MenuKey(XK_d, XK_h);
     EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }));
 }

@@ -9,7 +9,10 @@
 #include "app/WorldWindow.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
+#include "imaging/ColourRelief.h"
+#include "imaging/Hillshade.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/WorldPicture.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
@@ -132,6 +135,16 @@ TEST_F(XWorld, ShowsTheRegionsReportsThePointerZoomsAndOpensARegionAtTheCell)
     m_input.Wheel(false, {XK_Control_L});
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetZoom() == 8 && !window->IsReading(); }));
 
+    // Return opens the region under the pointer.
+    m_input.MoveTo(canvas->mapToGlobal(middle(0, 1)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PaneText(window, "RegionPane") == " 0_1 "; }));
+    canvas->setFocus();
+    m_input.Key(XK_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Doc()->GetPathName().ends_with("0_1.dat"); }));
+    // The main window came to the front; without a window manager the world's is raised here.
+    window->raise();
+    ASSERT_TRUE(Activate(window));
+
     // A double-click opens the region, its cell under the pointer when the view lies there.
     const QPoint at = canvas->mapToGlobal(pixel);
     m_input.MoveTo(at);
@@ -149,6 +162,36 @@ TEST_F(XWorld, ShowsTheRegionsReportsThePointerZoomsAndOpensARegionAtTheCell)
               std::clamp(1024 / zoom - under.x(), 0, view->horizontalScrollBar()->maximum()));
     EXPECT_EQ(scroll.y,
               std::clamp(512 / zoom - under.y(), 0, view->verticalScrollBar()->maximum()));
+}
+
+// Display › Colour relief, then Relief shading, by their mnemonics: the tint of the layer lit by
+// its shading, as the region view shows the two together.
+TEST_F(XWorld, ColourReliefWithReliefShadingLightsTheTintByTheShading)
+{
+    ASSERT_TRUE(Start({Folder()}));
+    CWorldWindow* window = ReadWorld();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Activate(window));
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().reliefPalette; }));
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().hillshade; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsReading(); }, 20'000));
+    RGBQUAD tint[256];
+    MakeWorldTint(tint, 0, 255);
+    // A flat region faces the sun's altitude alone.
+    const int flat[3][3] = {};
+    const int shade = CHillshade(HillshadeLight{}).ShadeWindow(flat);
+    const RGBQUAD colour = tint[GreyOf(HeightOf(1, 0))];
+    const QImage picture = window->GetCanvas()->grab().toImage();
+    const QRgb pixel = picture.pixel(TILE + TILE / 2, TILE / 2);
+    EXPECT_EQ(qRed(pixel), (colour.rgbRed * shade + 127) / 255);
+    EXPECT_EQ(qGreen(pixel), (colour.rgbGreen * shade + 127) / 255);
+    EXPECT_EQ(qBlue(pixel), (colour.rgbBlue * shade + 127) / 255);
 }
 
 TEST_F(XWorld, AltAndTheCursorKeysStepToANeighbourKeepingTheLayerAndTheBorder)
@@ -212,6 +255,14 @@ TEST_F(XWorld, OpenWorldByItsKeyAndByADroppedFolder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_boxes.m_boxes.empty(); }));
     EXPECT_EQ(m_boxes.m_boxes.back().text,
               (m_dir.Path() / "empty").string() + " holds no region file named X_Y.dat.");
+    // Nor is a world whose regions lie too far apart for one picture.
+    std::filesystem::create_directory(m_dir.Path() / "far");
+    Write("far/0_0.dat", CGeoFileBuilder(1, 2));
+    Write("far/100000_0.dat", CGeoFileBuilder(1, 2));
+    DropFiles({(m_dir.Path() / "far").string()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_boxes.m_boxes.size() == 2; }));
+    EXPECT_EQ(m_boxes.m_boxes.back().text,
+              (m_dir.Path() / "far").string() + ": the world is too large for one picture");
 }
 
 } // namespace

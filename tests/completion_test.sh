@@ -33,6 +33,8 @@ cases=(
     "geodata info n|north.dat"
     "geodata d|diff"
     "geodata diff north.dat --zo|--zoom"
+    "geodata wo|world"
+    "geodata world north.dat --zoom |1 2 4 8 16 32 64"
     "geodata render -- |north.dat"
 )
 

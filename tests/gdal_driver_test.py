@@ -389,6 +389,20 @@ class GdalDriverTest(unittest.TestCase):
                 self.assertGreater(result.returncode, 0)
                 self.assertIn(words, result.stderr)
 
+    def test_every_view_refuses_update_and_leaves_the_file_alone(self):
+        path = self.make("readonly/1_1.dat", "terrain")
+        with open(path, "rb") as f:
+            before = f.read()
+        names = [path, prefixed(path), prefixed(path, ":layers"), prefixed(path, ":kinds")]
+        names += [prefixed(path, f":layer{n}") for n in range(4)]
+        for name in names:
+            with self.subTest(name):
+                with self.assertRaisesRegex(RuntimeError, "opens region files read-only"):
+                    self.gdal.OpenEx(name, self.gdal.OF_RASTER | self.gdal.OF_UPDATE)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(os.listdir(os.path.dirname(path)), ["1_1.dat"])
+
     def test_region_option_places_any_name(self):
         info = self.info(self.paths["flat"], "-oo", "REGION=3_4")
         self.assertEqual(info["geoTransform"], [3 * SIZE, 1, 0, -4 * SIZE, 0, -1])

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An install into a temporary prefix: every file is there, both programs answer --version from
-# the prefix, gdalinfo finds the driver there, the metainfo finds its desktop entry, and the MIME
-# database takes the region type with its low-weight glob.
+# the prefix, the tool finds its GDAL module there, gdalinfo finds the driver there, the metainfo
+# finds its desktop entry, and the MIME database takes the region type with its low-weight glob.
 #
 #   install_test.sh BUILD_DIR
 #
@@ -17,7 +17,8 @@ done
 source "$(dirname "$0")/installed_files.sh"
 
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 mapfile -t installed < <(cd "$prefix" && find . -type f -printf '%P\n')
@@ -25,6 +26,9 @@ missing_files "${installed[@]}"
 
 [[ $("$prefix/bin/geodata" --version) == "geodata 0.8" ]]
 [[ $("$prefix/bin/geoview" --version) == "geoview 0.8" ]]
+# The tool writes a world's output through its GDAL module, found from the prefix's bin.
+"$build/tests/geogen" flat "$work/0_0.dat" >/dev/null
+"$prefix/bin/geodata" world "$work/0_0.dat" -o "$work/world.tif"
 
 plugin_dir=$(dirname "$prefix"/lib/*/gdalplugins/gdal_Velmora.so)
 formats=$(GDAL_DRIVER_PATH=$plugin_dir LD_PRELOAD=${GDAL_TOOL_PRELOAD:-} gdalinfo --formats)

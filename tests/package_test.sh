@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package that cpack makes: it holds every installed file under /usr, the zsh
 # completion in Debian's folder for packaged completions, compressed man pages, a changelog and
-# a copyright file, and depends on the shared libraries that the programs link.
+# a copyright file, passes lintian, and depends on the shared libraries that the programs, the
+# driver and the tool's GDAL module link.
 #
 #   package_test.sh BUILD_DIR
 #
-# Exit status 0 passed, 1 failed, 77 skipped (no dpkg-deb or dpkg-shlibdeps).
+# Exit status 0 passed, 1 failed, 77 skipped (no dpkg-deb, dpkg-shlibdeps, dpkg-parsechangelog
+# or lintian).
 set -euo pipefail
 build=$1
-for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog lintian; do
     command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 # shellcheck source=tests/installed_files.sh
@@ -36,8 +38,21 @@ package_version=$(dpkg-deb -f "$deb" Version)
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/geoview/copyright | grep -q '^Copyright: ' ||
     { echo "the copyright file names no holder"; exit 1; }
 
+# Debian's own checks of a package find no error and no warning.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+
+# The packaged tool, stripped as it is, writes a world's output through its GDAL module.
+dpkg-deb -x "$deb" "$out/root"
+"$build/tests/geogen" flat "$out/0_0.dat" >/dev/null
+"$out/root/usr/bin/geodata" world "$out/0_0.dat" -o "$out/world.tif"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libgdal zlib1g; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
+# Debian's own checks, where lintian is installed: no error and no warning.
+if command -v lintian >/dev/null; then
+    tags=$(lintian --no-cfg "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+    [[ -z $tags ]] || { echo "lintian:"; echo "$tags"; exit 1; }
+fi
 echo "$(basename "$deb"): all there; Depends: $depends"

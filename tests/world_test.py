@@ -8,7 +8,8 @@ region and a file that is not a region: the VRT equals every region cell by cell
 and masks the rest; the PNG and the GeoTIFF equal the single renders placed side by side, with
 absent regions transparent or masked; the enhanced picture is stretched over the whole world;
 the relief shading equals gdaldem hillshade -compute_edges on the whole mosaic (within one
-grey). Exit status 0 passed, 1 failed, 77 skipped (no gdaldem).
+grey); QGIS, headless, opens the VRT and the GeoTIFF at the world's place with the absent
+regions transparent. Exit status 0 passed, 1 failed, 77 skipped (no gdaldem).
 """
 
 import os
@@ -27,6 +28,29 @@ GAP = (4, 8)
 BAD = (5, 8)
 COLUMNS, ROWS = 3, 2
 NODATA = -32768
+
+# Opens each path with QGIS and prints what it makes of it.
+QGIS_SCRIPT = """
+import sys
+from qgis.core import QgsApplication, QgsPointXY, QgsRaster, QgsRasterLayer
+app = QgsApplication([], False)
+app.initQgis()
+for path in sys.argv[1:]:
+    layer = QgsRasterLayer(path, path, "gdal")
+    provider = layer.dataProvider()
+    extent = layer.extent()
+    print(layer.isValid(), provider.bandCount(),
+          provider.colorInterpretationName(provider.bandCount()),
+          extent.xMinimum(), extent.yMaximum(), extent.width(), extent.height())
+    # The alpha of a cell of region (3, 7) and of the gap (4, 8), in cells north up.
+    for x, y in ((3 * 2048 + 100, 7 * 2048 + 100), (4 * 2048 + 100, 8 * 2048 + 100)):
+        values = provider.identify(QgsPointXY(x, -y), QgsRaster.IdentifyFormatValue).results()
+        print(int(values[provider.bandCount()]))
+sys.stdout.flush()
+# QGIS 3.22 may crash on its way out once it has run headless; what it printed is all there is.
+import os
+os._exit(0)
+"""
 
 
 def run(*args, check=True):
@@ -176,6 +200,21 @@ class WorldTest(unittest.TestCase):
             want = (255 * (single - lo) * 2 + (hi - lo)) // (2 * (hi - lo))
             self.assertTrue((grey[y : y + 256, x : x + 256] == want).all(), place)
 
+    def test_qgis_opens_the_vrt_and_the_geotiff(self):
+        """QGIS, headless, opens both at the world's place, the absent regions transparent."""
+        paths = [self.world("qgis.vrt"), self.world("qgis.tif")]
+        env = dict(os.environ, GDAL_DRIVER_PATH=PLUGIN_DIR, QT_QPA_PLATFORM="offscreen")
+        result = subprocess.run(["/usr/bin/python3", "-c", QGIS_SCRIPT, *paths], env=env,
+                                capture_output=True, text=True, timeout=120)
+        if "No module named 'qgis'" in result.stderr:
+            self.skipTest("python3-qgis is not installed")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.split()
+        expected_place = ["True", "2", "Alpha", str(float(FIRST[0] * SIZE)),
+                          str(float(-FIRST[1] * SIZE)), str(float(COLUMNS * SIZE)),
+                          str(float(ROWS * SIZE)), "255", "0"]
+        self.assertEqual(lines, expected_place * 2, result.stdout)
+
     def hillshade_convention(self):
         """Whether `render --hillshade` lights a north-up raster as gdaldem does, or one whose
         rows count northward, as GDAL takes a raster without georeferencing."""
@@ -220,6 +259,8 @@ class WorldTest(unittest.TestCase):
                 x, y = offset(REGIONS[1], step)
                 single = self.render(REGIONS[1], "--hillshade", "--zoom", str(step)).astype(int)
                 self.assertTrue((abs(single[:, 0] - grey[y : y + SIZE // step, x]) > 1).any())
+
+
 
 
 def main():
