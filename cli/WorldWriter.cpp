@@ -203,6 +203,8 @@ void RegisterDrivers()
     static const bool s_registered = []
     {
         CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        // The picture is in memory already; GDAL's block cache need not hold another copy of it.
+        CPLSetConfigOption("GDAL_CACHEMAX", "32");
         GDALAllRegister();
         return true;
     }();
@@ -259,7 +261,7 @@ std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQU
     if (GDALCreateDatasetMaskBand(dataset.get(), GMF_PER_DATASET) != CE_None)
         ThrowGdalError("the picture cannot be made");
     FillBands(picture, {{band, Channel::VALUE}}, table, GDALGetMaskBand(band));
-    const char* const options[] = {"COMPRESS=DEFLATE", "NUM_THREADS=ALL_CPUS", nullptr};
+    const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
     return EncodeWith("COG", dataset.get(), options);
 }
 } // namespace
