@@ -143,6 +143,14 @@ std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom)
     return range;
 }
 
+ValueRange SpannedHeights(const std::optional<ValueRange>& layer,
+                          const std::optional<ValueRange>& shown, bool enhanced)
+{
+    if (enhanced && shown && shown->lo < shown->hi)
+        return *shown;
+    return layer.value_or(ValueRange{0, 0});
+}
+
 BYTE LevelOf(int h, const ValueRange& heights)
 {
     if (heights.lo >= heights.hi || h <= heights.lo)
