@@ -7,6 +7,7 @@
 #include "platform/ArchiveException.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
 #include <new>
 
 CPLErr CLayerCells::Prepare() const
@@ -44,6 +45,11 @@ void CLayerCells::ReadRow(int x, int y, int step, int count, void* out) const
 {
     const short* cell = static_cast<const short*>(m_cells->Data()) + y * CGeoGrid::GRID_SIZE + x;
     auto* value = static_cast<short*>(out);
+    if (step == 1)
+    {
+        std::copy_n(cell, count, value);
+        return;
+    }
     for (const short* end = value + count; value != end; ++value, cell += step)
         *value = *cell;
 }

@@ -2,6 +2,7 @@
 
 #include "gdal/LayerCells.h"
 #include "gdal/LayoutCells.h"
+#include "gdal/OpenLayouts.h"
 #include "gdal/VelmoraBand.h"
 #include "gdal/VelmoraKindsBand.h"
 #include "gdal/VsiFile.h"
@@ -88,26 +89,21 @@ const char* ViewSuffix(const CVelmoraName& name)
 }
 
 // The layout that Identify found last on this thread, for the open that GDAL runs right after
-// it: one scan of the file, not two. Kept with the file's size and time, so that a file changed
-// in between is scanned again.
+// it: one scan of the file, not two. Kept with the file's stamp, so that a file changed in
+// between is scanned again.
 struct IdentifiedLayout
 {
     std::string path;
-    vsi_l_offset size = 0;
-    GIntBig modified = 0;
+    std::optional<COpenLayouts::Stamp> stamp;
     std::shared_ptr<const CRecordLayout> layout;
 
     static IdentifiedLayout Of(const std::string& path)
     {
-        VSIStatBufL stat;
-        if (VSIStatL(path.c_str(), &stat) != 0)
-            return {};
-        return {path, static_cast<vsi_l_offset>(stat.st_size), stat.st_mtime, nullptr};
+        return {path, COpenLayouts::Stamp::Of(path), nullptr};
     }
     bool IsOf(const IdentifiedLayout& other) const
     {
-        return !path.empty() && path == other.path && size == other.size &&
-               modified == other.modified;
+        return stamp && path == other.path && stamp == other.stamp;
     }
 };
 thread_local IdentifiedLayout t_identified;
@@ -191,13 +187,18 @@ GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
     return dataset.release();
 }
 
-// The records' layout through GDAL's virtual files, or nothing for a file that does not read. A
-// file of length 0 has no records: it is a region of no layers.
+// The records' layout through GDAL's virtual files (the one that an open dataset of the file
+// holds, if any), or nothing for a file that does not read. A file of length 0 has no records:
+// it is a region of no layers.
 std::shared_ptr<const CRecordLayout> CVelmoraDataset::ScanLayout(const std::string& path,
                                                                  bool reportErrors)
 {
+    if (std::shared_ptr<const CRecordLayout> open = COpenLayouts::Find(path))
+        return open;
     try
     {
+        // Taken before the scan: a file that changes during it has a newer stamp.
+        const std::optional<COpenLayouts::Stamp> stamp = COpenLayouts::Stamp::Of(path);
         CVsiFile file;
         CFileException error;
         if (!file.Open(path, CFile::modeRead, &error))
@@ -206,6 +207,8 @@ std::shared_ptr<const CRecordLayout> CVelmoraDataset::ScanLayout(const std::stri
         const auto scan = [&](CArchive& ar) { layout = std::make_shared<CRecordLayout>(ar); };
         if (CGeoFileLoader::Load(file, scan, CVsiFile::LOAD_BUFFER_SIZE) == 0)
             return nullptr;
+        if (stamp)
+            COpenLayouts::Keep(path, *stamp, layout);
         return layout;
     }
     catch (const CException& e)

@@ -3,6 +3,7 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -22,11 +23,11 @@ WORD Word(const BYTE* at)
 } // namespace
 
 CRecordLayout::CRecordLayout(CArchive& ar)
-    : m_offsets(RECORD_COUNT), m_kinds(RECORD_COUNT), m_countsAt(RECORD_COUNT, -1)
+    : m_offsets(RECORD_COUNT), m_kinds(RECORD_COUNT), m_countsAt(RECORD_COUNT, -1),
+      // Room for a count of every cell: it costs memory only where a file's multi-layer blocks
+      // fill it, and in huge pages a fresh process faults it in 2 MiB at a time.
+      m_cellCounts(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK)
 {
-    // Room for a count of every cell, which costs memory only where a file's multi-layer cells
-    // fill it, and no copies while it grows.
-    m_cellCounts.reserve(std::size_t{RECORD_COUNT} * CELLS_PER_BLOCK);
     m_end = ar.Read(m_header, CGeoGrid::HEADER_SIZE);
     for (int record = 0; record < RECORD_COUNT; ++record)
         ScanRecord(ar, record);
@@ -57,8 +58,7 @@ void CRecordLayout::ScanRecord(CArchive& ar, int record)
     else if (type > COMPLEX_TYPE)
     {
         m_kinds[record] = BLOCK_MULTILAYER;
-        m_countsAt[record] = static_cast<int>(m_cellCounts.size());
-        ScanMultiLayerRecord(ar);
+        ScanMultiLayerRecord(ar, record);
     }
     else
         AfxThrowArchiveException(CArchiveException::badSchema, ar.GetFile()->GetFilePath());
@@ -71,55 +71,48 @@ bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
     const std::span<const BYTE> bytes = ar.Buffered(BUFFERED_RECORD_BYTES);
     if (bytes.size() < sizeof(WORD) || Word(bytes.data()) <= COMPLEX_TYPE)
         return false;
-    const BYTE* const end = bytes.data() + bytes.size();
-    const BYTE* at = bytes.data() + sizeof(WORD);
-    const std::size_t countsAt = m_cellCounts.size();
+    const std::size_t size = bytes.size();
+    BYTE* const counts = &Counts()[m_countsEnd];
+    std::size_t at = sizeof(WORD);
     int most = 0;
     int fewest = CValueCounts::MOST;
     for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
     {
-        if (end - at < 2)
-            break;
-        const WORD values = Word(at);
+        if (size - at < sizeof(WORD))
+            return false;
+        const WORD values = Word(bytes.data() + at);
         at += sizeof(WORD) * (std::size_t{values} + 1);
-        if (at > end)
-            break;
-        m_cellCounts.push_back(static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST)));
+        if (at > size)
+            return false;
+        counts[CountIndex(cell)] = static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST));
         most = std::max<int>(most, values);
         fewest = std::min<int>(fewest, values);
     }
-    if (m_cellCounts.size() - countsAt != CELLS_PER_BLOCK)
-    {
-        m_cellCounts.resize(countsAt);
-        return false;
-    }
     m_kinds[record] = BLOCK_MULTILAYER;
-    m_countsAt[record] = static_cast<int>(countsAt);
+    m_countsAt[record] = static_cast<int>(m_countsEnd);
+    m_countsEnd += CELLS_PER_BLOCK;
     m_layerCount = std::max(m_layerCount, std::min(most, CGeoGrid::MAX_LAYERS));
     m_fewestValues = std::min(m_fewestValues, fewest);
-    const auto length = static_cast<UINT>(at - bytes.data());
-    ar.Skip(length);
-    m_end += length;
+    ar.Skip(static_cast<UINT>(at));
+    m_end += at;
     return true;
 }
 
-void CRecordLayout::ScanMultiLayerRecord(CArchive& ar)
+void CRecordLayout::ScanMultiLayerRecord(CArchive& ar, int record)
 {
+    BYTE* const counts = &Counts()[m_countsEnd];
     for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
     {
         WORD values = 0;
         ar >> values;
         m_end += sizeof(WORD);
         Skip(ar, std::uint64_t{values} * sizeof(WORD));
-        CountCell(values);
+        counts[CountIndex(cell)] = static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST));
+        m_layerCount = std::max(m_layerCount, std::min<int>(values, CGeoGrid::MAX_LAYERS));
+        m_fewestValues = std::min<int>(m_fewestValues, values);
     }
-}
-
-void CRecordLayout::CountCell(int values)
-{
-    m_cellCounts.push_back(static_cast<BYTE>(std::min(values, CValueCounts::MOST)));
-    m_layerCount = std::max(m_layerCount, std::min(values, CGeoGrid::MAX_LAYERS));
-    m_fewestValues = std::min(m_fewestValues, values);
+    m_countsAt[record] = static_cast<int>(m_countsEnd);
+    m_countsEnd += CELLS_PER_BLOCK;
 }
 
 void CRecordLayout::Skip(CArchive& ar, std::uint64_t bytes)
@@ -148,33 +141,43 @@ int CRecordLayout::GetValueCount(int x, int y) const
     case BLOCK_COMPLEX:
         return CValueCounts::COMPLEX_VALUES;
     default:
-        return m_cellCounts[m_countsAt[record] + x % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE +
-                            y % CGeoGrid::BLOCK_SIZE];
+        return Counts()[m_countsAt[record] + y % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE +
+                        x % CGeoGrid::BLOCK_SIZE];
     }
 }
 
 void CRecordLayout::ReadValueCounts(int x, int y, int step, int count, BYTE* out) const
 {
+    if (step != 1)
+    {
+        for (BYTE* const end = out + count; out != end; ++out, x += step)
+            *out = static_cast<BYTE>(GetValueCount(x, y));
+        return;
+    }
+    // A run of each block that the row crosses: the block's row of counts, or its kind's. Whole
+    // blocks, all but the ends of a row, are runs of a fixed length.
     constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
     const int blockRow = y / BLOCK;
-    const int rowInBlock = y % BLOCK;
+    const int rowStart = y % BLOCK * BLOCK;
+    const auto copyRun = [&](int record, int from, auto length)
+    {
+        switch (m_kinds[record])
+        {
+        case BLOCK_FLAT:
+            return std::fill_n(out, length, CValueCounts::FLAT_VALUES);
+        case BLOCK_COMPLEX:
+            return std::fill_n(out, length, CValueCounts::COMPLEX_VALUES);
+        default:
+            return std::copy_n(&Counts()[m_countsAt[record] + rowStart + from], length, out);
+        }
+    };
     for (BYTE* const end = out + count; out != end;)
     {
         const int record = x / BLOCK * CGeoGrid::BLOCKS_PER_SIDE + blockRow;
-        const BYTE kind = m_kinds[record];
-        // The cells of this row that lie in this block.
-        const int inBlock = std::min<int>((BLOCK - x % BLOCK + step - 1) / step, end - out);
-        if (kind == BLOCK_MULTILAYER)
-        {
-            const BYTE* counts = &m_cellCounts[m_countsAt[record] + rowInBlock];
-            for (int i = 0; i < inBlock; ++i, x += step)
-                *out++ = counts[x % BLOCK * BLOCK];
-            continue;
-        }
-        out = std::fill_n(out, inBlock,
-                          kind == BLOCK_FLAT ? CValueCounts::FLAT_VALUES
-                                             : CValueCounts::COMPLEX_VALUES);
-        x += inBlock * step;
+        const int inBlock = std::min<int>(BLOCK - x % BLOCK, static_cast<int>(end - out));
+        out = inBlock == BLOCK ? copyRun(record, 0, std::integral_constant<int, BLOCK>())
+                               : copyRun(record, x % BLOCK, inBlock);
+        x += inBlock;
     }
 }
 
@@ -218,41 +221,82 @@ bool CRecordLayout::DecodeRecord(int record, const BYTE* bytes, std::size_t size
     const int bx = record / CGeoGrid::BLOCKS_PER_SIDE;
     const int by = record % CGeoGrid::BLOCKS_PER_SIDE;
     short* const topLeft = cells + by * BLOCK * CGeoGrid::GRID_SIZE + bx * BLOCK;
-    const auto cell = [topLeft](int i) -> short&
-    { return topLeft[i % BLOCK * CGeoGrid::GRID_SIZE + i / BLOCK]; };
     const WORD type = Word(bytes);
-    const BYTE* at = bytes + sizeof(WORD);
+    const BYTE* const payload = bytes + sizeof(WORD);
     switch (m_kinds[record])
     {
     case BLOCK_FLAT:
         if (type != FLAT_TYPE || size != sizeof(WORD) + FLAT_PAYLOAD)
             return false;
         if (layer < CValueCounts::FLAT_VALUES)
-            for (int i = 0; i < CELLS_PER_BLOCK; ++i)
-                cell(i) = static_cast<short>(Word(at + layer * sizeof(WORD)));
+            for (int y = 0; y < BLOCK; ++y)
+                std::fill_n(topLeft + y * CGeoGrid::GRID_SIZE, BLOCK,
+                            static_cast<short>(Word(payload + layer * sizeof(WORD))));
         return true;
     case BLOCK_COMPLEX:
         if (type != COMPLEX_TYPE || size != sizeof(WORD) + COMPLEX_PAYLOAD)
             return false;
+        // The file holds the block column by column.
         if (layer == 0)
-            for (int i = 0; i < CELLS_PER_BLOCK; ++i, at += sizeof(WORD))
-                cell(i) = static_cast<short>(Word(at));
+            for (int y = 0; y < BLOCK; ++y)
+                for (int x = 0; x < BLOCK; ++x)
+                    topLeft[y * CGeoGrid::GRID_SIZE + x] =
+                        static_cast<short>(Word(payload + (x * BLOCK + y) * sizeof(WORD)));
         return true;
     default:
-        if (type <= COMPLEX_TYPE)
-            return false;
-        const BYTE* const end = bytes + size;
-        for (int i = 0; i < CELLS_PER_BLOCK; ++i)
-        {
-            if (end - at < 2)
-                return false;
-            const WORD values = Word(at);
-            if (static_cast<std::size_t>(end - at) < sizeof(WORD) * (std::size_t{values} + 1))
-                return false;
-            if (layer < values)
-                cell(i) = static_cast<short>(Word(at + sizeof(WORD) * (layer + 1)));
-            at += sizeof(WORD) * (std::size_t{values} + 1);
-        }
-        return at == end;
+        return type > COMPLEX_TYPE && DecodeMultiLayerRecord(record, bytes, size, layer, topLeft);
     }
+}
+
+// The cells' places follow from the counts that the scan kept, which add up to the record's
+// size, so the walk neither waits on each count word nor checks a bound; each word is still
+// compared with its count, so bytes that changed since the scan fail. A cell without the layer
+// gets 0 without a branch, since the counts do not repeat. A record with a cell of MOST values or
+// more, kept as MOST, is walked by its count words.
+bool CRecordLayout::DecodeMultiLayerRecord(int record, const BYTE* bytes, std::size_t size,
+                                           int layer, short* topLeft) const
+{
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
+    const BYTE* const counts = &Counts()[m_countsAt[record]];
+    if (std::find(counts, counts + CELLS_PER_BLOCK, CValueCounts::MOST) != counts + CELLS_PER_BLOCK)
+        return DecodeLongMultiLayerRecord(record, bytes, size, layer, topLeft);
+    const std::size_t wanted = sizeof(WORD) * (static_cast<std::size_t>(layer) + 1);
+    std::size_t at = sizeof(WORD);
+    unsigned changed = 0;
+    for (int x = 0; x < BLOCK; ++x)
+        for (int y = 0; y < BLOCK; ++y)
+        {
+            const BYTE values = counts[y * BLOCK + x];
+            const std::size_t length = sizeof(WORD) * (std::size_t{values} + 1);
+            changed |= Word(bytes + at) ^ values;
+            // The layer's word, or the count word masked to 0 for a cell without the layer.
+            const std::size_t held = wanted < length;
+            const auto keep = static_cast<WORD>(0u - held);
+            topLeft[y * CGeoGrid::GRID_SIZE + x] =
+                static_cast<short>(Word(bytes + at + wanted * held) & keep);
+            at += length;
+        }
+    return changed == 0 && at == size;
+}
+
+bool CRecordLayout::DecodeLongMultiLayerRecord(int record, const BYTE* bytes, std::size_t size,
+                                               int layer, short* topLeft) const
+{
+    const BYTE* const counts = &Counts()[m_countsAt[record]];
+    const BYTE* const end = bytes + size;
+    const BYTE* at = bytes + sizeof(WORD);
+    for (int i = 0; i < CELLS_PER_BLOCK; ++i)
+    {
+        if (end - at < 2)
+            return false;
+        const WORD values = Word(at);
+        if (static_cast<std::size_t>(end - at) < sizeof(WORD) * (std::size_t{values} + 1) ||
+            std::min<int>(values, CValueCounts::MOST) != counts[CountIndex(i)])
+            return false;
+        if (layer < values)
+            topLeft[i % CGeoGrid::BLOCK_SIZE * CGeoGrid::GRID_SIZE + i / CGeoGrid::BLOCK_SIZE] =
+                static_cast<short>(Word(at + sizeof(WORD) * (layer + 1)));
+        at += sizeof(WORD) * (std::size_t{values} + 1);
+    }
+    return at == end;
 }

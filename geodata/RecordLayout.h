@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "platform/Types.h"
@@ -56,14 +57,25 @@ private:
 
     void ScanRecord(CArchive& ar, int record);
     bool ScanBufferedMultiLayerRecord(CArchive& ar, int record);
-    void ScanMultiLayerRecord(CArchive& ar);
+    void ScanMultiLayerRecord(CArchive& ar, int record);
     // Steps over `bytes` bytes of the archive; end of file when fewer remain.
     void Skip(CArchive& ar, std::uint64_t bytes);
-    void CountCell(int values);
+    BYTE* Counts() const { return static_cast<BYTE*>(m_cellCounts.Data()); }
+    // Where the count of a block's cell number `cell`, in file order (down each column), lies
+    // in the block's counts, which run row by row.
+    static constexpr int CountIndex(int cell)
+    {
+        return cell % CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE + cell / CGeoGrid::BLOCK_SIZE;
+    }
     // Decodes record `record`, whose bytes are `bytes`, into `cells`; false when they do not
     // hold that record.
     bool DecodeRecord(int record, const BYTE* bytes, std::size_t size, int layer,
                       short* cells) const;
+    // The same for a multi-layer record, whose top left cell is `topLeft` in the cells.
+    bool DecodeMultiLayerRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                                short* topLeft) const;
+    bool DecodeLongMultiLayerRecord(int record, const BYTE* bytes, std::size_t size, int layer,
+                                    short* topLeft) const;
 
     BYTE m_header[CGeoGrid::HEADER_SIZE] = {};
     std::uint64_t m_end = 0;
@@ -72,7 +84,8 @@ private:
     std::vector<std::uint64_t> m_offsets;
     std::vector<BYTE> m_kinds;
     // For each record, where its cells' counts start in m_cellCounts (multi-layer blocks only),
-    // in the cells' file order.
+    // row by row in the block.
     std::vector<int> m_countsAt;
-    std::vector<BYTE> m_cellCounts;
+    CAnonymousMemory m_cellCounts;
+    std::size_t m_countsEnd = 0;
 };

@@ -118,7 +118,12 @@ TEST(RecordLayoutTest, DecodingBytesThatAreNoLongerTheScannedOnesFails)
     changed.SetComplex(0, 0, [](int, int) { return WORD(1); });
     CGeoFileBuilder cut = Mixed();
     cut.TruncateAt(cut.Bytes().size() - 2);
-    for (const CGeoFileBuilder& builder : {changed, cut, CGeoFileBuilder()})
+    // The same counts in other cells: every record keeps its size and its place.
+    CGeoFileBuilder moved = Mixed();
+    moved.SetMultiLayer(1, 0, 0xFFFF,
+                        [](int dx, int dy) { return std::vector<WORD>((14 - dx - dy) % 13, 5); });
+    ASSERT_EQ(moved.Bytes().size(), Mixed().Bytes().size());
+    for (const CGeoFileBuilder& builder : {changed, cut, moved, CGeoFileBuilder()})
     {
         const std::vector<BYTE> bytes = builder.Bytes();
         std::vector<short> cells(CGeoGrid::CELL_COUNT);

@@ -389,6 +389,29 @@ class GdalDriverTest(unittest.TestCase):
                 self.assertGreater(result.returncode, 0)
                 self.assertIn(words, result.stderr)
 
+    def test_a_file_opened_again_while_open_reads_as_it_is_now(self):
+        path = os.path.join(self.work, "again.dat")
+        shutil.copy(self.paths["terrain"], path)
+        held = self.gdal.Open(prefixed(path, ":layers"))
+        again = self.gdal.Open(prefixed(path, ":layers"))
+        self.assertSameCells(
+            again.GetRasterBand(3).GetMaskBand().ReadRaster(),
+            held.GetRasterBand(3).GetMaskBand().ReadRaster(),
+            "the same file opened twice",
+        )
+        # Another region written over it, with a later time, while the first dataset is open.
+        shutil.copy(self.paths["multilayer"], path)
+        stat = os.stat(path)
+        os.utime(path, (stat.st_atime, stat.st_mtime + 5))
+        changed = self.gdal.Open(prefixed(path, ":layers"))
+        self.assertEqual(changed.RasterCount, 8)
+        self.assertSameCells(
+            changed.GetRasterBand(1).ReadRaster(),
+            self.exported(self.paths["multilayer"], 0),
+            "the region written over it",
+        )
+        del held, again
+
     def test_every_view_refuses_update_and_leaves_the_file_alone(self):
         path = self.make("readonly/1_1.dat", "terrain")
         with open(path, "rb") as f:
