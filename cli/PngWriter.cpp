@@ -37,6 +37,8 @@ constexpr int PALETTE_SIZE = 256;
 constexpr int BIT_DEPTH = 8;
 constexpr BYTE COLOUR_TYPE_PALETTE = 3;
 constexpr BYTE COLOUR_TYPE_TRUECOLOUR = 2;
+constexpr BYTE COLOUR_TYPE_GREY_ALPHA = 4;
+constexpr BYTE COLOUR_TYPE_TRUECOLOUR_ALPHA = 6;
 constexpr BYTE FILTER_NONE = 0;
 constexpr BYTE FILTER_UP = 2;
 constexpr std::array<BYTE, 8> SIGNATURE = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -348,6 +350,16 @@ CPngWriter::CPngWriter(const CRgbImage& image, std::optional<int> level)
         throw std::runtime_error("the picture cannot be encoded as PNG");
     m_bytes = Encode({image.GetRow(0), image.GetPitch(), static_cast<int>(image.GetPitch()),
                       image.GetHeight(), COLOUR_TYPE_TRUECOLOUR, image.GetWidth()},
+                     {}, level);
+}
+
+CPngWriter::CPngWriter(const BYTE* top, std::ptrdiff_t pitch, int width, int height, int channels,
+                       std::optional<int> level)
+{
+    if (!top || width <= 0 || height <= 0 || (channels != 2 && channels != 4))
+        throw std::runtime_error("the picture cannot be encoded as PNG");
+    m_bytes = Encode({top, pitch, width * channels, height,
+                      channels == 2 ? COLOUR_TYPE_GREY_ALPHA : COLOUR_TYPE_TRUECOLOUR_ALPHA, width},
                      {}, level);
 }
 

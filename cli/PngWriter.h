@@ -12,8 +12,8 @@ class CRgbImage;
 
 // A picture as a PNG file of bit depth 8, its rows from the top: an 8-bit indexed picture as
 // colour type palette with its 256-entry colour table as the palette, an RGB picture as colour
-// type truecolour. The picture is encoded when the writer is made, so that a failing encoder
-// never leaves a file behind.
+// type truecolour, and pixels with alpha as grey or truecolour with alpha. The picture is encoded
+// when the writer is made, so that a failing encoder never leaves a file behind.
 //
 // Every row but the top one is stored after the up filter. A large picture is packed in bands
 // of rows on all cores, each band deflated on its own and the pieces joined into the one zlib
@@ -29,8 +29,14 @@ public:
     // reason.
     explicit CPngWriter(const CDibImage& image, std::optional<int> level = std::nullopt);
     explicit CPngWriter(const CRgbImage& image, std::optional<int> level = std::nullopt);
+    // Rows from the top of `channels` bytes a pixel with alpha last: grey and alpha (2) or red,
+    // green, blue and alpha (4), as colour type grey with alpha or truecolour with alpha; a
+    // picture with transparent parts.
+    CPngWriter(const BYTE* top, std::ptrdiff_t pitch, int width, int height, int channels,
+               std::optional<int> level = std::nullopt);
 
     std::size_t GetSize() const { return m_bytes.size(); }
+    const std::vector<BYTE>& GetBytes() const { return m_bytes; }
 
     // One write of the whole PNG file; errors come from the file as CFileException.
     void WriteTo(CFile& file) const;

@@ -32,6 +32,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace

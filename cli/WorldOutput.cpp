@@ -5,7 +5,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <new>
 #include <stdexcept>
 #include <strings.h>
 

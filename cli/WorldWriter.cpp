@@ -1,5 +1,7 @@
 #include "cli/WorldWriter.h"
 
+#include "cli/PngWriter.h"
+
 #include "geodata/GeoGrid.h"
 #include "geodata/VelmoraName.h"
 #include "imaging/LayerRenderer.h"
@@ -200,31 +202,45 @@ void RegisterDrivers()
     static const bool s_registered = []
     {
         CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        // The picture is in memory already; GDAL's block cache need not hold another copy of it.
+        CPLSetConfigOption("GDAL_CACHEMAX", "32");
         GDALAllRegister();
         return true;
     }();
     (void)s_registered;
 }
 
+// The picture through its table with the alpha of absent places, one pixel after the other:
+// grey and alpha for a grey table (whose red is its grey), red, green, blue and alpha otherwise,
+// packed by the tool's own writer on all cores.
 std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
 {
-    // A grey table's red is its grey.
-    const std::vector<Channel> channels =
+    const std::vector<Channel> colours =
         IsGreyTable(table) ? std::vector<Channel>{Channel::RED}
                            : std::vector<Channel>{Channel::RED, Channel::GREEN, Channel::BLUE};
-    const int count = static_cast<int>(channels.size());
-    const Dataset dataset = MakeMemoryDataset(picture, count + 1);
-    std::vector<BandOf> bands;
-    for (int k = 0; k < count; ++k)
-        bands.push_back({GDALGetRasterBand(dataset.get(), k + 1), channels[k]});
-    if (count == 1)
-        GDALSetRasterColorInterpretation(bands[0].band, GCI_GrayIndex);
-    GDALRasterBandH alpha = GDALGetRasterBand(dataset.get(), count + 1);
-    GDALSetRasterColorInterpretation(alpha, GCI_AlphaBand);
-    FillBands(picture, bands, table, alpha);
-    // Packed fast, as `render` packs by default.
-    const char* const options[] = {"ZLEVEL=1", nullptr};
-    return EncodeWith("PNG", dataset.get(), options);
+    const CDibImage& image = picture.GetImage();
+    const int channels = static_cast<int>(colours.size()) + 1;
+    const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(image.GetWidth()) * channels;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(pitch) * image.GetHeight());
+    BYTE* out = pixels.data();
+    const int tile = picture.GetTileSize();
+    for (int r = 0; r < image.GetHeight(); ++r)
+    {
+        const BYTE* row = image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
+        // A place's pixels of a row are all present or all absent.
+        for (int left = 0; left < image.GetWidth(); left += tile)
+        {
+            const BYTE alpha = picture.IsPixelPresent(left, r) ? OPAQUE : 0;
+            for (int c = left; c < left + tile; ++c)
+            {
+                for (const Channel colour : colours)
+                    *out++ = ChannelOf(row[c], colour, table);
+                *out++ = alpha;
+            }
+        }
+    }
+    return CPngWriter(pixels.data(), pitch, image.GetWidth(), image.GetHeight(), channels)
+        .GetBytes();
 }
 
 std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
@@ -244,7 +260,7 @@ std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQU
     if (GDALCreateDatasetMaskBand(dataset.get(), GMF_PER_DATASET) != CE_None)
         ThrowGdalError("the picture cannot be made");
     FillBands(picture, {{band, Channel::VALUE}}, table, GDALGetMaskBand(band));
-    const char* const options[] = {"COMPRESS=DEFLATE", "NUM_THREADS=ALL_CPUS", nullptr};
+    const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
     return EncodeWith("COG", dataset.get(), options);
 }
 } // namespace

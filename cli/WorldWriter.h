@@ -30,8 +30,9 @@ public:
                                const std::vector<CRegionWorld::Region>& regions, int selection);
 
     // The finished picture as a PNG whose absent places are transparent (grey and alpha for a
-    // grey table, red, green, blue and alpha for another), or as a COG of the 8-bit picture with
-    // its colour table, the world's geotransform at the picture's zoom and a mask of the absent
-    // places. Raises std::runtime_error with GDAL's words when GDAL cannot encode it.
+    // grey table, red, green, blue and alpha for another; packed on all cores by the tool's own
+    // writer), or as a COG through GDAL of the 8-bit picture with its colour table, the world's
+    // geotransform at the picture's zoom and a mask of the absent places. Raises
+    // std::runtime_error with GDAL's words when GDAL cannot encode it.
     static std::vector<BYTE> EncodePicture(const CWorldPicture& picture, Kind kind);
 };

@@ -329,6 +329,41 @@ TEST(PngWriterTest, AnRgbPictureDecodesToItsPixels)
     }
 }
 
+// Pixels with alpha, two or four bytes each, in bands large enough to be packed on several
+// threads: libpng reads them back byte for byte as grey or truecolour with alpha.
+TEST(PngWriterTest, PixelsWithAlphaDecodeToTheirBytes)
+{
+    const struct
+    {
+        int channels;
+        int colourType;
+    } cases[] = {{2, PNG_COLOR_TYPE_GRAY_ALPHA}, {4, PNG_COLOR_TYPE_RGB_ALPHA}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.channels);
+        const int width = 777;
+        const int height = 900;
+        const std::ptrdiff_t pitch = std::ptrdiff_t{width} * c.channels;
+        std::vector<BYTE> pixels(static_cast<std::size_t>(pitch) * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<BYTE>(i % c.channels == std::size_t(c.channels - 1)
+                                              ? (i / pitch % 3 == 0 ? 0 : 255)
+                                              : i * 7 / 13);
+        CCollectingFile file;
+        CPngWriter(pixels.data(), pitch, width, height, c.channels).WriteTo(file);
+        const std::optional<Decoded> decoded = DecodeWithLibpng(file.Bytes());
+        ASSERT_TRUE(decoded) << "libpng refused the file";
+        EXPECT_EQ(decoded->colourType, c.colourType);
+        EXPECT_EQ(decoded->width, static_cast<png_uint_32>(width));
+        ASSERT_EQ(decoded->rows.size(), static_cast<std::size_t>(height));
+        for (int r = 0; r < height; ++r)
+            ASSERT_EQ(decoded->rows[r], std::vector<BYTE>(pixels.begin() + r * pitch,
+                                                          pixels.begin() + (r + 1) * pitch))
+                << "row " << r;
+    }
+    EXPECT_THROW(CPngWriter(nullptr, 0, 1, 1, 2), std::runtime_error);
+}
+
 // The zlib header that opens the image data is the one zlib itself writes for the same packing,
 // its level hint included, at every level and at the fast default (level 1, run-length matches).
 TEST(PngWriterTest, TheZlibHeaderIsZlibsOwnForEveryPacking)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,41 @@ TEST_F(VersionInfoFile, ProgramFileGivesTheBlockOfItsVersionSection)
         *(name++ + section.size() - 2) = 'X';
     CVersionInfo searched(Write(program, "searched").c_str());
     EXPECT_EQ(searched.GetFileVersionString(), "1.12");
+}
+
+// An ELF header whose section table, names or version section lie outside the file or are
+// absurdly large sends the reader to the search of the whole file, which finds the block.
+TEST_F(VersionInfoFile, DamagedElfHeadersFallBackToTheSearch)
+{
+    std::ifstream in(GetModuleFileName(), std::ios::binary);
+    const Bytes program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(program.size(), 64u);
+    const auto setAt = [](Bytes& b, std::size_t offset, std::uint64_t value, std::size_t size)
+    {
+        for (std::size_t i = 0; i < size; ++i)
+            b[offset + i] = static_cast<BYTE>(value >> (8 * i));
+    };
+    // Offsets in the 64-bit ELF header: e_shoff 40, e_shnum 60, e_shstrndx 62.
+    const struct
+    {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"section table past the end", [&](Bytes& b) { setAt(b, 40, b.size() + 4096, 8); }},
+        {"section table far past the end", [&](Bytes& b) { setAt(b, 40, ~std::uint64_t{0}, 8); }},
+        {"too many sections", [&](Bytes& b) { setAt(b, 60, 0xFFFF, 2); }},
+        {"no sections", [&](Bytes& b) { setAt(b, 60, 0, 2); }},
+        {"names section out of range", [&](Bytes& b) { setAt(b, 62, 0xFFFE, 2); }},
+        {"cut inside the section table", [&](Bytes& b) { b.erase(b.end() - 100, b.end()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Bytes damaged = program;
+        c.damage(damaged);
+        CVersionInfo info(Write(damaged, "damaged").c_str());
+        EXPECT_EQ(info.GetFileVersionString(), "0.8");
+    }
 }
 
 TEST_F(VersionInfoFile, FilesWithoutABlockReadZero)
