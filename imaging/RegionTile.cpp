@@ -129,19 +129,29 @@ void CRegionTile::MarkHeldCells(const short* heights, const KindRows& kinds, int
     Widen(m_shownHeights, shown);
 }
 
-// Every cell of the strip, as the region view spans the layer's own heights.
+// Every cell of the strip, as the region view spans the layer's own heights. The counts come
+// before every strip (WantsCounts); HeightSource::HoldsHeight's rule is taken as a mask of
+// shorts without a branch, so that the walk over the strip's cells is vectorised.
 void CRegionTile::WidenLayerHeights(const short* heights, const KindRows& kinds)
 {
-    const HeightSource strip{heights, &kinds[0][0], m_counts ? &(*m_counts)[0][0] : nullptr,
-                             m_style.layer};
-    ValueRange held{INT_MAX, INT_MIN};
+    const BYTE* kind = &kinds[0][0];
+    const BYTE* count = &(*m_counts)[0][0];
+    const BYTE layer = static_cast<BYTE>(m_style.layer);
+    const bool upper = layer > 0;
+    short lo = SHRT_MAX;
+    short hi = SHRT_MIN;
+    short any = 0;
     for (int i = 0; i < GRID * WIDTH; ++i)
     {
-        const bool holds = strip.HoldsHeight(i);
-        held.lo = std::min<int>(held.lo, holds ? heights[i] : INT_MAX);
-        held.hi = std::max<int>(held.hi, holds ? heights[i] : INT_MIN);
+        const bool holds = (count[i] > layer) & (!upper | (kind[i] != BLOCK_FLAT));
+        const short keep = static_cast<short>(-static_cast<short>(holds));
+        const short h = heights[i];
+        lo = std::min(lo, static_cast<short>((h & keep) | (SHRT_MAX & ~keep)));
+        hi = std::max(hi, static_cast<short>((h & keep) | (SHRT_MIN & ~keep)));
+        any = static_cast<short>(any | keep);
     }
-    Widen(m_layerHeights, held);
+    if (any)
+        Widen(m_layerHeights, ValueRange{lo, hi});
 }
 
 void CRegionTile::KeepEdges(int strip, const short* heights)

@@ -41,15 +41,6 @@ void Widen(std::optional<ValueRange>& range, const std::optional<ValueRange>& by
         range = range ? ValueRange{std::min(range->lo, by->lo), std::max(range->hi, by->hi)} : by;
 }
 
-// The level of every height that a cell may hold within `heights`, so that a cell costs one
-// look-up.
-std::vector<BYTE> LevelsOf(const ValueRange& heights)
-{
-    std::vector<BYTE> levels(HEIGHT_COUNT);
-    for (int i = 0; i < HEIGHT_COUNT; ++i)
-        levels[static_cast<std::size_t>(i)] = ColourRelief::LevelOf(i + LOWEST_HEIGHT, heights);
-    return levels;
-}
 } // namespace
 
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
@@ -105,7 +96,7 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
     {
         Widen(m_layerHeights, m_tiles[slot]->GetLayerHeights());
         Widen(m_shownHeights, m_tiles[slot]->GetShownHeights());
-        LevelSlot(slot, LevelsOf(TintedHeights()).data());
+        LevelSlot(slot, LevelsOf(TintedHeights()));
     }
     if (!m_style.hillshade)
         return;
@@ -250,10 +241,10 @@ void CWorldPicture::Finish()
     FillAbsent(m_image, firstSlot);
     if (m_style.TintsHeights())
     {
-        const std::vector<BYTE> levels = LevelsOf(TintedHeights());
+        const BYTE* levels = LevelsOf(TintedHeights());
         for (int slot = 0; slot < static_cast<int>(m_present.size()); ++slot)
             if (m_present[slot])
-                LevelSlot(slot, levels.data());
+                LevelSlot(slot, levels);
     }
     // The shading that lights a tint stays plain.
     if (m_layerImage.IsNull() && !m_style.TintsHeights())
@@ -263,6 +254,20 @@ void CWorldPicture::Finish()
 ValueRange CWorldPicture::TintedHeights() const
 {
     return ColourRelief::SpannedHeights(m_layerHeights, m_shownHeights, m_style.enhanced);
+}
+
+// Made again only when the range grows, which stops soon in a world of like regions.
+const BYTE* CWorldPicture::LevelsOf(const ValueRange& heights)
+{
+    if (m_levels.empty() || m_levelsSpan.lo != heights.lo || m_levelsSpan.hi != heights.hi)
+    {
+        m_levels.resize(HEIGHT_COUNT);
+        for (int i = 0; i < HEIGHT_COUNT; ++i)
+            m_levels[static_cast<std::size_t>(i)] =
+                ColourRelief::LevelOf(i + LOWEST_HEIGHT, heights);
+        m_levelsSpan = heights;
+    }
+    return m_levels.data();
 }
 
 void CWorldPicture::LevelSlot(int slot, const BYTE* levels)

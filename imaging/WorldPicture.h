@@ -73,6 +73,9 @@ private:
     // The picture of the colour relief's levels: the layer picture beside a shading.
     CDibImage& LevelImage() { return m_layerImage.IsNull() ? m_image : m_layerImage; }
     ValueRange TintedHeights() const;
+    // The level of every height that a cell may hold within `heights`, so that a cell costs one
+    // look-up.
+    const BYTE* LevelsOf(const ValueRange& heights);
     // The slot's held cells as levels of their heights within `heights`, from a look-up of
     // every height's level.
     void LevelSlot(int slot, const BYTE* levels);
@@ -99,5 +102,7 @@ private:
     // they show.
     std::optional<ValueRange> m_layerHeights;
     std::optional<ValueRange> m_shownHeights;
+    std::vector<BYTE> m_levels;
+    ValueRange m_levelsSpan{0, 0};
     mutable std::mutex m_lock;
 };

@@ -939,8 +939,8 @@ TEST_F(CliTest, WorldReliefGivesOneHeightOneColourInEveryBlockKind)
 
 // One region's world picture is its render at that zoom, colour for colour: the same range of
 // heights, plain and enhanced, and the same cells without one, where an upper layer's count
-// says so (the multi-layer blocks of one and of two values) and on the flat ground; shaded, the
-// tint lit by the shading.
+// says so (multi-layer cells of no value, of one and of two) and on the flat ground; shaded,
+// the tint lit by the shading.
 TEST_F(CliTest, WorldReliefOfOneRegionIsItsRender)
 {
     CGeoFileBuilder region = MixedFile();
@@ -950,6 +950,10 @@ TEST_F(CliTest, WorldReliefOfOneRegionIsItsRender)
                          [](int dx, int dy) {
                              return std::vector<WORD>{Word(50), Word(60 + dx + dy)};
                          });
+    // A cell of no value where zoom 8 samples the block, the others high ground.
+    region.SetMultiLayer(4, 0, CGeoFileBuilder::TYPE_MULTILAYER,
+                         [](int dx, int dy)
+                         { return dx + dy == 0 ? std::vector<WORD>{} : std::vector<WORD>{2000}; });
     Write("0_0.dat", region);
     const std::vector<std::vector<std::string>> cases = {
         {"--zoom", "8"},
