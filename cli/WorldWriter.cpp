@@ -202,6 +202,8 @@ void RegisterDrivers()
     static const bool s_registered = []
     {
         CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+        // The picture is in memory already; GDAL's block cache need not hold another copy of it.
+        CPLSetConfigOption("GDAL_CACHEMAX", "32");
         GDALAllRegister();
         return true;
     }();
@@ -221,14 +223,20 @@ std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQU
     const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(image.GetWidth()) * channels;
     std::vector<BYTE> pixels(static_cast<std::size_t>(pitch) * image.GetHeight());
     BYTE* out = pixels.data();
+    const int tile = picture.GetTileSize();
     for (int r = 0; r < image.GetHeight(); ++r)
     {
         const BYTE* row = image.GetBits() + static_cast<std::ptrdiff_t>(r) * image.GetPitch();
-        for (int c = 0; c < image.GetWidth(); ++c)
+        // A place's pixels of a row are all present or all absent.
+        for (int left = 0; left < image.GetWidth(); left += tile)
         {
-            for (const Channel colour : colours)
-                *out++ = ChannelOf(row[c], colour, table);
-            *out++ = picture.IsPixelPresent(c, r) ? OPAQUE : 0;
+            const BYTE alpha = picture.IsPixelPresent(left, r) ? OPAQUE : 0;
+            for (int c = left; c < left + tile; ++c)
+            {
+                for (const Channel colour : colours)
+                    *out++ = ChannelOf(row[c], colour, table);
+                *out++ = alpha;
+            }
         }
     }
     return CPngWriter(pixels.data(), pitch, image.GetWidth(), image.GetHeight(), channels)
@@ -252,7 +260,7 @@ std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQU
     if (GDALCreateDatasetMaskBand(dataset.get(), GMF_PER_DATASET) != CE_None)
         ThrowGdalError("the picture cannot be made");
     FillBands(picture, {{band, Channel::VALUE}}, table, GDALGetMaskBand(band));
-    const char* const options[] = {"COMPRESS=DEFLATE", "NUM_THREADS=ALL_CPUS", nullptr};
+    const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
     return EncodeWith("COG", dataset.get(), options);
 }
 } // namespace

@@ -148,6 +148,19 @@ class WorldTest(unittest.TestCase):
         self.assertTrue((cells == 1).all())  # the hills are complex blocks
         with open(self.world("layer.vrt", "--layer", "0")) as f:
             self.assertNotIn(":layer", f.read())
+        # Layer 1 through the driver's view of that layer, in a world of flat regions.
+        flats = os.path.join(self.work, "flats")
+        os.mkdir(flats)
+        for x in range(2):
+            run(GEOGEN, "flat", os.path.join(flats, f"{x}_0.dat"), str(10 + x), str(-20 - x))
+        out = os.path.join(self.work, "flats.vrt")
+        run(GEODATA, "world", flats, "--layer", "1", "-o", out)
+        with open(out) as f:
+            self.assertIn(f'Velmora:"{os.path.join(flats, "1_0.dat")}":layer1', f.read())
+        layer = self.gdal.Open(out)
+        for x in range(2):
+            cells = layer.ReadAsArray(x * SIZE, 0, SIZE, SIZE)
+            self.assertTrue((cells == -20 - x).all(), x)
         # Every region of the hills has one layer: layer 1 is told for each of them.
         result = run(GEODATA, "world", self.folder, "--layer", "1", "-o",
                      os.path.join(self.work, "one.vrt"), check=False)
