@@ -63,12 +63,29 @@ struct Bench
 };
 Bench g_bench;
 
+// Every run starts with layer 0 at zoom 2, as the view starts, so that each change's first step
+// (layer 1, a zoom in) and second (back again) both change the picture.
+void StartAtTheFirstPicture()
+{
+    RunEnabledCommand(g_bench.host->Doc(), ID_LAYER_0);
+    CVelmoraView& view = g_bench.host->View();
+    for (int i = 0; i < 8 && RunEnabledCommand(&view, ID_DISPLAY_ZOOMOUT); ++i)
+    {
+    }
+    RunEnabledCommand(&view, ID_DISPLAY_ZOOMIN);
+    RunEnabledCommand(&view, ID_DISPLAY_ZOOMIN);
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
 // Runs change(step) an iteration and waits for the view's paint and the server; the progress
-// window is made by `factory`, or there is none.
+// window is made by `factory`, or there is none. A step that the view does not paint for ends
+// the run with an error.
 void RunChanges(benchmark::State& state, ProgressWindowFactory factory,
                 const std::function<void(int step)>& change)
 {
-    const ProgressWindowFactory before = AfxSetProgressWindowFactory(factory);
+    const ProgressWindowFactory before = AfxSetProgressWindowFactory(nullptr);
+    StartAtTheFirstPicture();
+    AfxSetProgressWindowFactory(factory);
     CPaintCount paints(g_bench.host->Client());
     int step = 0;
     for (auto _ : state)
@@ -80,6 +97,11 @@ void RunChanges(benchmark::State& state, ProgressWindowFactory factory,
         while (paints.m_nPaints == nBefore && clock.elapsed() < 2000)
             QApplication::processEvents(QEventLoop::AllEvents);
         ServerRoundTrip();
+        if (paints.m_nPaints == nBefore)
+        {
+            state.SkipWithError("the change was not painted");
+            break;
+        }
     }
     AfxSetProgressWindowFactory(before);
 }
