@@ -31,7 +31,7 @@ QString ReportOf(const CWorldComparison::Region& region)
 } // namespace
 
 CWorldChange::CWorldChange(const CRegionWorld& a, const CRegionWorld& b, int layer, int zoom)
-    : m_comparison(a, b, CWorldComparison::PictureRequest{layer, zoom})
+    : m_layer(layer), m_comparison(a, b, CWorldComparison::PictureRequest{layer, zoom})
 {
 }
 

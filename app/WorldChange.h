@@ -47,6 +47,8 @@ public:
     // Once `done` has been called.
     void Join();
 
+    // The layer (or RENDER_BLOCK_KINDS) whose change is shown.
+    int GetLayer() const { return m_layer; }
     // The places of both versions, over which the picture lies.
     RegionPlace GetFirst() const { return m_comparison.GetFirst(); }
     int GetTileSize() const { return m_comparison.GetTileSize(); }
@@ -64,6 +66,7 @@ public:
     QString Describe(RegionPlace place) const;
 
 private:
+    int m_layer;
     CWorldComparison m_comparison;
     // The reports of the regions compared so far, on the window's thread.
     std::map<RegionPlace, QString> m_reports;

@@ -167,6 +167,9 @@ void CWorldWindow::ChangeStyle()
 {
     // The relief shading stays chosen over the block kinds, which show as they always do.
     m_style.hillshade = m_reliefShading && m_style.layer >= 0;
+    // The change shows no display mode: they wait for the comparison's end.
+    if (m_change && m_change->GetLayer() == m_style.layer)
+        return;
     StartReading();
 }
 

@@ -159,6 +159,15 @@ TEST_F(XWorldCompare, ShowsTheWorldsChangeTellsEachRegionAndEndsByTheSameCommand
     EXPECT_EQ(ChangeAt(0, 1), " removed ");
     EXPECT_EQ(PaneText("HeightPane"), " - ");
 
+    // A display mode waits for the comparison's end instead of comparing again.
+    m_input.Key(XK_d, {XK_Alt_L});
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+    m_input.Key(XK_r);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    EXPECT_FALSE(m_window->IsReading());
+    EXPECT_TRUE(m_window->GetStyle().hillshade);
+    EXPECT_EQ(canvas->GetScreen().pixel(middle(2, 0)), ChangeColour(CHANGE_REGION_ADDED));
+
     // A zoom over 1_0 compares again at the new zoom, and the pane tells the region that is
     // then under the pointer.
     ASSERT_EQ(ChangeAt(1, 0), " changed: 1 cell ");
