@@ -65,6 +65,15 @@ Treatment TreatmentOf(QEvent::Type type)
     return found != std::end(TREATMENTS) ? found->treatment : Treatment::Deliver;
 }
 
+// The widget that paints what receiver shows: the widget itself, or a window's top-level widget.
+QWidget* PaintingWidget(QObject* receiver)
+{
+    if (receiver->isWidgetType())
+        return static_cast<QWidget*>(receiver);
+    const auto* window = qobject_cast<QWindow*>(receiver);
+    return window ? QWidget::find(window->winId()) : nullptr;
+}
+
 } // namespace
 
 CEventHold::CEventHold(const QWidget& window) : m_window(window)
@@ -120,16 +129,20 @@ void CEventHold::Defer(QObject* receiver, const QEvent& event)
 }
 
 // A paint cannot wait: it is only valid inside the paint that Qt runs now. The widget asks for
-// it again instead.
+// it again instead. The window system's paint of a window (the part that a closed dialog
+// uncovered) is asked of the window's widget too: posted back to the window later, it would only
+// show the backing store again, and the parts of docks that it held would keep the dialog's
+// pixels.
 void CEventHold::RepaintLater(QObject* receiver, const QEvent& event)
 {
-    if (!receiver->isWidgetType())
+    QWidget* widget = PaintingWidget(receiver);
+    if (!widget)
     {
         Defer(receiver, event);
         return;
     }
     m_afterwards.push_back(
-        [target = QPointer<QWidget>(static_cast<QWidget*>(receiver)),
+        [target = QPointer<QWidget>(widget),
          region = static_cast<const QPaintEvent&>(event).region()]
         {
             if (target)

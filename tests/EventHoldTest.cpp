@@ -272,4 +272,20 @@ TEST_F(EventHoldTest, AnotherWindowsExposureWaitsAndTheHeldWindowsArrives)
     EXPECT_EQ(otherArrivals.Of(QEvent::Expose), 1);
 }
 
+// The window system's paint of another window, as when a dialog closes over it, comes back after
+// the hold as a paint of the window's widget, which paints every control in the region again.
+TEST_F(EventHoldTest, AnotherWindowsPaintRepaintsItsWidgetAfterTheHold)
+{
+    Arrivals arrivals(m_other);
+    {
+        const CEventHold hold(m_held);
+        QPaintEvent paint(QRect(0, 0, 10, 10));
+        QCoreApplication::sendEvent(m_other.windowHandle(), &paint);
+        SettleEvents();
+        EXPECT_EQ(arrivals.Of(QEvent::Paint), 0);
+    }
+    SettleEvents();
+    EXPECT_GE(arrivals.Of(QEvent::Paint), 1);
+}
+
 } // namespace
