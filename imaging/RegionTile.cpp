@@ -38,12 +38,6 @@ const std::vector<short>& NoHeights()
     return zeros;
 }
 
-void Widen(std::optional<ValueRange>& range, const ValueRange& by)
-{
-    if (by.lo > by.hi)
-        return;
-    range = range ? ValueRange{std::min(range->lo, by.lo), std::max(range->hi, by.hi)} : by;
-}
 } // namespace
 
 bool CRegionTile::IsZoom(int zoom)
@@ -115,8 +109,7 @@ void CRegionTile::TakeCounts(int /*strip*/, const KindRows& counts)
 
 void CRegionTile::MarkHeldCells(const short* heights, const KindRows& kinds, int y, BYTE* out)
 {
-    const HeightSource strip{heights, &kinds[0][0], m_counts ? &(*m_counts)[0][0] : nullptr,
-                             m_style.layer};
+    const HeightSource strip{heights, &kinds[0][0], &(*m_counts)[0][0], m_style.layer};
     ValueRange shown{INT_MAX, INT_MIN};
     for (int x = 0; x < WIDTH; x += m_zoom, ++out)
     {
@@ -126,7 +119,8 @@ void CRegionTile::MarkHeldCells(const short* heights, const KindRows& kinds, int
         shown.lo = std::min<int>(shown.lo, holds ? heights[i] : INT_MAX);
         shown.hi = std::max<int>(shown.hi, holds ? heights[i] : INT_MIN);
     }
-    Widen(m_shownHeights, shown);
+    if (shown.lo <= shown.hi)
+        ColourRelief::Widen(m_shownHeights, shown);
 }
 
 // Every cell of the strip, as the region view spans the layer's own heights. The counts come
@@ -151,7 +145,7 @@ void CRegionTile::WidenLayerHeights(const short* heights, const KindRows& kinds)
         any = static_cast<short>(any | keep);
     }
     if (any)
-        Widen(m_layerHeights, ValueRange{lo, hi});
+        ColourRelief::Widen(m_layerHeights, ValueRange{lo, hi});
 }
 
 void CRegionTile::KeepEdges(int strip, const short* heights)

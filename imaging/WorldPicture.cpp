@@ -35,12 +35,6 @@ void InstallTint(CDibImage& image)
     image.SetColorTable(0, CDibSection::COLOR_COUNT, tint);
 }
 
-void Widen(std::optional<ValueRange>& range, const std::optional<ValueRange>& by)
-{
-    if (by)
-        range = range ? ValueRange{std::min(range->lo, by->lo), std::max(range->hi, by->hi)} : by;
-}
-
 } // namespace
 
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
@@ -94,8 +88,8 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
     m_tiles[slot] = std::make_unique<CRegionTile>(std::move(tile));
     if (m_style.TintsHeights())
     {
-        Widen(m_layerHeights, m_tiles[slot]->GetLayerHeights());
-        Widen(m_shownHeights, m_tiles[slot]->GetShownHeights());
+        ColourRelief::Widen(m_layerHeights, m_tiles[slot]->GetLayerHeights());
+        ColourRelief::Widen(m_shownHeights, m_tiles[slot]->GetShownHeights());
         LevelSlot(slot, LevelsOf(TintedHeights()));
     }
     if (!m_style.hillshade)
@@ -246,7 +240,7 @@ void CWorldPicture::Finish()
             if (m_present[slot])
                 LevelSlot(slot, levels);
     }
-    // The shading that lights a tint stays plain.
+    // A tint keeps its table, and the shading that lights one stays plain.
     if (m_layerImage.IsNull() && !m_style.TintsHeights())
         InstallGreyTable(m_image, m_style.enhanced);
 }
