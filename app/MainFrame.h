@@ -1,10 +1,10 @@
 #pragma once
 
 #include "docview/StatusRefresh.h"
+#include "framework/FrameWnd.h"
+#include "framework/Geometry.h"
+#include "framework/StatusBar.h"
 #include "geodata/CellRecord.h"
-#include "platform/FrameWnd.h"
-#include "platform/Geometry.h"
-#include "platform/StatusBar.h"
 
 #include <QDockWidget>
 #include <QPointer>

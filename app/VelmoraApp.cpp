@@ -7,17 +7,17 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/CommandLineInfo.h"
-#include "platform/MessageMap.h"
-#include "platform/SingleDocTemplate.h"
+#include "framework/CommandLineInfo.h"
+#include "framework/MessageMap.h"
+#include "framework/SingleDocTemplate.h"
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
 #include "res/VersionBlock.h"
 
-#include "platform/FileDialog.h"
-#include "platform/FileException.h"
-#include "platform/FrameWnd.h"
-#include "platform/MessageBox.h"
+#include "base/FileException.h"
+#include "base/MessageBox.h"
+#include "framework/FileDialog.h"
+#include "framework/FrameWnd.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/WinApp.h"
+#include "framework/Geometry.h"
+#include "framework/WinApp.h"
 
 #include <string>
 

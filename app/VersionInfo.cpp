@@ -1,6 +1,6 @@
 #include "app/VersionInfo.h"
 
-#include "platform/VersionResource.h"
+#include "framework/VersionResource.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "app/WndAbout.h"
 
 #include "app/VersionInfo.h"
-#include "platform/PaintDC.h"
-#include "platform/WinApp.h"
-#include "platform/WindowStyles.h"
+#include "framework/PaintDC.h"
+#include "framework/WinApp.h"
+#include "framework/WindowStyles.h"
 #include "res/Resource.h"
 #include "res/ResourceFiles.h"
 #include "res/VersionBlock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/FrameWnd.h"
 #include "imaging/DibImage.h"
-#include "platform/FrameWnd.h"
 
 #include <memory>
 

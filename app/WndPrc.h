@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProgressScope.h"
+#include "base/ProgressScope.h"
 
 #include <memory>
 

@@ -2,17 +2,17 @@
 
 #include "app/WorldCanvas.h"
 #include "app/WorldChange.h"
+#include "base/FileException.h"
+#include "base/MessageBox.h"
 #include "docview/VelmoraView.h"
+#include "framework/FileDialog.h"
+#include "framework/MenuResource.h"
+#include "framework/ResourceModule.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/LayerRenderer.h"
 #include "imaging/LitTint.h"
 #include "imaging/RgbImage.h"
 #include "imaging/WorldRender.h"
-#include "platform/FileDialog.h"
-#include "platform/FileException.h"
-#include "platform/MenuResource.h"
-#include "platform/MessageBox.h"
-#include "platform/ResourceModule.h"
 #include "res/Resource.h"
 
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "framework/Geometry.h"
 #include "geodata/RegionWorld.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldStyle.h"
-#include "platform/Geometry.h"
 
 #include <QMainWindow>
 

@@ -3,12 +3,12 @@
 #include "app/VelmoraApp.h"
 #include "app/ViewerCommandLine.h"
 #include "app/WndPrc.h"
-#include "platform/HostScope.h"
-#include "platform/MessageBox.h"
-#include "platform/QtFileDialog.h"
-#include "platform/QtMessageBox.h"
-#include "platform/QtWaitCursor.h"
-#include "platform/SingleDocTemplate.h"
+#include "base/MessageBox.h"
+#include "framework/HostScope.h"
+#include "framework/QtFileDialog.h"
+#include "framework/QtMessageBox.h"
+#include "framework/QtWaitCursor.h"
+#include "framework/SingleDocTemplate.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -10,12 +10,12 @@
 // server makes sure that it has taken every request before: the picture's pixels and all that
 // the progress window sent.
 #include "app/WndPrc.h"
+#include "base/ProgressScope.h"
 #include "bench/FastestRunsReporter.h"
 #include "bench/ServerRoundTrip.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/CmdUI.h"
-#include "platform/ProgressScope.h"
+#include "framework/CmdUI.h"
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
 #include "tests/fixtures/GeoFileBuilder.h"

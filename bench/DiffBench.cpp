@@ -2,12 +2,12 @@
 // comparison of the two grids, beside its limit: two plain loads of the same files into grids
 // that held them and one pass that reads every used layer of both grids.
 
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "bench/FastestRunsReporter.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionDiff.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/EditedTerrain.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"

@@ -10,7 +10,7 @@
 // the plain widget's offset and paint, and the flush of the window to the screen.
 #include "bench/FastestRunsReporter.h"
 #include "docview/VelmoraView.h"
-#include "platform/CmdUI.h"
+#include "framework/CmdUI.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 #include "tests/support/ScratchDir.h"

@@ -4,11 +4,11 @@
 // a new grid is timed too, for it has to have its pages faulted in. For the multi-layer file, the
 // walk along its count words alone shows what the chain of counts costs any reader.
 
+#include "base/Archive.h"
+#include "base/MemFile.h"
+#include "base/StreamingStore.h"
 #include "bench/FastestRunsReporter.h"
 #include "geodata/GeoGrid.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
-#include "platform/StreamingStore.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 

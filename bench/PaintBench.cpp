@@ -1,7 +1,7 @@
 // One paint of the map view filling a 1920 x 1080 client at zoom 1, beside the limit that the
 // same memory traffic sets: a copy of as many 32-bit pixels.
 #include "docview/VelmoraView.h"
-#include "platform/CmdUI.h"
+#include "framework/CmdUI.h"
 #include "res/Resource.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 #include "tests/support/ScratchDir.h"

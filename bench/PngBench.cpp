@@ -3,14 +3,14 @@
 // PNG packs: each row after a filter byte of 0), each on one thread. At the end it prints, from
 // the fastest repetition of each, the time of the tool's packing over the fastest deflate and its
 // file size over libpng's default, each against its goal.
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "bench/FastestRunsReporter.h"
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 

@@ -1,6 +1,9 @@
 // The layer picture's hot loops, each beside the limit that the same memory traffic sets: the
 // rendering beside a straight pass over the same heights and kinds, the analysis beside a plain
 // read of the picture, the blit beside a copy of as many 32-bit pixels.
+#include "base/Archive.h"
+#include "base/MemFile.h"
+#include "base/ProgressScope.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/ColourRelief.h"
@@ -9,9 +12,6 @@
 #include "imaging/LayerRenderer.h"
 #include "imaging/ModePicture.h"
 #include "imaging/PictureAnalysis.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
-#include "platform/ProgressScope.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
 #include <QImage>

@@ -20,11 +20,11 @@
 //
 // The region is the demo terrain (the file `geogen terrain` writes). GDAL's tools are taken
 // from PATH.
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/VelmoraName.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
 #include <benchmark/benchmark.h>

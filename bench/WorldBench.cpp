@@ -14,6 +14,8 @@
 // PNG writer on all cores.
 //
 //   world_bench [REGIONS]
+#include "base/Archive.h"
+#include "base/File.h"
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionWorld.h"
@@ -22,8 +24,6 @@
 #include "imaging/LayerPicture.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldRender.h"
-#include "platform/Archive.h"
-#include "platform/File.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 

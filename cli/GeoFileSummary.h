@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/GeoGridStripSink.h"
-#include "platform/Types.h"
 
 #include <array>
 #include <cstdint>

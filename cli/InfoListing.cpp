@@ -1,9 +1,9 @@
 #include "cli/InfoListing.h"
 
+#include "base/FileException.h"
 #include "cli/GeoFileSummary.h"
 #include "cli/ToolError.h"
 #include "geodata/RegionWorld.h"
-#include "platform/FileException.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>

@@ -1,13 +1,13 @@
 #include "cli/LoadedGeoFile.h"
 
+#include "base/Archive.h"
+#include "base/Exception.h"
+#include "base/File.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoFileLoader.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/LayerRenderer.h"
-#include "platform/Archive.h"
-#include "platform/Exception.h"
-#include "platform/File.h"
 
 CLoadedGeoFile::CLoadedGeoFile(const std::string& path, CGeoGrid::LayerSet keep,
                                CValueCounts* counts)

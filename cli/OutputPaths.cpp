@@ -1,10 +1,10 @@
 #include "cli/OutputPaths.h"
 
+#include "base/FileException.h"
+#include "base/FullPath.h"
+#include "base/SameFile.h"
 #include "cli/ToolError.h"
 #include "geodata/RegionWorld.h"
-#include "platform/FileException.h"
-#include "platform/FullPath.h"
-#include "platform/SameFile.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "cli/PngWriter.h"
 
+#include "base/File.h"
+#include "base/RowBands.h"
 #include "imaging/DibImage.h"
 #include "imaging/RgbImage.h"
-#include "platform/File.h"
-#include "platform/RowBands.h"
 
 #include <algorithm>
 #include <array>

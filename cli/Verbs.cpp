@@ -1,5 +1,6 @@
 #include "cli/Verbs.h"
 
+#include "base/SaveFile.h"
 #include "cli/BatchRender.h"
 #include "cli/CommandLine.h"
 #include "cli/ComparedRegions.h"
@@ -24,7 +25,6 @@
 #include "imaging/LayerPicture.h"
 #include "imaging/ModePicture.h"
 #include "imaging/PictureAnalysis.h"
-#include "platform/SaveFile.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,5 +1,6 @@
 #include "cli/WorldCommand.h"
 
+#include "base/FileException.h"
 #include "cli/CommandLine.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
@@ -7,7 +8,6 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldRender.h"
-#include "platform/FileException.h"
 
 #include <climits>
 #include <iostream>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Types.h"
 #include "cli/WorldWriter.h"
 #include "geodata/RegionWorld.h"
 #include "imaging/WorldStyle.h"
-#include "platform/Types.h"
 
 #include <atomic>
 #include <string>

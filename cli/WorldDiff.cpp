@@ -1,10 +1,10 @@
 #include "cli/WorldDiff.h"
 
+#include "base/FileException.h"
 #include "cli/ComparedRegions.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 #include "geodata/RegionWorld.h"
-#include "platform/FileException.h"
 
 #include <filesystem>
 #include <iostream>

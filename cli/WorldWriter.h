@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/RegionWorld.h"
-#include "platform/Types.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Types.h"
 #include "cli/WorldWriter.h"
 #include "geodata/RegionWorld.h"
-#include "platform/Types.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 // What the document's layer commands ask of the one map view: to end the enhanced view, to
 // build the picture of the new selection and to be repainted. The view window implements it;

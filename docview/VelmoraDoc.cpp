@@ -1,15 +1,15 @@
 #include "docview/VelmoraDoc.h"
 
+#include "base/Archive.h"
+#include "base/Exception.h"
+#include "base/MessageBox.h"
+#include "base/SaveFile.h"
 #include "docview/LayerView.h"
+#include "framework/CmdUI.h"
+#include "framework/FileDialog.h"
+#include "framework/MessageMap.h"
+#include "framework/WaitCursor.h"
 #include "geodata/PathHelpers.h"
-#include "platform/Archive.h"
-#include "platform/CmdUI.h"
-#include "platform/Exception.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/MessageMap.h"
-#include "platform/SaveFile.h"
-#include "platform/WaitCursor.h"
 #include "res/Resource.h"
 
 CVelmoraDoc::CVelmoraDoc() = default;

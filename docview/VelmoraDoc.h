@@ -1,9 +1,9 @@
 #pragma once
 
 #include "docview/ComparedVersion.h"
+#include "framework/Document.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Document.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "docview/LayerView.h"
+#include "framework/Geometry.h"
+#include "framework/View.h"
 #include "imaging/ModePicture.h"
-#include "platform/Geometry.h"
-#include "platform/View.h"
 
 #include <QByteArray>
 #include <QImage>

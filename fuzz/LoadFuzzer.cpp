@@ -1,11 +1,11 @@
 // Loads arbitrary bytes as a geodata file. Every input must either load or be rejected with an
 // archive error, without a memory fault or undefined behaviour, and leave at most eight layers.
 
+#include "base/Archive.h"
+#include "base/ArchiveException.h"
+#include "base/MemFile.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Archive.h"
-#include "platform/ArchiveException.h"
-#include "platform/MemFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "gdal/LayerCells.h"
 
+#include "base/ArchiveException.h"
+#include "base/Exception.h"
 #include "gdal/VsiFile.h"
 #include "geodata/GeoFileLoader.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RecordLayout.h"
-#include "platform/ArchiveException.h"
-#include "platform/Exception.h"
 
 #include <algorithm>
 #include <new>

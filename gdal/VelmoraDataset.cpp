@@ -1,5 +1,6 @@
 #include "gdal/VelmoraDataset.h"
 
+#include "base/Exception.h"
 #include "gdal/LayerCells.h"
 #include "gdal/LayoutCells.h"
 #include "gdal/OpenLayouts.h"
@@ -9,7 +10,6 @@
 #include "geodata/GeoFileLoader.h"
 #include "geodata/RecordLayout.h"
 #include "geodata/RegionPlace.h"
-#include "platform/Exception.h"
 
 #include <cpl_string.h>
 

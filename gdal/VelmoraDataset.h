@@ -2,7 +2,7 @@
 
 // The framework's TRUE and FALSE are constants; GDAL defines them as macros, which must come
 // after them.
-#include "platform/Types.h"
+#include "base/Types.h"
 
 #include "geodata/VelmoraName.h"
 

@@ -2,7 +2,7 @@
 
 // The framework's TRUE and FALSE are constants; GDAL defines them as macros, which must come
 // after them.
-#include "platform/File.h"
+#include "base/File.h"
 
 #include <cpl_vsi.h>
 

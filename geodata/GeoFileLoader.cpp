@@ -1,8 +1,8 @@
 #include "geodata/GeoFileLoader.h"
 
-#include "platform/Archive.h"
-#include "platform/Exception.h"
-#include "platform/File.h"
+#include "base/Archive.h"
+#include "base/Exception.h"
+#include "base/File.h"
 
 namespace
 {

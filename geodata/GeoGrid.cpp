@@ -1,7 +1,7 @@
 #include "geodata/GeoGrid.h"
 
+#include "base/File.h"
 #include "geodata/GeoGridReader.h"
-#include "platform/File.h"
 
 #include <bit>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "geodata/GeoGridReader.h"
 
+#include "base/Archive.h"
+#include "base/File.h"
+#include "base/ProgressScope.h"
+#include "base/StreamingStore.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/GeoGridStripSink.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Archive.h"
-#include "platform/File.h"
-#include "platform/ProgressScope.h"
-#include "platform/StreamingStore.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/GeoGrid.h"
-#include "platform/Types.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "geodata/RecordLayout.h"
 
-#include "platform/Archive.h"
+#include "base/Archive.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Types.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "geodata/RegionWorld.h"
 
-#include "platform/FileException.h"
+#include "base/FileException.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
-#include "platform/Types.h"
 
 // How many values the loaded file holds for each cell, beside a grid, which keeps none: 2 for a
 // cell of a flat block, 1 for a complex one, a multi-layer cell's count (kept as MOST when it is

@@ -1,10 +1,10 @@
 #include "imaging/ColourRelief.h"
 
+#include "base/ProgressScope.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/HeightSource.h"
 #include "imaging/MulDiv.h"
-#include "platform/ProgressScope.h"
 
 #include <algorithm>
 #include <array>

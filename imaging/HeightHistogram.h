@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/Types.h"
 #include "imaging/PictureAnalysis.h"
-#include "platform/Types.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,12 +1,12 @@
 #include "imaging/Hillshade.h"
 
+#include "base/ProgressScope.h"
+#include "base/RowBands.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
 #include "imaging/HeightSource.h"
 #include "imaging/PictureModes.h"
-#include "platform/ProgressScope.h"
-#include "platform/RowBands.h"
 
 #include <algorithm>
 #include <cmath>

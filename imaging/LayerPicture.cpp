@@ -1,12 +1,12 @@
 #include "imaging/LayerPicture.h"
 
+#include "base/ProgressScope.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
 #include "imaging/PictureModes.h"
-#include "platform/ProgressScope.h"
 
 #include <stdexcept>
 

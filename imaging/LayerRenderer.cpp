@@ -1,9 +1,9 @@
 #include "imaging/LayerRenderer.h"
 
+#include "base/ProgressScope.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/HeightSource.h"
 #include "imaging/MulDiv.h"
-#include "platform/ProgressScope.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "imaging/PictureAnalysis.h"
 
+#include "base/ProgressScope.h"
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
-#include "platform/ProgressScope.h"
 
 #include <algorithm>
 #include <cstddef>

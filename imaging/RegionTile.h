@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/GeoGridStripSink.h"
 #include "imaging/Hillshade.h"
 #include "imaging/PictureAnalysis.h"
 #include "imaging/WorldStyle.h"
-#include "platform/Types.h"
 
 #include <optional>
 #include <vector>

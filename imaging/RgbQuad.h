@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 
 // One colour-table entry of an indexed picture, in its stored byte order.
 struct RGBQUAD

@@ -1,12 +1,12 @@
 #include "imaging/WorldComparison.h"
 
+#include "base/Exception.h"
+#include "base/File.h"
 #include "geodata/GeoFileLoader.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionWorld.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/ChangePicture.h"
-#include "platform/Exception.h"
-#include "platform/File.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "imaging/WorldRender.h"
 
+#include "base/Archive.h"
+#include "base/Exception.h"
+#include "base/File.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/RegionTile.h"
 #include "imaging/WorldPicture.h"
-#include "platform/Archive.h"
-#include "platform/Exception.h"
-#include "platform/File.h"
 
 #include <algorithm>
 #include <memory>

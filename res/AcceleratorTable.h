@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Accel.h"
+#include "framework/Accel.h"
 
 #include <span>
 

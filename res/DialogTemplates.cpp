@@ -1,6 +1,6 @@
 #include "res/DialogTemplates.h"
 
-#include "platform/WindowStyles.h"
+#include "framework/WindowStyles.h"
 #include "res/Resource.h"
 
 #include <algorithm>

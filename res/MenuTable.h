@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MenuResource.h"
+#include "framework/MenuResource.h"
 
 #include <span>
 

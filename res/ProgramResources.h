@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResourceModule.h"
+#include "framework/ResourceModule.h"
 
 // The viewer's resources as the framework reads them: the string, menu and accelerator tables
 // of res/ and its icons in Qt's resource system (library res_qt).

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AfxRes.h"
+#include "framework/AfxRes.h"
 
 // The numbers by which the program addresses its resources, commands and status panes; the
-// framework's own ids come with platform/AfxRes.h.
+// framework's own ids come with framework/AfxRes.h.
 //
 // Images compiled in with Qt's resource system (library res_qt, res/ResourceFiles.h):
 //   ":/res/icon128-64.png"  icon IDR_MAINFRAME, 64 x 64

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/VersionResource.h"
+#include "framework/VersionResource.h"
 
 #include <array>
 #include <span>

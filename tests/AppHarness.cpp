@@ -4,7 +4,7 @@
 #include "app/VelmoraApp.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/StatusBar.h"
+#include "framework/StatusBar.h"
 #include "res/Resource.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Types.h"
+#include "base/Types.h"
 #include "tests/support/RecordingMessageBox.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/ScriptedFileDialog.h"

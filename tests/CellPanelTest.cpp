@@ -5,7 +5,7 @@
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/ScrollInfo.h"
+#include "framework/ScrollInfo.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"

@@ -1,7 +1,7 @@
 #include "geodata/CellRecord.h"
 
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/support/GridLoad.h"
 

@@ -1,8 +1,8 @@
 // The Layers menu and keys, the enhanced view and the raw export, driven through the real main
 // window: what the menus show, what the view paints and what lands on disk.
+#include "base/ProgressScope.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/ProgressScope.h"
 #include "res/Resource.h"
 #include "tests/AppHarness.h"
 #include "tests/FileSizeLimit.h"

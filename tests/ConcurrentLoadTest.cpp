@@ -1,8 +1,8 @@
 // Loads of different grids on different threads at once give each grid exactly what a load on
 // its own gives it.
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "geodata/GeoGrid.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <gtest/gtest.h>

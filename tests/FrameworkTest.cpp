@@ -1,11 +1,12 @@
-#include "platform/CmdUI.h"
-#include "platform/DocView.h"
-#include "platform/Document.h"
-#include "platform/FullPath.h"
-#include "platform/MemoryProfile.h"
-#include "platform/MessageMap.h"
-#include "platform/RecentFileList.h"
-#include "platform/SingleDocTemplate.h"
+#include "base/FullPath.h"
+#include "framework/CmdUI.h"
+#include "framework/DocView.h"
+#include "framework/Document.h"
+#include "framework/MemoryProfile.h"
+#include "framework/MessageMap.h"
+#include "framework/RecentFileList.h"
+#include "framework/ScrollBarModel.h"
+#include "framework/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 #include "tests/support/RecordingMessageBox.h"
@@ -422,6 +423,56 @@ TEST_F(SingleDocTemplate, TheOpenDocumentIsFoundByItsAbsolutePath)
     for (const Case& c : cases)
         EXPECT_EQ(m_template.MatchOpenDocument(c.path.c_str()), c.bSame ? pDoc : nullptr) << c.path;
     EXPECT_EQ(m_template.MatchOpenDocument(nullptr), nullptr);
+}
+
+TEST(ScrollBarModel, KeepsThePositionWithinTheLastValidPageAndHidesWhenAllFits)
+{
+    struct Case
+    {
+        int nMax;
+        UINT nPage;
+        int requested;
+        int expectedPos;
+        bool visible;
+    };
+    const Case cases[] = {
+        {1024, 800, 1000, 225, true}, // 1024 + 1 positions, 800 of them on a page
+        {1024, 600, 1000, 425, true},
+        {1024, 1024, 5, 1, true}, // the page one short of the range
+                                  // still scrolls by one
+        {1024, 1025, 5, 0, false},
+        {1024, 800, -30, 0, true},
+        {0, 0, 10, 0, true},
+        {0, 400, 10, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        CScrollBarModel bar;
+        SCROLLINFO info;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        info.nMax = c.nMax;
+        info.nPage = c.nPage;
+        bar.SetInfo(info);
+        info.fMask = SIF_POS;
+        info.nPos = c.requested;
+        EXPECT_EQ(bar.SetInfo(info), c.expectedPos) << c.nMax << "/" << c.nPage;
+        EXPECT_EQ(bar.IsVisible(), c.visible) << c.nMax << "/" << c.nPage;
+    }
+}
+
+TEST(ScrollBarModel, ReclampsWhenThePageGrows)
+{
+    CScrollBarModel bar;
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = 2048;
+    info.nPage = 800;
+    info.nPos = 1200;
+    bar.SetInfo(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    info.nMax = 1024;
+    bar.SetInfo(info);
+    EXPECT_EQ(bar.GetPos(), 225);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // layer picture's values stands for.
 #include "imaging/HeightHistogram.h"
 
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/ProgressScope.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/ColourRelief.h"
 #include "imaging/DibDCPool.h"
@@ -9,7 +10,6 @@
 #include "imaging/LayerRenderer.h"
 #include "imaging/MulDiv.h"
 #include "imaging/PictureAnalysis.h"
-#include "platform/ProgressScope.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // that the zooms make, of row counts that do not fall into equal bands, of one row and one
 // pixel, stored either way up, at the default packing and at the smallest and largest level.
 #include "cli/PngWriter.h"
+#include "base/File.h"
 #include "imaging/DibImage.h"
 #include "imaging/RgbImage.h"
-#include "platform/File.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,5 +1,5 @@
 #include "app/WndPrc.h"
-#include "platform/ProgressScope.h"
+#include "base/ProgressScope.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "app/SmoothProgressBar.h"
 #include "app/WndPrc.h"
-#include "platform/DropFilesEvent.h"
-#include "platform/ProgressScope.h"
+#include "base/ProgressScope.h"
+#include "framework/DropFilesEvent.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // The Qt message box and the busy cursor together: the box shows the arrow over the busy cursor
 // of the step that raised it, and the step's cursor comes back once the box is answered.
-#include "platform/QtMessageBox.h"
-#include "platform/MessageBox.h"
-#include "platform/QtWaitCursor.h"
-#include "platform/WaitCursor.h"
+#include "framework/QtMessageBox.h"
+#include "base/MessageBox.h"
+#include "framework/QtWaitCursor.h"
+#include "framework/WaitCursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // and it tells the same header, layer count, kinds and value counts without decoding a height.
 
 #include "geodata/RecordLayout.h"
+#include "base/Archive.h"
+#include "base/ArchiveException.h"
+#include "base/MemFile.h"
 #include "fixtures/GeoFileBuilder.h"
 #include "fixtures/SyntheticTerrain.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Archive.h"
-#include "platform/ArchiveException.h"
-#include "platform/MemFile.h"
 
 #include <gtest/gtest.h>
 

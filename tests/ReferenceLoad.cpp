@@ -1,6 +1,6 @@
 #include "tests/ReferenceLoad.h"
 
-#include "platform/ArchiveException.h"
+#include "base/ArchiveException.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/Types.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
-#include "platform/Types.h"
 
 #include <string>
 #include <vector>

@@ -2,14 +2,14 @@
 
 #include "geodata/RegionDiff.h"
 
+#include "base/Archive.h"
+#include "base/MemFile.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/ChangePicture.h"
 #include "imaging/DibImage.h"
 #include "imaging/HeightSource.h"
 #include "imaging/LayerPicture.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "geodata/RegionWorld.h"
-#include "platform/FileException.h"
+#include "base/FileException.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // by the view's commands in any order, paints the picture that the tool makes of the same grid
 // in the same modes at once.
 #include "docview/VelmoraView.h"
+#include "framework/CmdUI.h"
 #include "imaging/HeightSource.h"
 #include "imaging/ModePicture.h"
-#include "platform/CmdUI.h"
 #include "res/Resource.h"
 #include "tests/StatusRefreshLog.h"
 #include "tests/fixtures/GeoFileBuilder.h"

@@ -1,6 +1,6 @@
 #include "res/Resource.h"
-#include "platform/ResourceIcon.h"
-#include "platform/WindowStyles.h"
+#include "framework/ResourceIcon.h"
+#include "framework/WindowStyles.h"
 #include "res/AcceleratorTable.h"
 #include "res/DialogTemplates.h"
 #include "res/MenuTable.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docview/StatusRefresh.h"
-#include "platform/Geometry.h"
+#include "framework/Geometry.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "app/VersionInfo.h"
-#include "platform/VersionResource.h"
+#include "framework/VersionResource.h"
 #include "res/VersionBlock.h"
 #include "tests/support/ScratchDir.h"
 

@@ -1,8 +1,8 @@
 // The map view in a window of its own under the offscreen platform: painting, the scroll bars,
 // dragging, the pointer report, zooming and the enhanced view, on generated geodata files.
 #include "docview/VelmoraView.h"
-#include "platform/CmdUI.h"
-#include "platform/Dc.h"
+#include "framework/CmdUI.h"
+#include "framework/Dc.h"
 #include "res/Resource.h"
 #include "tests/StatusRefreshLog.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -642,7 +642,8 @@ TEST_F(MagnifiedViewTest, MagnifyStepsUpTo1600WithTheCentreKeptAndZoomOutStepsBa
         ASSERT_TRUE(RunEnabledCommand(&m_view, ID_DISPLAY_MAGNIFY));
         EXPECT_EQ(m_view.m_nMagnify, nMagnify);
         EXPECT_EQ(m_view.m_nZoom, 1);
-        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048) << "the picture is enlarged, not rebuilt";
+        EXPECT_EQ(m_view.m_picture.m_image.GetWidth(), 2048)
+            << "the picture is enlarged, not rebuilt";
         EXPECT_EQ(HorzBar()->maximum(), 2048 * nMagnify + 1 - 800);
         EXPECT_EQ(CentreCell(), (Pos{500, 400})) << nMagnify;
         // The original's Zoom in stays off from 100 % on.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The folders include one another in one direction only: each may include itself and the
-# folders listed for it, never a folder above it (platform/ nothing of the program's, docview/
+# folders listed for it, never a folder above it (base/ nothing of the program's, docview/
 # nothing of app/).
 #
 #   check_layers.sh SOURCE_DIR
@@ -10,14 +10,15 @@ set -euo pipefail
 cd "$1"
 
 declare -A allowed=(
-    [platform]=""
-    [res]="platform"
-    [geodata]="platform"
-    [imaging]="geodata platform"
-    [docview]="imaging geodata platform res"
-    [app]="docview imaging geodata platform res"
-    [cli]="imaging geodata platform res"
-    [gdal]="geodata platform"
+    [base]=""
+    [framework]="base"
+    [res]="framework base"
+    [geodata]="base"
+    [imaging]="geodata base"
+    [docview]="imaging geodata framework base res"
+    [app]="docview imaging geodata framework base res"
+    [cli]="imaging geodata base res"
+    [gdal]="geodata base"
 )
 
 status=0

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Archive.h"
+#include "base/MemFile.h"
+#include "base/Types.h"
 #include "geodata/GeoGrid.h"
-#include "platform/Archive.h"
-#include "platform/MemFile.h"
-#include "platform/Types.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileDialog.h"
+#include "framework/FileDialog.h"
 
 #include <deque>
 #include <optional>

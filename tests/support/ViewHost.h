@@ -2,8 +2,8 @@
 
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "platform/ScrollInfo.h"
-#include "platform/SingleDocTemplate.h"
+#include "framework/ScrollInfo.h"
+#include "framework/SingleDocTemplate.h"
 #include "res/Resource.h"
 #include "res/StringTable.h"
 

@@ -1,6 +1,0 @@
-#include "platform/Exception.h"
-
-int CException::ReportError(UINT type) const
-{
-    return AfxMessageBox(GetErrorMessage(), type);
-}

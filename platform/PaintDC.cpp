@@ -1,7 +1,0 @@
-#include "platform/PaintDC.h"
-
-#include "platform/Wnd.h"
-
-CPaintDC::CPaintDC(CWnd* wnd) : detail::PaintDCPainter(wnd->GetClientWidget()), CDC(m_clientPainter)
-{
-}

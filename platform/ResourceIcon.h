@@ -1,8 +1,0 @@
-#pragma once
-
-#include "platform/Types.h"
-
-#include <QIcon>
-
-// Icon nID of the installed resource module with each of its images; a null icon without it.
-QIcon AfxLoadIcon(UINT nID);
