@@ -871,6 +871,44 @@ void LoadCountsEitherWay(const std::vector<BYTE>& bytes, CGeoGrid& grid, CValueC
     }
 }
 
+// Collects the counts of each strip too, which it asks for.
+class CCountCollector : public CStripCollector
+{
+public:
+    bool WantsCounts() const override { return true; }
+    void TakeCounts(int strip, const KindRows& counts) override
+    {
+        EXPECT_EQ(strip, m_strips) << "the counts come just before their strip";
+        for (int y = 0; y < N; ++y)
+            std::memcpy(&m_counts->m_count[Index(strip * STRIP_WIDTH, y)], counts[y],
+                        sizeof(counts[y]));
+    }
+
+    std::unique_ptr<CValueCounts> m_counts = std::make_unique<CValueCounts>();
+};
+
+// A sink that asks for the counts gets those of a full load with counts, beside the same layers
+// and kinds.
+TEST(GeoGridLoad, AStripSinkThatAsksForTheCountsGetsThoseOfAFullLoad)
+{
+    for (const std::vector<BYTE>& bytes : {CountedFile().Bytes(), EightLayerFile().Bytes()})
+    {
+        // The strips first: the load's own strip, which a thread keeps, holds no counts of it.
+        const auto grid = std::make_unique<CGeoGrid>();
+        const auto strips = std::make_unique<CCountCollector>();
+        ASSERT_EQ(LoadIntoStrips(bytes, *grid, *strips), -1);
+        const auto full = std::make_unique<CGeoGrid>();
+        const auto counts = std::make_unique<CValueCounts>();
+        LoadCountsEitherWay(bytes, *full, *counts);
+        EXPECT_EQ(strips->m_strips, CGeoGridStripSink::STRIP_COUNT);
+        EXPECT_EQ(std::memcmp(strips->m_counts->m_count, counts->m_count, sizeof(counts->m_count)),
+                  0);
+        strips->m_grid.m_nLayerCount = full->m_nLayerCount;
+        std::memcpy(strips->m_grid.m_header, full->m_header, sizeof(full->m_header));
+        EXPECT_TRUE(SameContent(strips->m_grid, *full));
+    }
+}
+
 // A load with counts fills the grid as one without, and writes every count, whatever the counts
 // held before; a load that breaks off leaves the counts of what it read and 0 after, the cell it
 // broke in counting the values it got.

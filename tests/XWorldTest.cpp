@@ -163,8 +163,8 @@ TEST_F(XWorld, ShowsTheRegionsReportsThePointerZoomsAndOpensARegionAtTheCell)
               std::clamp(512 / zoom - under.y(), 0, view->verticalScrollBar()->maximum()));
 }
 
-// Display › Colour relief, then Relief shading, by their mnemonics: the tint of the layer lit by
-// its shading, as the region view shows the two together.
+// Display › Colour relief, then Relief shading, by their mnemonics: the tint of the heights, then
+// the tint lit by the shading, as the region view shows the two together.
 TEST_F(XWorld, ColourReliefWithReliefShadingLightsTheTintByTheShading)
 {
     ASSERT_TRUE(Start({Folder()}));
@@ -175,18 +175,22 @@ TEST_F(XWorld, ColourReliefWithReliefShadingLightsTheTintByTheShading)
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
     m_input.Key(XK_c);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().reliefPalette; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsReading(); }, 20'000));
+    RGBQUAD tint[256];
+    ColourRelief::MakeTint(tint);
+    // Each region's height is tinted over the world's heights.
+    const RGBQUAD colour =
+        tint[ColourRelief::LevelOf(HeightOf(1, 0), ValueRange{HeightOf(0, 0), HeightOf(0, 1)})];
+    const QRgb tinted = window->GetCanvas()->grab().toImage().pixel(TILE + TILE / 2, TILE / 2);
+    EXPECT_EQ(tinted, qRgb(colour.rgbRed, colour.rgbGreen, colour.rgbBlue));
     m_input.Key(XK_d, {XK_Alt_L});
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
     m_input.Key(XK_r);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().hillshade; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsReading(); }, 20'000));
-    RGBQUAD tint[256];
-    ColourRelief::MakeTint(tint);
-    // A flat region faces the sun's altitude alone; its height is tinted over the world's.
+    // A flat region faces the sun's altitude alone.
     const int flat[3][3] = {};
     const int shade = CHillshade(HillshadeLight{}).ShadeWindow(flat);
-    const RGBQUAD colour =
-        tint[ColourRelief::LevelOf(HeightOf(1, 0), ValueRange{HeightOf(0, 0), HeightOf(0, 1)})];
     const QImage picture = window->GetCanvas()->grab().toImage();
     const QRgb pixel = picture.pixel(TILE + TILE / 2, TILE / 2);
     EXPECT_EQ(qRed(pixel), (colour.rgbRed * shade + 127) / 255);
