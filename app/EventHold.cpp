@@ -74,6 +74,21 @@ QWidget* PaintingWidget(QObject* receiver)
     return window ? QWidget::find(window->winId()) : nullptr;
 }
 
+// Asks widget and each shown child within region to paint its part again. An update of the
+// parent alone would leave opaque children (a table's viewport, say) as they stand on the screen.
+void RepaintWithin(QWidget& widget, const QRegion& region)
+{
+    widget.update(region);
+    for (QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        if (child->isWindow() || !child->isVisible())
+            continue;
+        const QRegion part = region.translated(-child->pos()) & child->rect();
+        if (!part.isEmpty())
+            RepaintWithin(*child, part);
+    }
+}
+
 } // namespace
 
 CEventHold::CEventHold(const QWidget& window) : m_window(window)
@@ -129,10 +144,10 @@ void CEventHold::Defer(QObject* receiver, const QEvent& event)
 }
 
 // A paint cannot wait: it is only valid inside the paint that Qt runs now. The widget asks for
-// it again instead. The window system's paint of a window (the part that a closed dialog
-// uncovered) is asked of the window's widget too: posted back to the window later, it would only
-// show the backing store again, and the parts of docks that it held would keep the dialog's
-// pixels.
+// it again instead, with every control in the region. The window system's paint of a window (the
+// part that a closed dialog uncovered) is asked of the window's widgets too: posted back to the
+// window later, it would only show the backing store again, and the parts of docks that it held
+// would keep the dialog's pixels.
 void CEventHold::RepaintLater(QObject* receiver, const QEvent& event)
 {
     QWidget* widget = PaintingWidget(receiver);
@@ -146,6 +161,6 @@ void CEventHold::RepaintLater(QObject* receiver, const QEvent& event)
          region = static_cast<const QPaintEvent&>(event).region()]
         {
             if (target)
-                target->update(region);
+                RepaintWithin(*target, region);
         });
 }

@@ -276,7 +276,14 @@ TEST_F(EventHoldTest, AnotherWindowsExposureWaitsAndTheHeldWindowsArrives)
 // the hold as a paint of the window's widget, which paints every control in the region again.
 TEST_F(EventHoldTest, AnotherWindowsPaintRepaintsItsWidgetAfterTheHold)
 {
+    // An opaque child, as a table's viewport is: its parent's repaint alone leaves it be.
+    QWidget opaque(&m_other);
+    opaque.setAutoFillBackground(true);
+    opaque.setGeometry(5, 5, 20, 20);
+    opaque.show();
+    SettleEvents();
     Arrivals arrivals(m_other);
+    Arrivals childArrivals(opaque);
     {
         const CEventHold hold(m_held);
         QPaintEvent paint(QRect(0, 0, 10, 10));
@@ -286,6 +293,7 @@ TEST_F(EventHoldTest, AnotherWindowsPaintRepaintsItsWidgetAfterTheHold)
     }
     SettleEvents();
     EXPECT_GE(arrivals.Of(QEvent::Paint), 1);
+    EXPECT_GE(childArrivals.Of(QEvent::Paint), 1);
 }
 
 } // namespace

@@ -1,21 +1,27 @@
 // File › Compare with... on a real X server, driven by real key and pointer events sent through
 // the server (XTest): the change picture over the open file, both versions' heights in the Cell
 // dock while the status bar keeps the open file's, F8 and Shift+F8 stepping through the changed
-// blocks, and the comparison's end. Run by xvfb_run.sh on an X server of its own.
+// blocks, the comparison's end, and a screen without pixels of the closed file dialog. Run by
+// xvfb_run.sh on an X server of its own.
 #include "app/MainFrame.h"
+#include "app/WndPrc.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "imaging/ChangePicture.h"
+#include "platform/QtFileDialog.h"
 #include "res/Resource.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <X11/keysym.h>
 
@@ -55,6 +61,17 @@ protected:
         XAppHarness::SetUp();
         m_compared = Write("edited.dat", Version(25));
         StartOnX(Write("region.dat", Version(0)));
+    }
+
+    // The Cell dock, by its mnemonics.
+    QDockWidget* ShowCellDock()
+    {
+        m_input.Key(XK_d, {XK_Alt_L});
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+        m_input.Key(XK_l);
+        QDockWidget* dock = Frame()->GetCellDock();
+        EXPECT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+        return dock;
     }
 
     // File › Compare with... by its mnemonics.
@@ -130,11 +147,8 @@ TEST_F(XCompare, ShowsTheChangeStepsThroughItAndEnds)
     EXPECT_TRUE(qRed(grey) == qGreen(grey) && qGreen(grey) == qBlue(grey));
 
     // The Cell dock, by its mnemonic, shows both heights; the status bar the open file's.
-    m_input.Key(XK_d, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-    m_input.Key(XK_l);
-    QDockWidget* dock = Frame()->GetCellDock();
-    ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
+    QDockWidget* dock = ShowCellDock();
+    ASSERT_FALSE(HasFailure());
     const CPoint scroll = View()->GetScrollOffset();
     m_input.MoveTo(Global(QPoint(x / 2 - scroll.x, y / 2 - scroll.y)));
     auto* table = dock->findChild<QTableWidget*>("layers");
@@ -225,6 +239,70 @@ TEST_F(XCompare, AFileThatDoesNotReadIsToldAndStartsNoComparison)
     EXPECT_EQ(m_boxes.m_boxes[0].text, "Unexpected file format.");
     EXPECT_EQ(Doc()->m_compared, nullptr);
     EXPECT_EQ(Doc()->m_nLayer, 0) << "the open file stays open";
+}
+
+// The sampled pixels of the main window where the screen shows other than its widgets hold.
+int StalePixels(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QImage screen = window->screen()
+                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                              .toImage();
+    const QImage held = window->grab().toImage();
+    const QPoint client = window->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+    int nStale = 0;
+    for (int y = 0; y < held.height(); y += 3)
+    {
+        for (int x = 0; x < held.width(); x += 3)
+        {
+            if (screen.pixel(QPoint(x, y) + client) != held.pixel(x, y))
+                ++nStale;
+        }
+    }
+    return nStale;
+}
+
+// The file dialog, chosen with the Cell dock shown, leaves none of its pixels on the dock or
+// elsewhere in the main window once the comparison shows: the second version is read under the
+// progress window, as the program shows it, whose hold takes the window system's paints.
+TEST_F(XCompare, TheClosedFileDialogLeavesNoPixelsBehind)
+{
+    // The pointer on the status bar: the dock shows no cell and its table keeps what it shows,
+    // so that only the window system's paint asks it to paint again.
+    m_input.MoveTo(Window()->mapToGlobal(QPoint(100, Window()->height() - 5)));
+    QDockWidget* dock = ShowCellDock();
+    ASSERT_FALSE(HasFailure());
+    const ProgressWindowFactory previous = AfxSetProgressWindowFactory(&CWndPrc::Make);
+    CQtFileDialog realDialog;
+    IFileDialogHost* scripted = AfxSetFileDialogHost(&realDialog);
+    QRect dialogPlace;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog =
+                             qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                         if (!dialog || !dialogPlace.isNull())
+                             return;
+                         dialogPlace = dialog->frameGeometry();
+                         dialog->findChild<QLineEdit*>("fileNameEdit")
+                             ->setText(QString::fromStdString(m_compared));
+                         Activate(dialog);
+                         m_input.Key(XK_Return);
+                     });
+    watch.start(20);
+    ChooseCompare();
+    const bool bCompared = QTest::qWaitFor([this] { return Doc()->m_compared != nullptr; }, 15000);
+    watch.stop();
+    AfxSetFileDialogHost(scripted);
+    AfxSetProgressWindowFactory(previous);
+    ASSERT_TRUE(bCompared);
+    ASSERT_TRUE(dialogPlace.intersects(QRect(dock->mapToGlobal(QPoint(0, 0)), dock->size())))
+        << "the dialog stood over the dock";
+
+    // What the window system asked of the window is done by then.
+    QTest::qWait(500);
+    EXPECT_EQ(StalePixels(Window()), 0);
 }
 
 } // namespace
