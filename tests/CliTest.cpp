@@ -1391,6 +1391,8 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
 
     // From what the tool needs to start (its libraries) to room for a render.
     const long start = StartupAddressSpaceKb();
+    constexpr long RETRY_ROOM_KB = 20'000;
+    long firstRendered = 0;
     bool rendered = false;
     for (long limit = start; limit <= start + 160'000; limit += 10'000)
     {
@@ -1423,6 +1425,15 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
             {
                 EXPECT_TRUE(ReadText(written) == whole) << name;
             }
+        }
+        // A file that did not fit beside the other workers is tried again alone, once they have
+        // ended: from a little above the least limit at which one file fits, room for what the
+        // ended threads leave behind (their stacks, kept for new threads; the heap they grew).
+        if (single.status == 0 && firstRendered == 0)
+            firstRendered = limit;
+        if (single.status == 0 && limit >= firstRendered + RETRY_ROOM_KB)
+        {
+            EXPECT_EQ(several.status, 0) << several.err;
         }
     }
     EXPECT_TRUE(rendered) << "no limit left room for one render";
