@@ -1,17 +1,22 @@
 #include "app/WorldWindow.h"
 
 #include "app/WorldCanvas.h"
+#include "app/WorldChange.h"
 #include "docview/VelmoraView.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/LayerRenderer.h"
 #include "imaging/LitTint.h"
 #include "imaging/RgbImage.h"
 #include "imaging/WorldRender.h"
+#include "platform/FileDialog.h"
+#include "platform/FileException.h"
 #include "platform/MenuResource.h"
+#include "platform/MessageBox.h"
 #include "platform/ResourceModule.h"
 #include "res/Resource.h"
 
 #include <QActionGroup>
+#include <QCursor>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -77,6 +82,10 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
     m_regionPane->setObjectName(QStringLiteral("RegionPane"));
     m_cellPane->setObjectName(QStringLiteral("CellPane"));
     m_heightPane->setObjectName(QStringLiteral("HeightPane"));
+    m_changePane = new QLabel(DASH);
+    m_changePane->setObjectName(QStringLiteral("ChangePane"));
+    statusBar()->addPermanentWidget(m_changePane);
+    m_changePane->hide();
     BuildMenus();
     resize(900, 700);
     if (!StartReading())
@@ -86,10 +95,21 @@ CWorldWindow::CWorldWindow(CRegionWorld world, const std::string& folder, OpenRe
 CWorldWindow::~CWorldWindow()
 {
     StopReading();
+    m_change.reset();
+}
+
+bool CWorldWindow::IsReading() const
+{
+    return m_reader.joinable() || (m_change && m_change->IsComparing());
 }
 
 void CWorldWindow::BuildMenus()
 {
+    // The main window's Compare with... compares its region; this one compares this world.
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_compareAction = AddModeAction(file, ID_FILE_COMPARE, [this] { OnFileCompare(); });
+    m_compareAction->setStatusTip(
+        QString::fromUtf8(AfxLoadString(ID_WORLD_COMPARE)).section('\n', 0, 0));
     QMenu* layers = menuBar()->addMenu(QStringLiteral("&Layers"));
     auto* choice = new QActionGroup(this);
     for (int layer = 0; layer <= LAYER_IDS; ++layer)
@@ -147,11 +167,16 @@ void CWorldWindow::ChangeStyle()
 {
     // The relief shading stays chosen over the block kinds, which show as they always do.
     m_style.hillshade = m_reliefShading && m_style.layer >= 0;
+    // The change shows no display mode: they wait for the comparison's end.
+    if (m_change && m_change->GetLayer() == m_style.layer)
+        return;
     StartReading();
 }
 
 bool CWorldWindow::StartReading()
 {
+    if (m_secondWorld)
+        return StartComparing();
     // Made before the reading that shows now stops, so that a picture too large for the memory
     // leaves the window as it is.
     std::unique_ptr<CWorldPicture> next;
@@ -210,6 +235,113 @@ void CWorldWindow::StopReading()
     m_cancel = true;
     if (m_reader.joinable())
         m_reader.join();
+}
+
+void CWorldWindow::OnFileCompare()
+{
+    if (m_secondWorld)
+    {
+        m_secondWorld.reset();
+        m_change.reset();
+        m_changePane->hide();
+        StartReading();
+    }
+    else if (std::optional<CRegionWorld> second = ChooseSecondWorld())
+    {
+        m_secondWorld = std::move(second);
+        if (StartComparing())
+            m_changePane->show();
+        else
+            m_secondWorld.reset();
+    }
+    m_compareAction->setChecked(IsComparing());
+}
+
+std::optional<CRegionWorld> CWorldWindow::ChooseSecondWorld()
+{
+    CFileDialog dialog(TRUE);
+    dialog.m_ofn.folder = true;
+    const std::string prompt = AfxLoadString(ID_WORLD_COMPARE);
+    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
+    if (dialog.DoModal() != IDOK)
+        return std::nullopt;
+    try
+    {
+        CRegionWorld world = CRegionWorld::Gather({dialog.GetPathName()});
+        if (world.GetConflicts().empty())
+            return world;
+        // Which of two files of one place is the region's is the user's to say.
+        const CRegionWorld::Conflict& conflict = world.GetConflicts().front();
+        std::string text = AfxLoadString(IDS_WORLD_SAME_PLACE);
+        text.replace(text.find("%1"), 2, conflict.first);
+        text.replace(text.find("%2"), 2, conflict.second);
+        AfxMessageBox(text, MB_ICONEXCLAMATION);
+    }
+    catch (const CFileException& e)
+    {
+        e.ReportError();
+    }
+    return std::nullopt;
+}
+
+bool CWorldWindow::StartComparing()
+{
+    // Made before the reading that shows now stops, as a picture is.
+    std::unique_ptr<CWorldChange> next;
+    try
+    {
+        next = std::make_unique<CWorldChange>(m_world, *m_secondWorld, m_style.layer, m_zoom);
+    }
+    catch (const std::exception& e)
+    {
+        statusBar()->showMessage(QString::fromStdString(e.what()));
+        return false;
+    }
+    StopReading();
+    ++m_generation;
+    m_change = std::move(next);
+    std::vector<CWorldCanvas::Label> labels;
+    for (const auto& [place, rect] : m_change->GetPlaces())
+        labels.push_back({rect, QString::fromStdString(place.Name())});
+    m_canvas->Reset(m_change->GetSize(), std::move(labels));
+    m_regionsDone = 0;
+    m_progress->setRange(0, static_cast<int>(m_change->GetRegionCount()));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_change->Start({[this](RegionPlace place, const QString& error)
+                     { OnRegionCompared(place, error); },
+                     [this]
+                     {
+                         m_change->Join();
+                         m_progress->hide();
+                     }});
+    return true;
+}
+
+void CWorldWindow::OnRegionCompared(RegionPlace place, const QString& error)
+{
+    m_progress->setValue(++m_regionsDone);
+    if (!error.isEmpty())
+    {
+        statusBar()->showMessage(error);
+        return;
+    }
+    m_change->Show(place, m_canvas->GetScreen());
+    m_canvas->update(m_change->RectOf(place));
+    // The pointer may rest over the region that has just been compared.
+    const QPoint pointer = m_scroll->viewport()->mapFromGlobal(QCursor::pos());
+    if (m_scroll->viewport()->rect().contains(pointer))
+        ShowPointer(m_canvas->mapFromGlobal(QCursor::pos()));
+}
+
+RegionPlace CWorldWindow::FirstShown() const
+{
+    return m_change ? m_change->GetFirst() : m_world.GetFirst();
+}
+
+int CWorldWindow::TileShown() const
+{
+    return m_change ? m_change->GetTileSize() : m_picture->GetTileSize();
 }
 
 void CWorldWindow::OnRegionRead(int generation, RegionPlace place, const QString& error)
@@ -285,28 +417,31 @@ QPoint CWorldWindow::CellOf(QPoint pixel) const
 
 void CWorldWindow::ShowPointer(QPoint pixel)
 {
-    const int tile = m_picture->GetTileSize();
-    const RegionPlace place{m_world.GetFirst().x + pixel.x() / std::max(tile, 1),
-                            m_world.GetFirst().y + pixel.y() / std::max(tile, 1)};
-    const bool inside = pixel.x() >= 0 && m_world.Find(place);
+    const int tile = TileShown();
+    const RegionPlace place{FirstShown().x + pixel.x() / std::max(tile, 1),
+                            FirstShown().y + pixel.y() / std::max(tile, 1)};
+    const bool inside =
+        pixel.x() >= 0 && (m_change ? m_change->Holds(place) : m_world.Find(place) != nullptr);
     m_regionPane->setText(inside ? QString::fromStdString(" " + place.Name() + " ") : DASH);
     const QPoint cell = CellOf(pixel);
     m_cellPane->setText(inside ? QStringLiteral(" %1,  %2 ").arg(cell.x()).arg(cell.y()) : DASH);
     int height = 0;
     bool known = false;
-    if (inside)
+    // The change's picture keeps no heights.
+    if (inside && !m_change)
     {
         const std::lock_guard<std::mutex> lock(m_picture->GetLock());
         known = m_picture->HeightAt(pixel.x(), pixel.y(), height);
     }
     m_heightPane->setText(known ? QStringLiteral(" %1 ").arg(height) : DASH);
+    const QString change = inside && m_change ? m_change->Describe(place) : QString();
+    m_changePane->setText(change.isEmpty() ? DASH : change);
 }
 
 void CWorldWindow::OpenAt(QPoint pixel)
 {
-    const int tile = m_picture->GetTileSize();
-    const RegionPlace place{m_world.GetFirst().x + pixel.x() / tile,
-                            m_world.GetFirst().y + pixel.y() / tile};
+    const int tile = TileShown();
+    const RegionPlace place{FirstShown().x + pixel.x() / tile, FirstShown().y + pixel.y() / tile};
     const CRegionWorld::Region* region = m_world.Find(place);
     if (!region)
         return;

@@ -10,10 +10,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 class CWorldCanvas;
+class CWorldChange;
 class QAction;
 class QLabel;
 class QProgressBar;
@@ -43,7 +45,10 @@ public:
 
     int GetZoom() const { return m_zoom; }
     const WorldStyle& GetStyle() const { return m_style; }
-    bool IsReading() const { return m_reader.joinable(); }
+    // While the regions are read, or compared.
+    bool IsReading() const;
+    // While the world is compared with another version of its folder.
+    bool IsComparing() const { return m_secondWorld.has_value(); }
     CWorldCanvas* GetCanvas() const { return m_canvas; }
 
 private:
@@ -52,6 +57,18 @@ private:
     // False, with the reason in the status bar, when the picture cannot be made.
     bool StartReading();
     void StopReading();
+    // File › Compare with...: a folder dialog, then the change from this world to that
+    // folder's in place of the picture; the same command again ends it.
+    void OnFileCompare();
+    // Like StartReading, for the comparison at the window's zoom and layer.
+    bool StartComparing();
+    // The world of a folder that the user chooses; none when the choice is cancelled or the
+    // folder cannot be read or names a region twice, which is told.
+    std::optional<CRegionWorld> ChooseSecondWorld();
+    void OnRegionCompared(RegionPlace place, const QString& error);
+    // The block of places that the screen shows, and its pixels a region side.
+    RegionPlace FirstShown() const;
+    int TileShown() const;
     // On the window's thread, for each region read and once all are.
     void OnRegionRead(int generation, RegionPlace place, const QString& error);
     void OnReadingDone(int generation);
@@ -78,11 +95,16 @@ private:
     int m_regionsDone = 0;
     // Why the last picture could not be made.
     std::string m_failure;
+    // The version compared with, and its comparison at the window's zoom and layer.
+    std::optional<CRegionWorld> m_secondWorld;
+    std::unique_ptr<CWorldChange> m_change;
+    QAction* m_compareAction = nullptr;
 
     CWorldCanvas* m_canvas = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_regionPane = nullptr;
     QLabel* m_cellPane = nullptr;
     QLabel* m_heightPane = nullptr;
+    QLabel* m_changePane = nullptr;
     QProgressBar* m_progress = nullptr;
 };

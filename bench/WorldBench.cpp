@@ -165,10 +165,10 @@ double FreeCores(int cores)
 // The world's picture read on `workers` threads; with `pack`, packed as a PNG by the tool's own
 // writer in bands on all cores, as an 8-bit palette picture without the alpha of absent places:
 // the least work that the world's PNG could take once that writer has a form with alpha.
-void ReadWorld(const CRegionWorld& world, int workers, bool pack = false)
+void ReadWorld(const CRegionWorld& world, int workers, bool pack = false,
+               const WorldStyle& style = {})
 {
-    CWorldPicture picture(world.GetFirst(), world.GetColumns(), world.GetRows(), ZOOM, WorldStyle{},
-                          true);
+    CWorldPicture picture(world.GetFirst(), world.GetColumns(), world.GetRows(), ZOOM, style, true);
     CWorldRender(world.GetRegions(), picture)
         .Run(
             [](const CRegionWorld::Region&, const std::string& error)
@@ -271,6 +271,11 @@ int main(int argc, char** argv)
     const double picture = Fastest([&] { ReadWorld(world, 0); });
     PrintRatio("world picture (the window's reading)", picture, limit);
     PrintRatio("  the same over the cores free", picture, one * regions / freeCores);
+    // The colour relief walks every held height of a region for the world's range.
+    WorldStyle relief;
+    relief.reliefPalette = true;
+    const double tinted = Fastest([&] { ReadWorld(world, 0, false, relief); });
+    PrintRatio("  the same in the colour relief", tinted, limit);
     const double packed = Fastest([&] { ReadWorld(world, 0, true); });
     PrintRatio("  and packed by the tool's PNG writer", packed, limit);
 

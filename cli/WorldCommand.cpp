@@ -72,8 +72,11 @@ CWorldCommand::CWorldCommand(const CCommandLine& commandLine)
             CGeoGrid::GRID_SIZE >
         INT_MAX)
         throw CToolError::UsageError("the world's regions lie too far apart for one map");
-    m_style = {commandLine.GetSelection(), commandLine.IsHillshade(), commandLine.GetLight(),
-               commandLine.IsEnhanced(), commandLine.IsReliefPalette()};
+    // With both, the tint lit by the shading, as `render` writes it.
+    m_style = {
+        commandLine.GetSelection(),    commandLine.IsHillshade(),
+        commandLine.GetLight(),        commandLine.IsEnhanced(),
+        commandLine.IsReliefPalette(), commandLine.IsHillshade() && commandLine.IsReliefPalette()};
 }
 
 void CWorldCommand::CheckOptions() const

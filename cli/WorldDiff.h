@@ -31,10 +31,9 @@ public:
     bool IsSame() const { return m_comparison->IsSame(); }
     void WriteText(std::ostream& out) const;
     void WriteJson(std::ostream& out) const;
-    // The picture of the change, after Run: the zoom actually drawn, at least the one asked for
-    // and large enough that the picture's longer side fits MAX_PICTURE_SIDE.
+    // The picture of the change, after Run, at a zoom at least the one asked for and large
+    // enough that the picture's longer side fits MAX_PICTURE_SIDE.
     const CDibImage& GetPicture() const { return m_comparison->GetPicture(); }
-    int GetPictureZoom() const { return m_comparison->GetPictureZoom(); }
 
     static constexpr int MAX_PICTURE_SIDE = 8192;
 

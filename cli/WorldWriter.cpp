@@ -5,6 +5,8 @@
 #include "geodata/GeoGrid.h"
 #include "geodata/VelmoraName.h"
 #include "imaging/LayerRenderer.h"
+#include "imaging/LitTint.h"
+#include "imaging/RgbImage.h"
 #include "imaging/WorldPicture.h"
 
 #include <cpl_conv.h>
@@ -155,9 +157,15 @@ BYTE ChannelOf(BYTE value, Channel channel, const std::array<RGBQUAD, COLOURS>& 
     return value;
 }
 
-// The picture into the bands, row by row, and 255 or 0 into `presence` for the pixels of present
-// and absent places.
-void FillBands(const CWorldPicture& picture, const std::vector<BandOf>& bands,
+// A channel of a lit tint's pixel, whose bytes are red, green and blue.
+BYTE LitChannelOf(const BYTE* pixel, Channel channel)
+{
+    return pixel[static_cast<int>(channel) - static_cast<int>(Channel::RED)];
+}
+
+// The picture (or the lit tint, when there is one) into the bands, row by row, and 255 or 0 into
+// `presence` for the pixels of present and absent places.
+void FillBands(const CWorldPicture& picture, const CRgbImage* lit, const std::vector<BandOf>& bands,
                const std::array<RGBQUAD, COLOURS>& table, GDALRasterBandH presence)
 {
     const CDibImage& image = picture.GetImage();
@@ -169,7 +177,9 @@ void FillBands(const CWorldPicture& picture, const std::vector<BandOf>& bands,
         for (const BandOf& band : bands)
         {
             for (int c = 0; c < width; ++c)
-                values[c] = ChannelOf(row[c], band.channel, table);
+                values[c] = lit ? LitChannelOf(lit->GetRow(r) + c * CRgbImage::BYTES_PER_PIXEL,
+                                               band.channel)
+                                : ChannelOf(row[c], band.channel, table);
             WriteRow(band.band, r, values);
         }
         for (int c = 0; c < width; ++c)
@@ -210,14 +220,16 @@ void RegisterDrivers()
     (void)s_registered;
 }
 
-// The picture through its table with the alpha of absent places, one pixel after the other:
-// grey and alpha for a grey table (whose red is its grey), red, green, blue and alpha otherwise,
-// packed by the tool's own writer on all cores.
-std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
+// The picture through its table (or the lit tint, when there is one) with the alpha of absent
+// places, one pixel after the other: grey and alpha for a grey table (whose red is its grey),
+// red, green, blue and alpha otherwise, packed by the tool's own writer on all cores.
+std::vector<BYTE> EncodePng(const CWorldPicture& picture, const CRgbImage* lit,
+                            const std::array<RGBQUAD, COLOURS>& table)
 {
     const std::vector<Channel> colours =
-        IsGreyTable(table) ? std::vector<Channel>{Channel::RED}
-                           : std::vector<Channel>{Channel::RED, Channel::GREEN, Channel::BLUE};
+        !lit && IsGreyTable(table)
+            ? std::vector<Channel>{Channel::RED}
+            : std::vector<Channel>{Channel::RED, Channel::GREEN, Channel::BLUE};
     const CDibImage& image = picture.GetImage();
     const int channels = static_cast<int>(colours.size()) + 1;
     const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(image.GetWidth()) * channels;
@@ -233,8 +245,12 @@ std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQU
             const BYTE alpha = picture.IsPixelPresent(left, r) ? OPAQUE : 0;
             for (int c = left; c < left + tile; ++c)
             {
-                for (const Channel colour : colours)
-                    *out++ = ChannelOf(row[c], colour, table);
+                if (lit)
+                    out = std::copy_n(lit->GetRow(r) + c * CRgbImage::BYTES_PER_PIXEL,
+                                      CRgbImage::BYTES_PER_PIXEL, out);
+                else
+                    for (const Channel colour : colours)
+                        *out++ = ChannelOf(row[c], colour, table);
                 *out++ = alpha;
             }
         }
@@ -243,23 +259,42 @@ std::vector<BYTE> EncodePng(const CWorldPicture& picture, const std::array<RGBQU
         .GetBytes();
 }
 
-std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const std::array<RGBQUAD, COLOURS>& table)
+// One band of values and its colour table, or red, green and blue bands of a lit tint.
+std::vector<BYTE> EncodeCog(const CWorldPicture& picture, const CRgbImage* lit,
+                            const std::array<RGBQUAD, COLOURS>& table)
 {
-    const Dataset dataset = MakeMemoryDataset(picture, 1);
+    const Dataset dataset = MakeMemoryDataset(picture, lit ? 3 : 1);
     GDALRasterBandH band = GDALGetRasterBand(dataset.get(), 1);
-    GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
-    for (int i = 0; i < COLOURS; ++i)
+    std::vector<BandOf> bands = {{band, Channel::VALUE}};
+    if (lit)
     {
-        const GDALColorEntry entry = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 255};
-        GDALSetColorEntry(colours, i, &entry);
+        bands.clear();
+        const std::pair<Channel, GDALColorInterp> channels[] = {{Channel::RED, GCI_RedBand},
+                                                                {Channel::GREEN, GCI_GreenBand},
+                                                                {Channel::BLUE, GCI_BlueBand}};
+        for (int i = 0; i < 3; ++i)
+        {
+            bands.push_back({GDALGetRasterBand(dataset.get(), i + 1), channels[i].first});
+            GDALSetRasterColorInterpretation(bands.back().band, channels[i].second);
+        }
     }
-    GDALSetRasterColorTable(band, colours);
-    GDALDestroyColorTable(colours);
+    else
+    {
+        GDALColorTableH colours = GDALCreateColorTable(GPI_RGB);
+        for (int i = 0; i < COLOURS; ++i)
+        {
+            const GDALColorEntry entry = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue,
+                                          255};
+            GDALSetColorEntry(colours, i, &entry);
+        }
+        GDALSetRasterColorTable(band, colours);
+        GDALDestroyColorTable(colours);
+    }
     std::array<double, 6> transform = picture.GetFirst().GeoTransform(picture.GetZoom());
     GDALSetGeoTransform(dataset.get(), transform.data());
     if (GDALCreateDatasetMaskBand(dataset.get(), GMF_PER_DATASET) != CE_None)
         ThrowGdalError("the picture cannot be made");
-    FillBands(picture, {{band, Channel::VALUE}}, table, GDALGetMaskBand(band));
+    FillBands(picture, lit, bands, table, GDALGetMaskBand(band));
     const char* const options[] = {"COMPRESS=DEFLATE", nullptr};
     return EncodeWith("COG", dataset.get(), options);
 }
@@ -309,5 +344,9 @@ std::vector<BYTE> CWorldWriter::EncodePicture(const CWorldPicture& picture, Kind
     RegisterDrivers();
     std::array<RGBQUAD, COLOURS> table{};
     picture.GetImage().GetColorTable(0, COLOURS, table.data());
-    return kind == Kind::PNG ? EncodePng(picture, table) : EncodeCog(picture, table);
+    // A colour relief lit by its shading holds more colours than one table.
+    CRgbImage tinted;
+    const CRgbImage* lit =
+        LightTint(picture.GetLayerImage(), picture.GetImage(), tinted) ? &tinted : nullptr;
+    return kind == Kind::PNG ? EncodePng(picture, lit, table) : EncodeCog(picture, lit, table);
 }

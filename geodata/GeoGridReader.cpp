@@ -319,6 +319,7 @@ struct CGeoGridReader::SinkRows
 {
     CGeoGridStripSink::LayerRows height[CGeoGrid::MAX_LAYERS];
     CGeoGridStripSink::KindRows kind;
+    CGeoGridStripSink::KindRows count;
 };
 
 // Where the rows of a strip go: the first cell of row 0 in each layer that is written (null for
@@ -520,10 +521,13 @@ void CGeoGridReader::FlushStrip(int strip)
         return;
     }
     SinkRows& rows = *m_sinkRows;
-    RowTarget target{{}, &rows.kind[0][0], nullptr, STRIP_WIDTH};
+    const bool counted = m_sink->WantsCounts();
+    RowTarget target{{}, &rows.kind[0][0], counted ? &rows.count[0][0] : nullptr, STRIP_WIDTH};
     for (int k = 0; k < m_layers; ++k)
         target.height[k] = &rows.height[k][0][0];
     CopyStrip(target, STRIP_BLOCK_COUNT);
+    if (counted)
+        m_sink->TakeCounts(strip, rows.count);
     m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
     m_stripHasMultiLayer = false;
 }
@@ -630,7 +634,7 @@ void CGeoGridReader::StoreBlock(int bx, int by)
         Transpose(m_image.cell[dy], BLOCK_SIZE * CGeoGrid::MAX_LAYERS, layerRows[0], BLOCK_SIZE);
         for (int k = 0; k < m_layers; ++k)
             std::memcpy(&s.image[k][block][dy], layerRows[k], sizeof(layerRows[k]));
-        if (m_counts)
+        if (m_counts || (m_sink && m_sink->WantsCounts()))
             for (int dx = 0; dx < BLOCK_SIZE; ++dx)
                 s.count[block][dy][dx] = m_image.count[dx * BLOCK_SIZE + dy];
     }

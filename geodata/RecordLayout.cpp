@@ -65,34 +65,40 @@ void CRecordLayout::ScanRecord(CArchive& ar, int record)
 }
 
 // A multi-layer record that lies whole in the archive's buffer, walked there in one pointer walk;
-// false, with nothing read, for any other record.
+// false, with nothing read, for any other record. The walk does only what finds the next count
+// word; the block's most and fewest values come from its kept counts afterwards.
 bool CRecordLayout::ScanBufferedMultiLayerRecord(CArchive& ar, int record)
 {
+    constexpr int BLOCK = CGeoGrid::BLOCK_SIZE;
     const std::span<const BYTE> bytes = ar.Buffered(BUFFERED_RECORD_BYTES);
     if (bytes.size() < sizeof(WORD) || Word(bytes.data()) <= COMPLEX_TYPE)
         return false;
     const std::size_t size = bytes.size();
     BYTE* const counts = &Counts()[m_countsEnd];
     std::size_t at = sizeof(WORD);
-    int most = 0;
-    int fewest = CValueCounts::MOST;
-    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
-    {
-        if (size - at < sizeof(WORD))
-            return false;
-        const WORD values = Word(bytes.data() + at);
-        at += sizeof(WORD) * (std::size_t{values} + 1);
-        if (at > size)
-            return false;
-        counts[CountIndex(cell)] = static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST));
-        most = std::max<int>(most, values);
-        fewest = std::min<int>(fewest, values);
-    }
+    for (int x = 0; x < BLOCK; ++x)
+        for (int y = 0; y < BLOCK; ++y)
+        {
+            if (at + sizeof(WORD) > size)
+                return false;
+            const WORD values = Word(bytes.data() + at);
+            at += sizeof(WORD) * (std::size_t{values} + 1);
+            counts[y * BLOCK + x] = static_cast<BYTE>(std::min<int>(values, CValueCounts::MOST));
+        }
+    if (at > size)
+        return false;
     m_kinds[record] = BLOCK_MULTILAYER;
     m_countsAt[record] = static_cast<int>(m_countsEnd);
     m_countsEnd += CELLS_PER_BLOCK;
-    m_layerCount = std::max(m_layerCount, std::min(most, CGeoGrid::MAX_LAYERS));
-    m_fewestValues = std::min(m_fewestValues, fewest);
+    BYTE most = 0;
+    BYTE fewest = CValueCounts::MOST;
+    for (int cell = 0; cell < CELLS_PER_BLOCK; ++cell)
+    {
+        most = std::max(most, counts[cell]);
+        fewest = std::min(fewest, counts[cell]);
+    }
+    m_layerCount = std::max<int>(m_layerCount, std::min<int>(most, CGeoGrid::MAX_LAYERS));
+    m_fewestValues = std::min<int>(m_fewestValues, fewest);
     ar.Skip(static_cast<UINT>(at));
     m_end += at;
     return true;

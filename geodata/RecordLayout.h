@@ -74,6 +74,7 @@ private:
     // The same for a multi-layer record, whose top left cell is `topLeft` in the cells.
     bool DecodeMultiLayerRecord(int record, const BYTE* bytes, std::size_t size, int layer,
                                 short* topLeft) const;
+    // The same for one with a cell of CValueCounts::MOST values or more, walked by its words.
     bool DecodeLongMultiLayerRecord(int record, const BYTE* bytes, std::size_t size, int layer,
                                     short* topLeft) const;
 

@@ -143,6 +143,20 @@ std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom)
     return range;
 }
 
+void Widen(std::optional<ValueRange>& range, const std::optional<ValueRange>& by)
+{
+    if (by)
+        range = range ? ValueRange{std::min(range->lo, by->lo), std::max(range->hi, by->hi)} : by;
+}
+
+ValueRange SpannedHeights(const std::optional<ValueRange>& layer,
+                          const std::optional<ValueRange>& shown, bool enhanced)
+{
+    if (enhanced && shown && shown->lo < shown->hi)
+        return *shown;
+    return layer.value_or(ValueRange{0, 0});
+}
+
 BYTE LevelOf(int h, const ValueRange& heights)
 {
     if (heights.lo >= heights.hi || h <= heights.lo)

@@ -26,6 +26,15 @@ void MakeTint(RGBQUAD* entries);
 // every zoom-th row (zoom 1: the whole layer), or none when no cell holds a height.
 std::optional<ValueRange> ShownHeights(const HeightSource& source, int zoom);
 
+// Widens range to hold by as well (none: nothing to hold), as the ranges of a world's regions
+// make the world's.
+void Widen(std::optional<ValueRange>& range, const std::optional<ValueRange>& by);
+
+// The heights that the tint spans: those the picture shows in the enhanced view, the layer's
+// own otherwise, or when the picture shows fewer than two; {0, 0} when no cell holds one.
+ValueRange SpannedHeights(const std::optional<ValueRange>& layer,
+                          const std::optional<ValueRange>& shown, bool enhanced);
+
 // The level of height h within heights.lo..heights.hi, rounded, held at the ends beyond them; a
 // range of one height puts it at level 0.
 BYTE LevelOf(int h, const ValueRange& heights);

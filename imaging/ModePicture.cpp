@@ -21,18 +21,12 @@ bool ShowsShading(const HeightSource& source, const PictureModes& modes)
     return modes.shading && source.IsHeightLayer();
 }
 
-// The heights that the tint spans: those the picture shows in the enhanced view, the layer's
-// own otherwise, or when the picture shows fewer than two.
 ValueRange TintedHeights(const HeightSource& source, const PictureModes& modes)
 {
-    const std::optional<ValueRange> layer = ColourRelief::ShownHeights(source, 1);
-    if (modes.enhanced)
-    {
-        const std::optional<ValueRange> shown = ColourRelief::ShownHeights(source, modes.zoom);
-        if (shown && shown->lo < shown->hi)
-            return *shown;
-    }
-    return layer.value_or(ValueRange{0, 0});
+    return ColourRelief::SpannedHeights(
+        ColourRelief::ShownHeights(source, 1),
+        modes.enhanced ? ColourRelief::ShownHeights(source, modes.zoom) : std::nullopt,
+        modes.enhanced);
 }
 
 bool SameRange(const ValueRange& a, const ValueRange& b)

@@ -1,9 +1,12 @@
 #include "imaging/RegionTile.h"
 
 #include "geodata/GeoGrid.h"
+#include "imaging/ColourRelief.h"
+#include "imaging/HeightSource.h"
 #include "imaging/LayerRenderer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <stdexcept>
 
@@ -34,6 +37,7 @@ const std::vector<short>& NoHeights()
     static const std::vector<short> zeros(static_cast<std::size_t>(GRID) * WIDTH);
     return zeros;
 }
+
 } // namespace
 
 bool CRegionTile::IsZoom(int zoom)
@@ -47,7 +51,7 @@ CRegionTile::CRegionTile(const WorldStyle& style, int zoom, bool keepHeights)
     if (!IsZoom(zoom))
         throw std::invalid_argument("no world picture at that zoom");
     m_pixels.resize(static_cast<std::size_t>(m_size) * m_size);
-    if (keepHeights && style.layer >= 0)
+    if ((keepHeights && style.layer >= 0) || style.TintsHeights())
         m_heights.resize(m_pixels.size());
     if (style.hillshade && style.litTint)
         m_layerPixels.resize(m_pixels.size());
@@ -78,21 +82,70 @@ void CRegionTile::TakeStrip(int strip, std::span<const LayerRows> layers, const 
     {
         const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(r) * m_zoom * WIDTH;
         const std::size_t out = static_cast<std::size_t>(r) * m_size + c0;
-        if (!m_style.hillshade)
-            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
-                        m_pixels.data() + out);
-        else if (!m_layerPixels.empty())
-            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count,
-                        m_layerPixels.data() + out);
+        BYTE* const picture = !m_style.hillshade       ? m_pixels.data() + out
+                              : !m_layerPixels.empty() ? m_layerPixels.data() + out
+                                                       : nullptr;
+        if (picture && m_style.TintsHeights())
+            MarkHeldCells(heights, kinds, r * m_zoom, picture);
+        else if (picture)
+            RenderCells(heights + row, kinds[r * m_zoom], m_style.layer, m_zoom, count, picture);
         if (!m_heights.empty())
             for (int j = 0; j < count; ++j)
                 m_heights[out + j] = heights[row + j * m_zoom];
     }
+    if (m_style.TintsHeights())
+        WidenLayerHeights(heights, kinds);
     if (m_style.hillshade)
     {
         KeepEdges(strip, heights);
         ShadeStrip(x0, heights);
     }
+}
+
+void CRegionTile::TakeCounts(int /*strip*/, const KindRows& counts)
+{
+    m_counts = &counts;
+}
+
+void CRegionTile::MarkHeldCells(const short* heights, const KindRows& kinds, int y, BYTE* out)
+{
+    const HeightSource strip{heights, &kinds[0][0], &(*m_counts)[0][0], m_style.layer};
+    ValueRange shown{INT_MAX, INT_MIN};
+    for (int x = 0; x < WIDTH; x += m_zoom, ++out)
+    {
+        const int i = y * WIDTH + x;
+        const bool holds = strip.HoldsHeight(i);
+        *out = holds ? 0 : ColourRelief::NO_HEIGHT;
+        shown.lo = std::min<int>(shown.lo, holds ? heights[i] : INT_MAX);
+        shown.hi = std::max<int>(shown.hi, holds ? heights[i] : INT_MIN);
+    }
+    if (shown.lo <= shown.hi)
+        ColourRelief::Widen(m_shownHeights, shown);
+}
+
+// Every cell of the strip, as the region view spans the layer's own heights. The counts come
+// before every strip (WantsCounts); HeightSource::HoldsHeight's rule is taken as a mask of
+// shorts without a branch, so that the walk over the strip's cells is vectorised.
+void CRegionTile::WidenLayerHeights(const short* heights, const KindRows& kinds)
+{
+    const BYTE* kind = &kinds[0][0];
+    const BYTE* count = &(*m_counts)[0][0];
+    const BYTE layer = static_cast<BYTE>(m_style.layer);
+    const bool upper = layer > 0;
+    short lo = SHRT_MAX;
+    short hi = SHRT_MIN;
+    short any = 0;
+    for (int i = 0; i < GRID * WIDTH; ++i)
+    {
+        const bool holds = (count[i] > layer) & (!upper | (kind[i] != BLOCK_FLAT));
+        const short keep = static_cast<short>(-static_cast<short>(holds));
+        const short h = heights[i];
+        lo = std::min(lo, static_cast<short>((h & keep) | (SHRT_MAX & ~keep)));
+        hi = std::max(hi, static_cast<short>((h & keep) | (SHRT_MIN & ~keep)));
+        any = static_cast<short>(any | keep);
+    }
+    if (any)
+        ColourRelief::Widen(m_layerHeights, ValueRange{lo, hi});
 }
 
 void CRegionTile::KeepEdges(int strip, const short* heights)

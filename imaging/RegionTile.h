@@ -2,9 +2,11 @@
 
 #include "geodata/GeoGridStripSink.h"
 #include "imaging/Hillshade.h"
+#include "imaging/PictureAnalysis.h"
 #include "imaging/WorldStyle.h"
 #include "platform/Types.h"
 
+#include <optional>
 #include <vector>
 
 // One region's part of a world's picture at a zoom of 1 to 64 (a power of two): 2048 / zoom
@@ -16,6 +18,11 @@
 // region's own shading does, and keeps the heights of the two outermost rows and columns on
 // every side: from those the world shades the cells along the region's border with its
 // neighbours' heights.
+//
+// A colour relief (WorldStyle::TintsHeights) colours heights over a range that only the whole
+// world knows: the tile's picture (beside a shading, its layer picture) holds 0 for a cell that
+// holds a height and ColourRelief::NO_HEIGHT for one that holds none, and the tile keeps the
+// heights, and the range of the held ones, for the world to turn into levels.
 class CRegionTile : public CGeoGridStripSink
 {
 public:
@@ -46,11 +53,21 @@ public:
     // Gives up the pixels once they are in the world's picture; the edges and heights stay.
     void DropPixels();
 
+    // The smallest and largest held height of every cell of the layer, and of the cells shown;
+    // none when no cell holds one or the tile keeps no colour relief.
+    const std::optional<ValueRange>& GetLayerHeights() const { return m_layerHeights; }
+    const std::optional<ValueRange>& GetShownHeights() const { return m_shownHeights; }
+
     void TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds) override;
+    bool WantsCounts() const override { return m_style.TintsHeights(); }
+    void TakeCounts(int strip, const KindRows& counts) override;
 
 private:
     // The strip's heights in the shown layer, or zeros before the layer's first values.
     const short* StripHeights(std::span<const LayerRows> layers) const;
+    // Marks which of a row's shown cells hold a height, widening the shown range.
+    void MarkHeldCells(const short* heights, const KindRows& kinds, int y, BYTE* out);
+    void WidenLayerHeights(const short* heights, const KindRows& kinds);
     void KeepEdges(int strip, const short* heights);
     void ShadeStrip(int x0, const short* heights);
     // The cell at column x of row y: this strip's, or one of the two last of the strip before.
@@ -69,4 +86,8 @@ private:
     std::vector<short> m_columns;
     // The last two columns of the strip before, for the cells beside a strip's border.
     std::vector<short> m_previous;
+    // The counts of the strip that comes next, while a colour relief asks for them.
+    const KindRows* m_counts = nullptr;
+    std::optional<ValueRange> m_layerHeights;
+    std::optional<ValueRange> m_shownHeights;
 };

@@ -81,7 +81,6 @@ public:
     // null without a picture request or without regions. Its zoom is at least the one asked
     // for; its pixel (0, 0) is the first place's cell (0, 0).
     const CDibImage& GetPicture() const { return m_picture; }
-    int GetPictureZoom() const { return m_zoom; }
     RegionPlace GetFirst() const { return m_first; }
     // Pixels a region side.
     int GetTileSize() const;

@@ -25,23 +25,17 @@ int PictureSide(int regions, int tileSize)
     return static_cast<int>(side);
 }
 
-void InstallReliefTable(CDibImage& image, bool enhanced)
-{
-    InstallStretchedTable(image, enhanced, MakeWorldTint);
-}
-} // namespace
+constexpr int HEIGHT_COUNT = 1 << 16;
+constexpr int LOWEST_HEIGHT = -(1 << 15);
 
-void MakeWorldTint(RGBQUAD* entries, int lo, int hi)
+void InstallTint(CDibImage& image)
 {
-    RGBQUAD tint[256];
+    RGBQUAD tint[CDibSection::COLOR_COUNT];
     ColourRelief::MakeTint(tint);
-    const int last = ColourRelief::LEVELS - 1;
-    for (int v = 0; v < 256; ++v)
-    {
-        const int held = std::clamp(v, lo, hi);
-        entries[v] = tint[hi > lo ? ((held - lo) * last + (hi - lo) / 2) / (hi - lo) : 0];
-    }
+    image.SetColorTable(0, CDibSection::COLOR_COUNT, tint);
 }
+
+} // namespace
 
 CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
                              const WorldStyle& style, bool keepHeights)
@@ -61,14 +55,11 @@ CWorldPicture::CWorldPicture(RegionPlace first, int columns, int rows, int zoom,
     if (style.hillshade && style.litTint && !m_layerImage.Create(width, -height, PICTURE_BITS))
         throw std::bad_alloc();
     // The plain table until Finish stretches it, so that a picture shown as it grows is seen.
-    if (!m_layerImage.IsNull())
-        InstallReliefTable(m_layerImage, false);
-    if (style.reliefPalette && m_layerImage.IsNull())
-        InstallReliefTable(m_image, false);
-    else
-        InstallGreyTable(m_image, false);
+    InstallGreyTable(m_image, false);
+    if (style.TintsHeights())
+        InstallTint(LevelImage());
     m_present.assign(static_cast<std::size_t>(columns) * rows, false);
-    if (style.hillshade || keepHeights)
+    if (style.hillshade || keepHeights || style.TintsHeights())
         m_tiles.resize(m_present.size());
 }
 
@@ -95,6 +86,12 @@ void CWorldPicture::Place(RegionPlace place, CRegionTile tile)
         return;
     tile.DropPixels();
     m_tiles[slot] = std::make_unique<CRegionTile>(std::move(tile));
+    if (m_style.TintsHeights())
+    {
+        ColourRelief::Widen(m_layerHeights, m_tiles[slot]->GetLayerHeights());
+        ColourRelief::Widen(m_shownHeights, m_tiles[slot]->GetShownHeights());
+        LevelSlot(slot, LevelsOf(TintedHeights()));
+    }
     if (!m_style.hillshade)
         return;
     // The border cells of this region and of every neighbour see the new heights.
@@ -236,16 +233,51 @@ void CWorldPicture::Finish()
         return;
     const int firstSlot = static_cast<int>(first - m_present.begin());
     FillAbsent(m_image, firstSlot);
-    if (!m_layerImage.IsNull())
+    if (m_style.TintsHeights())
     {
-        // The tint is spread over the layer's values; the shading that lights it stays plain.
-        FillAbsent(m_layerImage, firstSlot);
-        InstallReliefTable(m_layerImage, m_style.enhanced);
+        const BYTE* levels = LevelsOf(TintedHeights());
+        for (int slot = 0; slot < static_cast<int>(m_present.size()); ++slot)
+            if (m_present[slot])
+                LevelSlot(slot, levels);
     }
-    else if (m_style.reliefPalette)
-        InstallReliefTable(m_image, m_style.enhanced);
-    else
+    // A tint keeps its table, and the shading that lights one stays plain.
+    if (m_layerImage.IsNull() && !m_style.TintsHeights())
         InstallGreyTable(m_image, m_style.enhanced);
+}
+
+ValueRange CWorldPicture::TintedHeights() const
+{
+    return ColourRelief::SpannedHeights(m_layerHeights, m_shownHeights, m_style.enhanced);
+}
+
+// Made again only when the range grows, which stops soon in a world of like regions.
+const BYTE* CWorldPicture::LevelsOf(const ValueRange& heights)
+{
+    if (m_levels.empty() || m_levelsSpan.lo != heights.lo || m_levelsSpan.hi != heights.hi)
+    {
+        m_levels.resize(HEIGHT_COUNT);
+        for (int i = 0; i < HEIGHT_COUNT; ++i)
+            m_levels[static_cast<std::size_t>(i)] =
+                ColourRelief::LevelOf(i + LOWEST_HEIGHT, heights);
+        m_levelsSpan = heights;
+    }
+    return m_levels.data();
+}
+
+void CWorldPicture::LevelSlot(int slot, const BYTE* levels)
+{
+    CDibImage& image = LevelImage();
+    const CRegionTile& tile = *m_tiles[static_cast<std::size_t>(slot)];
+    const int left = (slot % m_columns) * m_tileSize;
+    const int top = (slot / m_columns) * m_tileSize;
+    for (int r = 0; r < m_tileSize; ++r)
+    {
+        BYTE* out =
+            image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() + left;
+        for (int c = 0; c < m_tileSize; ++c)
+            if (out[c] != ColourRelief::NO_HEIGHT)
+                out[c] = levels[tile.HeightAt(c, r) - LOWEST_HEIGHT];
+    }
 }
 
 // So that the analysis of the enhanced view sees only the values of present regions.

@@ -7,11 +7,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
-
-// The colour relief's tint spread over a world picture's values lo..hi and held at its ends
-// beyond them: a world's picture holds the levels of its regions' pictures, not heights.
-void MakeWorldTint(RGBQUAD* entries, int lo, int hi);
 
 // The picture of a world: the tiles of its regions side by side, north up, over the smallest
 // block of places that holds them all, one 8-bit picture with one colour table. A place without
@@ -21,6 +18,12 @@ void MakeWorldTint(RGBQUAD* entries, int lo, int hi);
 // heights, as gdaldem hillshade -compute_edges shades the whole mosaic, absent places being
 // nodata. Only a cell at the world's own edge continues the heights beyond it, and a neighbour
 // cell that is absent takes the height of the cell shaded.
+//
+// A colour relief colours heights as the region view does: its pixels (beside a shading, those
+// of the layer picture) are ColourRelief levels of the cells' heights, over the held heights of
+// the whole world's layer, or in the enhanced view over those that the picture shows; the range
+// is final once every tile is in, and a tile placed before that is coloured over the range of
+// the tiles so far.
 //
 // Tiles may be placed from several threads at once, in any order: the picture is the same.
 class CWorldPicture
@@ -54,7 +57,7 @@ public:
     bool HeightAt(int c, int r, int& height) const;
     // Once every tile is in: the pixels of absent places take a value that the present ones
     // have, and the colour table becomes the style's, stretched over the values of the whole
-    // world when the style is enhanced.
+    // world when the style is enhanced; a colour relief is coloured over the world's heights.
     void Finish();
 
     // Held while reading the picture as tiles are placed on other threads.
@@ -67,6 +70,15 @@ private:
     int SlotOf(RegionPlace place) const;
     void CopyTile(CDibImage& image, int slot, const BYTE* pixels) const;
     void FillAbsent(CDibImage& image, int firstSlot) const;
+    // The picture of the colour relief's levels: the layer picture beside a shading.
+    CDibImage& LevelImage() { return m_layerImage.IsNull() ? m_image : m_layerImage; }
+    ValueRange TintedHeights() const;
+    // The level of every height that a cell may hold within `heights`, so that a cell costs one
+    // look-up.
+    const BYTE* LevelsOf(const ValueRange& heights);
+    // The slot's held cells as levels of their heights within `heights`, from a look-up of
+    // every height's level.
+    void LevelSlot(int slot, const BYTE* levels);
     void ShadeBorder(int slot);
     BYTE ShadeCell(long long wx, long long wy) const;
     // The height of a world cell of a present region on one of its edge lines, or nothing.
@@ -86,5 +98,11 @@ private:
     // The edges of every present region of a relief shading, and its heights when kept, by
     // slot.
     std::vector<std::unique_ptr<CRegionTile>> m_tiles;
+    // The held heights of the colour relief's layer over the tiles so far, and of the cells
+    // they show.
+    std::optional<ValueRange> m_layerHeights;
+    std::optional<ValueRange> m_shownHeights;
+    std::vector<BYTE> m_levels;
+    ValueRange m_levelsSpan{0, 0};
     mutable std::mutex m_lock;
 };

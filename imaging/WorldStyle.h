@@ -17,4 +17,9 @@ struct WorldStyle
     // is kept beside the shading, for a window that lights the one by the other, as the region
     // view's Colour relief with Relief shading does.
     bool litTint = false;
+
+    // The colour relief: the layer's heights coloured by the relief tint, as the region view
+    // colours them, lit by the shading where both are asked for (litTint); the block kinds, and
+    // a shading without litTint, stay grey.
+    bool TintsHeights() const { return reliefPalette && layer >= 0 && (!hillshade || litTint); }
 };

@@ -68,6 +68,10 @@ enum : UINT
     ID_FILE_COMPARE = 32820,
     ID_VIEW_NEXT_CHANGE = 32821,
     ID_VIEW_PREVIOUS_CHANGE = 32822,
+    // A world compared with another version of its folder: the prompt of the world window's
+    // Compare with... and the conflict it reports.
+    ID_WORLD_COMPARE = 32823,
+    IDS_WORLD_SAME_PLACE = 32824,
     // The world: a folder of regions in a window of its own, and steps to a region's neighbours.
     ID_FILE_OPEN_WORLD = 32800,
     ID_WORLD_NORTH = 32801,

@@ -80,6 +80,10 @@ constexpr ResourceString STRINGS[] = {
      "Compare with"},
     {ID_VIEW_NEXT_CHANGE, "Scroll to the next changed block\nNext change"},
     {ID_VIEW_PREVIOUS_CHANGE, "Scroll to the previous changed block\nPrevious change"},
+    {ID_WORLD_COMPARE,
+     "Show what changed from this world to another version of its folder, or end the "
+     "comparison\nCompare with"},
+    {IDS_WORLD_SAME_PLACE, "%1 and %2 are the same region."},
     {ID_FILE_OPEN_WORLD, "Show a folder of regions as one world\nOpen world"},
     {ID_WORLD_NORTH, "Open the region to the north of this one\nNorth"},
     {ID_WORLD_SOUTH, "Open the region to the south of this one\nSouth"},

@@ -938,6 +938,95 @@ TEST_F(CliTest, ReliefPaletteColoursHeightsAndShadedItIsRgb)
     EXPECT_FALSE(fs::exists(PathOf("kinds.png")));
 }
 
+// The world's colour relief colours heights over the world's: a flat region and a complex one
+// at one height have one colour, the lowest and highest heights of either the tint's ends.
+TEST_F(CliTest, WorldReliefGivesOneHeightOneColourInEveryBlockKind)
+{
+    CGeoFileBuilder flat(500, 0);
+    flat.SetComplex(9, 9, [](int, int) { return Word(0); });
+    CGeoFileBuilder complex(500, 0);
+    for (int by = 0; by < 256; ++by)
+        for (int bx = 0; bx < 256; ++bx)
+            complex.SetComplex(bx, by, [](int, int) { return Word(500); });
+    complex.SetFlat(9, 9, 1000, 0);
+    Write("0_0.dat", flat);
+    Write("1_0.dat", complex);
+    ASSERT_EQ(Run({"world", "0_0.dat", "1_0.dat", "--palette", "relief", "-o", "w.png"}).status, 0);
+    const PngPicture world = ReadPng(PathOf("w.png"));
+    ASSERT_EQ(world.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+    const auto colourAt = [&](int c, int r)
+    {
+        const BYTE* p = &world.rows[r][4 * c];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(colourAt(0, 0), colourAt(256, 0));
+    EXPECT_EQ(colourAt(9, 9), (std::vector<int>{0, 0, 96}));
+    EXPECT_EQ(colourAt(256 + 9, 9), (std::vector<int>{255, 255, 255}));
+    EXPECT_NE(colourAt(0, 0), colourAt(9, 9));
+    EXPECT_NE(colourAt(0, 0), colourAt(256 + 9, 9));
+}
+
+// One region's world picture is its render at that zoom, colour for colour: the same range of
+// heights, plain and enhanced, and the same cells without one, where an upper layer's count
+// says so (multi-layer cells of no value, of one and of two) and on the flat ground; shaded,
+// the tint lit by the shading.
+TEST_F(CliTest, WorldReliefOfOneRegionIsItsRender)
+{
+    CGeoFileBuilder region = MixedFile();
+    region.SetMultiLayer(2, 0, CGeoFileBuilder::TYPE_MULTILAYER,
+                         [](int, int) { return std::vector<WORD>{Word(40)}; });
+    region.SetMultiLayer(3, 0, CGeoFileBuilder::TYPE_MULTILAYER,
+                         [](int dx, int dy) {
+                             return std::vector<WORD>{Word(50), Word(60 + dx + dy)};
+                         });
+    // A cell of no value where zoom 8 samples the block, the others high ground.
+    region.SetMultiLayer(4, 0, CGeoFileBuilder::TYPE_MULTILAYER,
+                         [](int dx, int dy)
+                         { return dx + dy == 0 ? std::vector<WORD>{} : std::vector<WORD>{2000}; });
+    Write("0_0.dat", region);
+    const std::vector<std::vector<std::string>> cases = {
+        {"--zoom", "8"},
+        {"--zoom", "8", "--enhanced"},
+        {"--zoom", "1", "--layer", "1"},
+        {"--zoom", "2", "--layer", "1", "--enhanced"},
+        {"--zoom", "2", "--hillshade"},
+    };
+    for (const std::vector<std::string>& options : cases)
+    {
+        std::vector<std::string> render = {"render", "0_0.dat", "--palette",
+                                           "relief", "-o",      "r.png"};
+        std::vector<std::string> world = {"world", "0_0.dat", "--palette", "relief", "-o", "w.png"};
+        render.insert(render.end(), options.begin(), options.end());
+        world.insert(world.end(), options.begin(), options.end());
+        std::string traced;
+        for (const std::string& option : options)
+            traced += option + " ";
+        SCOPED_TRACE(traced);
+        ASSERT_EQ(Run(render).status, 0);
+        ASSERT_EQ(Run(world).status, 0);
+        const PngPicture single = ReadPng(PathOf("r.png"));
+        const PngPicture picture = ReadPng(PathOf("w.png"));
+        // Shaded, the tint is lit: no table holds it.
+        const bool lit = options.back() == "--hillshade";
+        ASSERT_EQ(single.colorType, lit ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE);
+        ASSERT_EQ(picture.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+        ASSERT_EQ(picture.width, single.width);
+        ASSERT_EQ(picture.height, single.height);
+        int differing = 0;
+        for (png_uint_32 r = 0; r < single.height; ++r)
+            for (png_uint_32 c = 0; c < single.width; ++c)
+            {
+                const BYTE* rgb = &single.rows[r][3 * c];
+                const png_color want =
+                    lit ? png_color{rgb[0], rgb[1], rgb[2]} : single.palette.at(single.Pixel(c, r));
+                const BYTE* got = &picture.rows[r][4 * c];
+                differing += got[0] != want.red || got[1] != want.green || got[2] != want.blue ||
+                             got[3] != 255;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(CliTest, CompressionChangesTheSizeAndNeverThePicture)
 {
     Write("mixed.dat", MixedFile());

@@ -12,7 +12,6 @@
 #include "imaging/ColourRelief.h"
 #include "imaging/Hillshade.h"
 #include "imaging/LayerRenderer.h"
-#include "imaging/WorldPicture.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
@@ -182,11 +181,12 @@ TEST_F(XWorld, ColourReliefWithReliefShadingLightsTheTintByTheShading)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->GetStyle().hillshade; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsReading(); }, 20'000));
     RGBQUAD tint[256];
-    MakeWorldTint(tint, 0, 255);
-    // A flat region faces the sun's altitude alone.
+    ColourRelief::MakeTint(tint);
+    // A flat region faces the sun's altitude alone; its height is tinted over the world's.
     const int flat[3][3] = {};
     const int shade = CHillshade(HillshadeLight{}).ShadeWindow(flat);
-    const RGBQUAD colour = tint[GreyOf(HeightOf(1, 0))];
+    const RGBQUAD colour =
+        tint[ColourRelief::LevelOf(HeightOf(1, 0), ValueRange{HeightOf(0, 0), HeightOf(0, 1)})];
     const QImage picture = window->GetCanvas()->grab().toImage();
     const QRgb pixel = picture.pixel(TILE + TILE / 2, TILE / 2);
     EXPECT_EQ(qRed(pixel), (colour.rgbRed * shade + 127) / 255);

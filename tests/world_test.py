@@ -213,6 +213,21 @@ class WorldTest(unittest.TestCase):
             want = (255 * (single - lo) * 2 + (hi - lo)) // (2 * (hi - lo))
             self.assertTrue((grey[y : y + 256, x : x + 256] == want).all(), place)
 
+    def test_shaded_colour_relief_is_rgb_in_the_png_and_the_geotiff(self):
+        png = self.gdal.Open(self.world("lit.png", "--hillshade", "--palette", "relief"))
+        tif = self.gdal.Open(self.world("lit.tif", "--hillshade", "--palette", "relief"))
+        self.assertEqual(png.RasterCount, 4)
+        self.assertEqual(tif.RasterCount, 3)
+        self.assertEqual(
+            [tif.GetRasterBand(i).GetColorInterpretation() for i in (1, 2, 3)],
+            [self.gdal.GCI_RedBand, self.gdal.GCI_GreenBand, self.gdal.GCI_BlueBand],
+        )
+        presence = tif.GetRasterBand(1).GetMaskBand().ReadAsArray()
+        self.assertAbsent(presence, 8)
+        for i in (1, 2, 3):
+            colour = png.GetRasterBand(i).ReadAsArray()
+            self.assertTrue((tif.GetRasterBand(i).ReadAsArray() == colour)[presence == 255].all(), i)
+
     def test_qgis_opens_the_vrt_and_the_geotiff(self):
         """QGIS, headless, opens both at the world's place, the absent regions transparent."""
         paths = [self.world("qgis.vrt"), self.world("qgis.tif")]
