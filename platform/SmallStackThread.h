@@ -4,9 +4,10 @@
 #include <functional>
 #include <pthread.h>
 
-// A thread that starts at once on a small stack and is joined when it is destroyed. The system
-// keeps the stacks of ended threads for new ones, so under an address-space limit the default
-// stack of 8 MiB a thread would leave that much less room to the work that follows them.
+// A thread that starts at once on a small stack of its own and is joined when it is destroyed,
+// its stack given back to the system with it. The system keeps the stacks that it makes for
+// threads after they end, for new ones: under an address-space limit, the work that follows a
+// group of threads would find that much less room.
 class CSmallStackThread
 {
 public:
@@ -20,7 +21,12 @@ public:
 
 private:
     static void* Start(void* self);
+    // Starts the thread on m_stack; the error number, 0 when it runs.
+    int StartOnStack();
 
     std::function<void()> m_work;
+    // The mapping of the stack, a guard page at its low end.
+    void* m_stack = nullptr;
+    std::size_t m_mappedBytes = 0;
     pthread_t m_thread{};
 };

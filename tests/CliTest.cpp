@@ -1509,7 +1509,7 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
 
     // From what the tool needs to start (its libraries) to room for a render.
     const long start = StartupAddressSpaceKb();
-    constexpr long RETRY_ROOM_KB = 20'000;
+    constexpr long RETRY_ROOM_KB = 10'000;
     long firstRendered = 0;
     bool rendered = false;
     for (long limit = start; limit <= start + 160'000; limit += 10'000)
@@ -1544,9 +1544,9 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
                 EXPECT_TRUE(ReadText(written) == whole) << name;
             }
         }
-        // A file that did not fit beside the other workers is tried again alone, once they have
-        // ended: from a little above the least limit at which one file fits, room for what the
-        // ended threads leave behind (their stacks, kept for new threads; the heap they grew).
+        // A file that did not fit beside the other workers is tried again alone once they have
+        // ended; from a step above the least limit at which one file fits, since at that edge
+        // one file fits or not by the timing of its threads.
         if (single.status == 0 && firstRendered == 0)
             firstRendered = limit;
         if (single.status == 0 && limit >= firstRendered + RETRY_ROOM_KB)
