@@ -1,9 +1,10 @@
 #pragma once
 
+#include "base/SmallStackThread.h"
+
 #include <algorithm>
+#include <deque>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // The rows of a picture split into bands of a minimum of pixels each, for work on several cores.
@@ -48,16 +49,16 @@ public:
                 guarded(band);
         };
         {
-            std::vector<std::jthread> helpers;
-            helpers.reserve(static_cast<std::size_t>(threads));
+            std::deque<CSmallStackThread> helpers;
             int started = 1;
             try
             {
                 for (; started < threads; ++started)
-                    helpers.emplace_back(share, started);
+                    helpers.emplace_back([&share, started] { share(started); });
             }
-            catch (const std::system_error&)
+            catch (const std::exception&)
             {
+                // No room for the thread's stack or for its entry: its share falls to this one.
             }
             share(0);
             for (int unstarted = started; unstarted < threads; ++unstarted)

@@ -5,8 +5,10 @@
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
+#include "base/SmallStackThread.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -32,25 +34,27 @@ CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::st
     CheckOutputsDiffer();
     RequireNoneIsAnInput(m_outputs, m_inputs);
     MakeFolder(folder);
+    m_retry.assign(m_inputs.size(), 0);
 }
 
 int CBatchRender::Run(const RenderJob& render)
 {
     CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
-    std::vector<std::thread> workers;
-    try
     {
-        while (workers.size() < WorkerCount())
-            workers.emplace_back([&] { Work(render, progress); });
+        std::deque<CSmallStackThread> workers;
+        try
+        {
+            while (workers.size() < WorkerCount())
+                workers.emplace_back([&] { Work(render, progress); });
+        }
+        catch (const std::exception&)
+        {
+            // No room for another thread's stack, or for the list of them: this one works
+            // beside those that started.
+            Work(render, progress);
+        }
     }
-    catch (const std::exception&)
-    {
-        // No room for another thread's stack, or for the list of them: this one works beside
-        // those that started.
-        Work(render, progress);
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    RetryAlone(render, progress);
     progress.Finish();
     return m_failed ? EXIT_STATUS_FILE_ERROR : EXIT_STATUS_OK;
 }
@@ -85,19 +89,13 @@ void CBatchRender::Work(const RenderJob& render, CProgressBar& progress) noexcep
     std::unique_ptr<CGeoGrid> grid;
     for (std::size_t index = m_next++; index < m_inputs.size(); index = m_next++)
     {
-        RenderOne(index, render, progress, grid);
-        try
-        {
-            progress.Advance();
-        }
-        catch (...)
-        {
-            // The bar only shows how far the batch is; the files go on without it.
-        }
+        m_retry[index] = !RenderOne(index, render, progress, grid);
+        if (!m_retry[index])
+            Advance(progress);
     }
 }
 
-void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
+bool CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgressBar& progress,
                              std::unique_ptr<CGeoGrid>& grid)
 {
     const std::string& input = m_inputs[index];
@@ -106,13 +104,60 @@ void CBatchRender::RenderOne(std::size_t index, const RenderJob& render, CProgre
         if (!grid)
             grid = std::make_unique<CGeoGrid>();
         render(*grid, input, m_outputs[index]);
-        return;
+        return true;
     }
     catch (...)
     {
+        if (!m_alone && RanOutOfMemory())
+            return false;
         ReportFailure(input, progress);
     }
     m_failed = true;
+    return true;
+}
+
+void CBatchRender::RetryAlone(const RenderJob& render, CProgressBar& progress) noexcept
+{
+    m_alone = true;
+    for (std::size_t index = 0; index < m_inputs.size(); ++index)
+        if (m_retry[index])
+        {
+            std::unique_ptr<CGeoGrid> grid;
+            RenderOne(index, render, progress, grid);
+            Advance(progress);
+        }
+}
+
+void CBatchRender::Advance(CProgressBar& progress) noexcept
+{
+    try
+    {
+        progress.Advance();
+    }
+    catch (...)
+    {
+        // The bar only shows how far the batch is; the files go on without it.
+    }
+}
+
+bool CBatchRender::RanOutOfMemory() noexcept
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return true;
+    }
+    catch (const CToolError& e)
+    {
+        return e.IsOutOfMemory();
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 // Called while the failure is being handled. A report that itself finds no memory still names

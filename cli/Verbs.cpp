@@ -137,7 +137,7 @@ CPngWriter EncodePicture(const HeightSource& source, const CCommandLine& command
     const PictureModes modes = commandLine.GetModes();
     CModePicture picture;
     if (!picture.Build(source, {modes.zoom, false, modes.shading, modes.colourRelief, modes.light}))
-        throw CToolError::FileError(output, "there is not enough memory for the picture");
+        throw CToolError::MemoryError(output, "there is not enough memory for the picture");
     if (modes.enhanced)
         picture.Stretch(source, modes);
     if (picture.IsRgb())

@@ -8,7 +8,10 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldRender.h"
+#include "base/FileException.h"
+#include "base/FullPath.h"
 
+#include <algorithm>
 #include <climits>
 #include <iostream>
 #include <new>
@@ -26,6 +29,15 @@ std::string Quoted(const std::string& text)
     return "'" + text + "'";
 }
 
+// The argument that a file error's full path names, as it was typed.
+std::string TypedName(const std::vector<std::string>& arguments, const std::string& fullPath)
+{
+    const auto typed = std::find_if(arguments.begin(), arguments.end(),
+                                    [&](const std::string& argument)
+                                    { return AfxFullPath(argument) == fullPath; });
+    return typed == arguments.end() ? fullPath : *typed;
+}
+
 CRegionWorld GatherWorld(const std::vector<std::string>& arguments)
 {
     try
@@ -34,7 +46,7 @@ CRegionWorld GatherWorld(const std::vector<std::string>& arguments)
     }
     catch (const CFileException& e)
     {
-        throw CToolError::FileError(e.m_strFileName, e.GetErrorMessage());
+        throw CToolError::FileError(TypedName(arguments, e.m_strFileName), e.GetErrorMessage());
     }
 }
 } // namespace

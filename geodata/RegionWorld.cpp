@@ -1,6 +1,7 @@
 #include "geodata/RegionWorld.h"
 
 #include "base/FileException.h"
+#include "base/FullPath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,7 +28,7 @@ std::vector<std::string> ListDatFiles(const std::string& folder)
             files.push_back(entries->path().string());
     }
     if (error)
-        AfxThrowOsFileException(error.value(), folder);
+        AfxThrowOsFileException(error.value(), AfxFullPath(folder));
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -51,7 +52,7 @@ std::vector<std::string> CRegionWorld::GatherFiles(const std::vector<std::string
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(argument, error);
         if (error)
-            AfxThrowOsFileException(error.value(), argument);
+            AfxThrowOsFileException(error.value(), AfxFullPath(argument));
         if (std::filesystem::is_directory(status))
         {
             for (std::string& file : ListDatFiles(argument))

@@ -656,6 +656,35 @@ TEST_F(CliTest, UnreadableFilesFailWithStatusOne)
               std::string::npos);
 }
 
+// A file that cannot be opened is named in the framework's words, as the viewer names it: the
+// name typed in front, the full path in the text; whichever verb reads it.
+TEST_F(CliTest, AMissingInputIsNamedAsTheViewerNamesIt)
+{
+    Write("a.dat", CGeoFileBuilder());
+    const std::string missing = "nowhere/missing.dat";
+    const std::string error = missing + ": " + PathOf(missing).string() + " was not found.\n";
+    const struct
+    {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"info", missing}, 1},
+        {{"render", missing, "-o", "out.png"}, 1},
+        {{"render", "a.dat", missing, "-o", "out/"}, 1},
+        {{"export-raw", missing, "--layer", "0", "-o", "out.raw"}, 1},
+        {{"diff", missing, "a.dat"}, 2},
+        {{"diff", "a.dat", missing}, 2},
+        {{"world", missing, "-o", "world.png"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const RunResult result = Run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.err.find(error), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(CliTest, UsageErrorsFailWithStatusTwo)
 {
     Write("flat.dat", AllFlatFile());
@@ -1480,6 +1509,8 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
 
     // From what the tool needs to start (its libraries) to room for a render.
     const long start = StartupAddressSpaceKb();
+    constexpr long RETRY_ROOM_KB = 10'000;
+    long firstRendered = 0;
     bool rendered = false;
     for (long limit = start; limit <= start + 160'000; limit += 10'000)
     {
@@ -1512,6 +1543,15 @@ TEST_F(CliTest, UnderAnAddressSpaceLimitEveryFileIsWrittenOrNamed)
             {
                 EXPECT_TRUE(ReadText(written) == whole) << name;
             }
+        }
+        // A file that did not fit beside the other workers is tried again alone once they have
+        // ended; from a step above the least limit at which one file fits, since at that edge
+        // one file fits or not by the timing of its threads.
+        if (single.status == 0 && firstRendered == 0)
+            firstRendered = limit;
+        if (single.status == 0 && limit >= firstRendered + RETRY_ROOM_KB)
+        {
+            EXPECT_EQ(several.status, 0) << several.err;
         }
     }
     EXPECT_TRUE(rendered) << "no limit left room for one render";

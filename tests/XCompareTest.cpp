@@ -8,7 +8,7 @@
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
 #include "imaging/ChangePicture.h"
-#include "platform/QtFileDialog.h"
+#include "framework/QtFileDialog.h"
 #include "res/Resource.h"
 #include "tests/XAppHarness.h"
 #include "tests/fixtures/GeoFileBuilder.h"
