@@ -1,6 +1,7 @@
 #include "cli/WorldCommand.h"
 
 #include "base/FileException.h"
+#include "base/FullPath.h"
 #include "cli/CommandLine.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
@@ -8,8 +9,6 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/WorldPicture.h"
 #include "imaging/WorldRender.h"
-#include "base/FileException.h"
-#include "base/FullPath.h"
 
 #include <algorithm>
 #include <climits>
