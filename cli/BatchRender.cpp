@@ -1,11 +1,11 @@
 #include "cli/BatchRender.h"
 
+#include "base/SmallStackThread.h"
 #include "cli/InterruptCleanup.h"
 #include "cli/OutputPaths.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 #include "geodata/GeoGrid.h"
-#include "base/SmallStackThread.h"
 
 #include <algorithm>
 #include <deque>
