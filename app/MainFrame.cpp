@@ -38,41 +38,25 @@ constexpr UINT indicators[] = {
     ID_INDICATOR_CURSOR, ID_INDICATOR_HEIGHT, ID_INDICATOR_BLOCK,
 };
 
-// Where the settings keep whether the cell dock shows.
+// Where the settings keep whether each dock shows.
 constexpr const char* SETTINGS_SECTION = "Settings";
 constexpr const char* CELL_PANEL_ENTRY = "CellInspector";
+constexpr const char* HISTOGRAM_ENTRY = "Histogram";
 constexpr const char* SHOWN = "1";
 constexpr const char* HIDDEN = "0";
 
-bool IsCellPanelRemembered()
+bool IsDockRemembered(const char* entry)
 {
     const CWinApp* pApp = AfxGetApp();
     return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-                           .GetProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, HIDDEN) == SHOWN;
+                           .GetProfileString(SETTINGS_SECTION, entry, HIDDEN) == SHOWN;
 }
 
-void RememberCellPanel(bool bShown)
+void RememberDock(const char* entry, bool bShown)
 {
     if (const CWinApp* pApp = AfxGetApp())
         CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-            .WriteProfileString(SETTINGS_SECTION, CELL_PANEL_ENTRY, bShown ? SHOWN : HIDDEN);
-}
-
-// Whether the histogram dock shows, kept beside the cell dock's choice.
-constexpr const char* HISTOGRAM_ENTRY = "Histogram";
-
-bool IsHistogramRemembered()
-{
-    const CWinApp* pApp = AfxGetApp();
-    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-                           .GetProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, HIDDEN) == SHOWN;
-}
-
-void RememberHistogram(bool bShown)
-{
-    if (const CWinApp* pApp = AfxGetApp())
-        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-            .WriteProfileString(SETTINGS_SECTION, HISTOGRAM_ENTRY, bShown ? SHOWN : HIDDEN);
+            .WriteProfileString(SETTINGS_SECTION, entry, bShown ? SHOWN : HIDDEN);
 }
 
 // Where each step of the World menu goes, in regions east and south.
@@ -138,7 +122,7 @@ void CMainFrame::CreateCellDock()
     m_pCellDock = new QDockWidget("Cell", pWindow);
     m_pCellDock->setObjectName("CellInspector");
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pCellDock);
-    SetCellDockVisible(IsCellPanelRemembered());
+    SetCellDockVisible(IsDockRemembered(CELL_PANEL_ENTRY));
     // The dock's own showing and hiding, by its item or by its close button. Only a dock hidden
     // itself counts: one that goes with its main window (the program's end, by any way out) keeps
     // what was chosen.
@@ -148,7 +132,7 @@ void CMainFrame::CreateCellDock()
 
 void CMainFrame::OnCellDockShownOrHidden()
 {
-    RememberCellPanel(!m_pCellDock->isHidden());
+    RememberDock(CELL_PANEL_ENTRY, !m_pCellDock->isHidden());
     LetTheViewPinWhileTheDockShows();
 }
 
@@ -166,7 +150,7 @@ void CMainFrame::CreateHistogramDock()
     m_pHistogramPanel = new CHistogramPanel(m_pHistogramDock);
     m_pHistogramDock->setWidget(m_pHistogramPanel);
     pWindow->addDockWidget(Qt::RightDockWidgetArea, m_pHistogramDock);
-    m_pHistogramDock->setVisible(IsHistogramRemembered());
+    m_pHistogramDock->setVisible(IsDockRemembered(HISTOGRAM_ENTRY));
     // The dock's own showing and hiding, by its item or its close button; a main window that
     // goes hides its docks too, which is no choice to remember.
     QObject::connect(m_pHistogramDock, &QDockWidget::visibilityChanged, m_pHistogramDock,
@@ -175,7 +159,7 @@ void CMainFrame::CreateHistogramDock()
                          if (bVisible)
                              RefreshHistogram();
                          if (pWindow->isVisible())
-                             RememberHistogram(bVisible);
+                             RememberDock(HISTOGRAM_ENTRY, bVisible);
                      });
 }
 
