@@ -102,7 +102,9 @@ if [ $# -ne 5 ]; then
 fi
 geoview=$1 geogen=$2 geodata=$3 screencheck=$4 xkeys=$5
 
-if ldd "$geoview" | grep -q 'lib[at]san'; then
+# grep reads all of ldd's output: with -q it could stop early, and under pipefail ldd's SIGPIPE
+# would read as no match.
+if ldd "$geoview" | grep 'lib[at]san' >/dev/null; then
     echo "SKIPPED: a sanitizer build cannot run under a limit on its address space"
     exit $SKIPPED
 fi
