@@ -12,6 +12,7 @@
 #include "app/WndPrc.h"
 #include "base/ProgressScope.h"
 #include "bench/FastestRunsReporter.h"
+#include "bench/PaintCount.h"
 #include "bench/ServerRoundTrip.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
@@ -40,21 +41,6 @@ namespace
 
 constexpr QSize CLIENT(1024, 768);
 constexpr double GOAL = 2.5;
-
-// Counts the paints that a widget receives.
-class CPaintCount : public QObject
-{
-public:
-    explicit CPaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        m_nPaints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 struct Bench
 {

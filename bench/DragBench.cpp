@@ -9,6 +9,7 @@
 // loop until the client has painted: the view's drag handler, its scroll bars and its paint, or
 // the plain widget's offset and paint, and the flush of the window to the screen.
 #include "bench/FastestRunsReporter.h"
+#include "bench/PaintCount.h"
 #include "docview/VelmoraView.h"
 #include "framework/CmdUI.h"
 #include "tests/fixtures/GeoFileBuilder.h"
@@ -38,21 +39,6 @@ constexpr int PICTURE_SIZE = 2048;
 // The pointer goes back and forth by this much, so that every step scrolls.
 constexpr int STEP = 8;
 constexpr double GOAL = 1.5;
-
-// Counts the paints that a widget receives.
-class CPaintCount : public QObject
-{
-public:
-    explicit CPaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        m_nPaints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 // The limit: a widget that shows a prepared image and pans it with the pointer.
 class CPlainPanner : public QWidget

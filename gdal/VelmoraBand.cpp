@@ -109,22 +109,15 @@ CPLErr CVelmoraBand::ComputeStatistics(int approx, double* min, double* max, dou
     if (!m_maskCells)
         return GDALPamRasterBand::ComputeStatistics(approx, min, max, mean, stdDev, progress,
                                                     progressData);
-    if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
-        return prepared;
-    const CMaskedValues::Summary summary =
-        CMaskedValues(m_cells.GetSource(), *m_maskCells).Summarise();
-    if (summary.count == 0)
-    {
-        CPLError(CE_Failure, CPLE_AppDefined,
-                 "Failed to compute statistics, no valid pixels found in sampling.");
+    const std::optional<CMaskedValues::Summary> summary = SummariseMasked("statistics");
+    if (!summary)
         return CE_Failure;
-    }
-    for (auto [out, value] : {std::pair{min, summary.min}, std::pair{max, summary.max},
-                              std::pair{mean, summary.mean}, std::pair{stdDev, summary.stdDev}})
+    for (auto [out, value] : {std::pair{min, summary->min}, std::pair{max, summary->max},
+                              std::pair{mean, summary->mean}, std::pair{stdDev, summary->stdDev}})
         if (out)
             *out = value;
-    SetStatistics(summary.min, summary.max, summary.mean, summary.stdDev);
-    const double validPercent = 100.0 * double(summary.count) / CGeoGrid::CELL_COUNT;
+    SetStatistics(summary->min, summary->max, summary->mean, summary->stdDev);
+    const double validPercent = 100.0 * double(summary->count) / CGeoGrid::CELL_COUNT;
     SetMetadataItem("STATISTICS_VALID_PERCENT", CPLSPrintf("%.4g", validPercent));
     if (progress)
         progress(1.0, nullptr, progressData);
@@ -135,19 +128,27 @@ CPLErr CVelmoraBand::ComputeRasterMinMax(int approx, double* minMax)
 {
     if (!m_maskCells)
         return GDALPamRasterBand::ComputeRasterMinMax(approx, minMax);
-    if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
-        return prepared;
+    const std::optional<CMaskedValues::Summary> summary = SummariseMasked("min/max");
+    if (!summary)
+        return CE_Failure;
+    minMax[0] = summary->min;
+    minMax[1] = summary->max;
+    return CE_None;
+}
+
+std::optional<CMaskedValues::Summary> CVelmoraBand::SummariseMasked(const char* what) const
+{
+    if (PrepareMasked() != CE_None)
+        return std::nullopt;
     const CMaskedValues::Summary summary =
         CMaskedValues(m_cells.GetSource(), *m_maskCells).Summarise();
     if (summary.count == 0)
     {
         CPLError(CE_Failure, CPLE_AppDefined,
-                 "Failed to compute min/max, no valid pixels found in sampling.");
-        return CE_Failure;
+                 "Failed to compute %s, no valid pixels found in sampling.", what);
+        return std::nullopt;
     }
-    minMax[0] = summary.min;
-    minMax[1] = summary.max;
-    return CE_None;
+    return summary;
 }
 
 CPLErr CVelmoraBand::GetHistogram(double min, double max, int buckets, GUIntBig* histogram,

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "gdal/MaskedValues.h"
 #include "gdal/SampledCells.h"
 #include "gdal/VelmoraCellBand.h"
 
 #include <gdal_pam.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One band of a region dataset, 2048 x 2048 cells: a height layer or the block-kind map. Reads at
@@ -48,6 +50,9 @@ private:
     int OwnOverviewCount() const;
     // Both sources ready for a masked statistic, or an error.
     CPLErr PrepareMasked() const;
+    // The summary of the cells that hold a value; none, with the error told in GDAL's words for
+    // `what`, when the sources fail or no cell holds one.
+    std::optional<CMaskedValues::Summary> SummariseMasked(const char* what) const;
 
     CSampledCells m_cells;
     std::shared_ptr<const CCellSource> m_maskCells;

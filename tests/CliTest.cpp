@@ -4,6 +4,7 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -45,13 +46,6 @@ constexpr bool RUNS_UNDER_ADDRESS_SANITIZER = false;
 namespace
 {
 
-struct RunResult
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
 struct PngPicture
 {
     png_uint_32 width = 0;
@@ -64,25 +58,11 @@ struct PngPicture
     int Pixel(int c, int r) const { return rows.at(r).at(c); }
 };
 
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // The tool's JSON output: one object on one line. Parsing fails on text that is not UTF-8.
 nlohmann::ordered_json ParseJsonLine(const std::string& out)
 {
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     return nlohmann::ordered_json::parse(out);
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A libpng error comes back here by a jump, so this frame holds nothing to destroy.
@@ -225,25 +205,12 @@ protected:
         CGeoFileBuilder::WriteFile(PathOf(name), bytes);
     }
 
-    // Runs the tool inside the test's folder, so that names are relative to it. shellPrefix
-    // runs first in the same shell (a resource limit, say); launcher starts the tool, which is
-    // the built one unless another copy is named. A tool that hangs is ended after a while, so
-    // that the test fails instead of waiting for ever.
+    // Runs the tool inside the test's folder (RunTool); tool is the built one unless another
+    // copy is named.
     RunResult Run(const std::vector<std::string>& args, const std::string& shellPrefix = "",
                   const std::string& launcher = "", const fs::path& tool = GEODATA_TOOL) const
     {
-        std::string command = "cd " + ShellQuoted(m_dir) + " && " + shellPrefix +
-                              " exec timeout 60 " + launcher + " " + ShellQuoted(tool);
-        for (const std::string& arg : args)
-            command += " " + ShellQuoted(arg);
-        const fs::path out = m_dir / ".stdout";
-        const fs::path err = m_dir / ".stderr";
-        command += " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
-        const int raw = std::system(command.c_str());
-        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        return RunTool(m_dir, tool, args, shellPrefix, launcher);
     }
 
     // Starts the tool on args, stops it as soon as it has made its temporary file and, when that

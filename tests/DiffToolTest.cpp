@@ -5,6 +5,7 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -23,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct RunResult
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
 // A PNG decoded to RGB, rows from the top.
 struct RgbPicture
 {
@@ -60,20 +54,6 @@ RgbPicture ReadRgb(const fs::path& path)
     }
     png_image_free(&image);
     return picture;
-}
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string ShellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 WORD Word(int value)
@@ -123,21 +103,9 @@ protected:
         CGeoFileBuilder::WriteFile(PathOf(name), builder.Bytes());
     }
 
-    // Runs the tool inside the test's folder, so that names are relative to it.
     RunResult Run(const std::vector<std::string>& args) const
     {
-        std::string command =
-            "cd " + ShellQuoted(m_dir) + " && exec timeout 60 " + ShellQuoted(GEODATA_TOOL);
-        for (const std::string& arg : args)
-            command += " " + ShellQuoted(arg);
-        const fs::path out = m_dir / ".stdout";
-        const fs::path err = m_dir / ".stderr";
-        command += " >" + ShellQuoted(out) + " 2>" + ShellQuoted(err);
-        const int raw = std::system(command.c_str());
-        RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(out), ReadText(err)};
-        fs::remove(out);
-        fs::remove(err);
-        return result;
+        return RunTool(m_dir, GEODATA_TOOL, args);
     }
 
     const CScratchDir m_scratch{"geodata-diff"};
