@@ -206,6 +206,23 @@ void BM_ShadedColourRelief(benchmark::State& state)
 }
 BENCHMARK(BM_ShadedColourRelief)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 
+// Args: zoom. The enhanced view switched on over the colour relief: the range the picture
+// shows, then its levels.
+void BM_EnhancedColourRelief(benchmark::State& state)
+{
+    const int zoom = static_cast<int>(state.range(0));
+    const HeightSource source = TerrainSource(0);
+    CModePicture picture;
+    picture.Build(source, {zoom, false, false, true, {}});
+    for (auto _ : state)
+    {
+        picture.Stretch(source, {zoom, true, false, true, {}});
+        benchmark::ClobberMemory();
+    }
+    SetCells(state, zoom);
+}
+BENCHMARK(BM_EnhancedColourRelief)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
+
 // The shading alone, for the share of the build that is the colour relief's.
 void BM_ShadingAlone(benchmark::State& state)
 {

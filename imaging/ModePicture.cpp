@@ -21,12 +21,18 @@ bool ShowsShading(const HeightSource& source, const PictureModes& modes)
     return modes.shading && source.IsHeightLayer();
 }
 
+// The layer's own heights are read only when the picture's do not decide: a second pass over
+// the layer for nothing otherwise, and at zoom 1 the same pass twice.
 ValueRange TintedHeights(const HeightSource& source, const PictureModes& modes)
 {
-    return ColourRelief::SpannedHeights(
-        ColourRelief::ShownHeights(source, 1),
-        modes.enhanced ? ColourRelief::ShownHeights(source, modes.zoom) : std::nullopt,
-        modes.enhanced);
+    const std::optional<ValueRange> shown =
+        modes.enhanced ? ColourRelief::ShownHeights(source, modes.zoom) : std::nullopt;
+    const bool shownDecides = shown && shown->lo < shown->hi;
+    const std::optional<ValueRange> layer =
+        shownDecides
+            ? std::nullopt
+            : (modes.zoom == 1 && modes.enhanced ? shown : ColourRelief::ShownHeights(source, 1));
+    return ColourRelief::SpannedHeights(layer, shown, modes.enhanced);
 }
 
 bool SameRange(const ValueRange& a, const ValueRange& b)
