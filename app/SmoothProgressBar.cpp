@@ -1,5 +1,7 @@
 #include "app/SmoothProgressBar.h"
 
+#include "app/XcbRectFill.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
@@ -30,8 +32,22 @@ void CSmoothProgressBar::SetPos(int nPos)
     m_nPos = nPos;
     // At least one column, so that every new position is drawn even on a bar too narrow for it.
     const QRect inside = Inside();
-    repaint(inside.x() + std::min(from, to), inside.y(), std::max(std::abs(to - from), 1),
-            inside.height());
+    const QRect columns(inside.x() + std::min(from, to), inside.y(),
+                        std::max(std::abs(to - from), 1), inside.height());
+    if (CXcbRectFill* fill = ScreenFill())
+        fill->Fill(QRect(mapTo(window(), columns.topLeft()), columns.size()),
+                   palette().color(to > from ? QPalette::Highlight : QPalette::Base));
+    else
+        repaint(columns);
+}
+
+CSmoothProgressBar::~CSmoothProgressBar() = default;
+
+CXcbRectFill* CSmoothProgressBar::ScreenFill()
+{
+    if (!m_screenFill || !m_screenFill->IsFor(*window()))
+        m_screenFill = CXcbRectFill::For(*window());
+    return m_screenFill.get();
 }
 
 QRect CSmoothProgressBar::Inside() const
