@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -43,10 +44,19 @@ void CSmoothProgressBar::SetPos(int nPos)
 
 CSmoothProgressBar::~CSmoothProgressBar() = default;
 
+// Only on screen: a window not yet exposed keeps a paint's region to paint once it is.
 CXcbRectFill* CSmoothProgressBar::ScreenFill()
 {
-    if (!m_screenFill || !m_screenFill->IsFor(*window()))
-        m_screenFill = CXcbRectFill::For(*window());
+    const QWidget& top = *window();
+    const QWindow* handle = top.windowHandle();
+    if (!handle || !handle->isExposed())
+        return nullptr;
+    if (top.internalWinId() != m_fillWindow || top.devicePixelRatioF() != m_fillRatio)
+    {
+        m_fillWindow = top.internalWinId();
+        m_fillRatio = top.devicePixelRatioF();
+        m_screenFill = CXcbRectFill::For(top);
+    }
     return m_screenFill.get();
 }
 

@@ -36,11 +36,16 @@ private:
     // Pixels of the inside that the fill covers at a position.
     int FilledWidth(int nPos) const;
 
-    // The fill of this bar's window on an X server, made at the first step; null elsewhere.
+    // The fill of this bar's window while it is on an X server's screen, made at the window's
+    // first step; null elsewhere.
     CXcbRectFill* ScreenFill();
 
     int m_nLower = 0;
     int m_nUpper = 100;
     int m_nPos = 0;
     std::unique_ptr<CXcbRectFill> m_screenFill;
+    // The native window and its device pixels to a pixel that m_screenFill was made for, or
+    // tried.
+    WId m_fillWindow = 0;
+    qreal m_fillRatio = 0.0;
 };

@@ -74,11 +74,6 @@ CXcbRectFill::~CXcbRectFill()
     xcb_free_gc(m_connection, m_gc);
 }
 
-bool CXcbRectFill::IsFor(const QWidget& window) const
-{
-    return ConnectionOf(window) == m_connection && window.internalWinId() == m_window;
-}
-
 void CXcbRectFill::Fill(const QRect& rect, const QColor& colour)
 {
     const std::uint32_t pixel = PixelOf(colour);

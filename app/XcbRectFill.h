@@ -23,8 +23,6 @@ public:
     CXcbRectFill(const CXcbRectFill&) = delete;
     CXcbRectFill& operator=(const CXcbRectFill&) = delete;
 
-    // Whether the fills still go to `window`'s native window.
-    bool IsFor(const QWidget& window) const;
     // `rect` in the window's coordinates.
     void Fill(const QRect& rect, const QColor& colour);
 
