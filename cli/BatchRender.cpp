@@ -11,8 +11,11 @@
 #include <deque>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <malloc.h>
 #include <map>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +27,22 @@ namespace
 constexpr std::string_view OUT_OF_MEMORY = "Out of memory.";
 // Below the size that the system writes to a pipe in one piece.
 constexpr std::size_t LINE_MAX_BYTES = 512;
+// Above a hillshade's picture, below the largest block that a thread's malloc arena can hold.
+constexpr int KEPT_BLOCK_BYTES = 32 << 20;
+
+// A worker's picture and PNG buffers, several MiB a file, stay in its thread's malloc arena for
+// its next file instead of going back to the kernel: every mapping given back stops the other
+// workers' cores to flush their address translations, and every page taken anew is zeroed
+// again. Not under an address-space limit, where a file tried again alone needs that room for
+// its grid.
+void KeepFreedBlocksForTheNextFile()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY)
+        return;
+    ::mallopt(M_MMAP_THRESHOLD, KEPT_BLOCK_BYTES);
+    ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+}
 } // namespace
 
 CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::string& folder)
@@ -40,6 +59,7 @@ CBatchRender::CBatchRender(const std::vector<std::string>& inputs, const std::st
 int CBatchRender::Run(const RenderJob& render)
 {
     CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
+    KeepFreedBlocksForTheNextFile();
     {
         std::deque<CSmallStackThread> workers;
         try
