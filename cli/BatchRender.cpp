@@ -62,7 +62,6 @@ int CBatchRender::Run(const PictureJob& picture, const WriteJob& write)
 {
     m_picture = &picture;
     m_write = &write;
-    m_maxTaken = WorkerCount() + 1;
     CProgressBar progress(std::cerr, m_inputs.size(), ::isatty(STDERR_FILENO) == 1);
     KeepFreedBlocksForTheNextFile();
     {
@@ -115,6 +114,7 @@ void CBatchRender::Work(CProgressBar& progress) noexcept
     // The last picture that this worker made, whose rows its cache still holds.
     std::shared_ptr<Packing> own;
     std::unique_lock lock(m_lock);
+    ++m_workers;
     for (;;)
     {
         if (CanTakeInput())
@@ -156,7 +156,7 @@ std::shared_ptr<CBatchRender::Packing> CBatchRender::ClaimBand(const std::shared
 
 bool CBatchRender::CanTakeInput() const
 {
-    return m_next < m_inputs.size() && m_taken < m_maxTaken;
+    return m_next < m_inputs.size() && m_taken < m_workers + 1;
 }
 
 bool CBatchRender::IsAllClaimed() const

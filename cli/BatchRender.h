@@ -103,13 +103,12 @@ private:
     const WriteJob* m_write = nullptr;
     // Set by the worker that left the input for a try alone; sized before any worker starts.
     std::vector<char> m_retry;
-    // The inputs that may be taken and not yet done with at once: a picture for each worker and
-    // one more, made while the others are packed.
-    std::size_t m_maxTaken = 1;
     std::mutex m_lock;
     std::condition_variable m_changed;
-    // Under m_lock: the next input to take, the inputs taken and not yet done with, those whose
-    // picture is being made, and the pictures with bands left to claim, oldest first.
+    // Under m_lock: the workers that have started, the next input to take, the inputs taken and
+    // not yet done with (one a worker and one more, made while the others are packed), those
+    // whose picture is being made, and the pictures with bands left to claim, oldest first.
+    std::size_t m_workers = 0;
     std::size_t m_next = 0;
     std::size_t m_taken = 0;
     std::size_t m_making = 0;
