@@ -100,12 +100,13 @@ void CBatchRender::CheckOutputsDiffer() const
     }
 }
 
-// Every worker holds a grid and a picture, so there are never more of them than files, nor more
-// than files that may be written at once.
+// One worker a core, also beyond the files: a worker makes its grid only when it takes a file,
+// so those that find none left pack the others' bands. Never more than files that may be
+// written at once.
 std::size_t CBatchRender::WorkerCount() const
 {
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min({cores, m_inputs.size(), CInterruptCleanup::MAX_LIVING});
+    return std::min(cores, CInterruptCleanup::MAX_LIVING);
 }
 
 void CBatchRender::Work(CProgressBar& progress) noexcept
