@@ -21,8 +21,8 @@ class CRenderedPicture;
 // to file, so that its memory is faulted in once, and makes the file's picture; the bands of
 // every picture's PNG are then packed by whichever workers are free, so that the last files of
 // a batch are shared out over the cores instead of one worker taking each alone. A worker loads
-// the next file before it packs bands, while fewer pictures wait than there are workers and one
-// more, so that a file's load overlaps the packing of the others. A file that fails is reported
+// the next file before it packs bands, while fewer files are in hand than there are workers and
+// one more, so that a file's load overlaps the packing of the others. A file that fails is reported
 // by name and the others are still written. A file that runs out of memory while the workers
 // are at work is tried again alone once they have ended (the grids and pictures they kept,
 // their stacks and helpers given back), and reported only when it fails alone too.
@@ -52,7 +52,7 @@ private:
     // A picture whose PNG bands are being packed, and how far.
     struct Packing
     {
-        std::size_t index;
+        std::size_t index = 0;
         std::unique_ptr<CRenderedPicture> picture;
         int claimed = 0;
         int packed = 0;
