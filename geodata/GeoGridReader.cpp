@@ -354,10 +354,19 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet 
 // A thread's loads follow one another, so each keeps the strip of the one before: its pages
 // are mapped and faulted in once per thread, not once per file.
 thread_local std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::s_spareStrip;
+thread_local bool CGeoGridReader::s_keepStrips = true;
 
 CGeoGridReader::~CGeoGridReader()
 {
-    s_spareStrip = std::move(m_strip);
+    if (s_keepStrips)
+        s_spareStrip = std::move(m_strip);
+}
+
+void CGeoGridReader::KeepStrips(bool keep)
+{
+    s_keepStrips = keep;
+    if (!keep)
+        s_spareStrip.reset();
 }
 
 std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::TakeStrip()

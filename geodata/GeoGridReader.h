@@ -25,6 +25,10 @@ public:
     CGeoGridReader(const CGeoGridReader&) = delete;
     CGeoGridReader& operator=(const CGeoGridReader&) = delete;
 
+    // Whether this thread's readers leave their strip to the next one, as they do unless told
+    // not to; told not to, the thread's spare strip goes at once.
+    static void KeepStrips(bool keep);
+
     // Reads the whole file into the grid, which then holds nothing of what it held before;
     // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
     // before the error and zeros everywhere else, the counts alike (a sink gets no part of the
@@ -118,6 +122,7 @@ private:
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
     static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
+    static thread_local bool s_keepStrips;
     // Only for a load into a sink.
     std::unique_ptr<SinkRows> m_sinkRows;
     BlockImage m_image;
