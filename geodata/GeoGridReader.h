@@ -31,8 +31,8 @@ public:
 
     // Reads the whole file into the grid, which then holds nothing of what it held before;
     // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
-    // before the error and zeros everywhere else, the counts alike (a sink gets no part of the
-    // strip that the error came in).
+    // before the error and zeros everywhere else, and the counts of what was read (a sink gets
+    // no part of the strip that the error came in).
     void Read();
 
 private:
@@ -104,8 +104,8 @@ private:
     void ZeroUnread(int record);
     // The same for block records from..to-1, in file order.
     void ZeroRecords(int from, int to);
-    // Tells the grid, and the counts, what this load may have left values in: its layers and
-    // its first `records` block records.
+    // Tells the grid what this load may have left values in: its layers and its first `records`
+    // block records.
     void EndLoad(int records);
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
