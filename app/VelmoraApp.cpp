@@ -10,6 +10,7 @@
 #include "framework/CommandLineInfo.h"
 #include "framework/MessageMap.h"
 #include "framework/SingleDocTemplate.h"
+#include "geodata/GeoGrid.h"
 #include "res/ProgramResources.h"
 #include "res/Resource.h"
 #include "res/VersionBlock.h"
@@ -43,6 +44,9 @@ constexpr char DESKTOP_FILE_NAME[] = GEOVIEW_APP_ID;
 BOOL CVelmoraApp::InitInstance()
 {
     CWinApp::InitInstance();
+    // A file is opened now and then, and its picture is made right after its load: what the load
+    // decoded through is handed back rather than kept beside the picture.
+    CGeoGrid::KeepLoadMemoryOnThisThread(false);
     SetRegistryKey(REGISTRY_KEY);
     NameApplication();
     LoadStdProfileSettings(8);

@@ -228,6 +228,53 @@ void WriteComplexInOutputOrder(benchmark::State& state, CGeoGrid& grid,
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// Less work than any output-order load that keeps no buffer beside the grid: each complex record
+// of the file, read in file order through a 64 KiB window as a forward-only source is, is put as
+// 128 bytes into the grid's memory of its own block row (which holds exactly that row's 256
+// records), at a place skewed by the row so that successive records do not fall into one cache
+// set; then each block row's 32 KiB are put into the grid's order in place, through a scratch
+// copy, with the kinds. Records are copied as they lie, not transposed, and nothing is checked.
+void WriteComplexThroughBlockRows(benchmark::State& state, CGeoGrid& grid,
+                                  const std::vector<BYTE>& bytes)
+{
+    constexpr int SIDE = CGeoFileBuilder::BLOCKS_PER_SIDE, SIZE = CGeoFileBuilder::BLOCK_SIZE;
+    constexpr int N = CGeoGrid::GRID_SIZE;
+    constexpr std::size_t RECORD = 2 + 2 * SIZE * SIZE, IMAGE = 2 * SIZE * SIZE;
+    constexpr std::size_t BLOCK_ROW = IMAGE * SIDE, WINDOW = 64 * 1024;
+    static std::vector<BYTE> window(WINDOW), scratch(BLOCK_ROW);
+    const auto place = [](int bx, int by) { return (bx + by) % SIDE; };
+    for (auto _ : state)
+    {
+        auto* const layer = reinterpret_cast<BYTE*>(grid.m_height[0]);
+        std::size_t read = CGeoFileBuilder::HEADER_SIZE;
+        for (int record = 0; record < CGeoFileBuilder::BLOCK_COUNT;)
+        {
+            const std::size_t records = std::min<std::size_t>(
+                WINDOW / RECORD, CGeoFileBuilder::BLOCK_COUNT - std::size_t(record));
+            std::memcpy(window.data(), bytes.data() + read, records * RECORD);
+            read += records * RECORD;
+            for (std::size_t i = 0; i < records; ++i, ++record)
+            {
+                const int bx = record / SIDE, by = record % SIDE;
+                std::memcpy(layer + by * BLOCK_ROW + place(bx, by) * IMAGE,
+                            window.data() + i * RECORD + 2, IMAGE);
+            }
+        }
+        for (int by = 0; by < SIDE; ++by)
+        {
+            BYTE* const rows = layer + by * BLOCK_ROW;
+            std::memcpy(scratch.data(), rows, BLOCK_ROW);
+            for (int dy = 0; dy < SIZE; ++dy)
+                for (int bx = 0; bx < SIDE; ++bx)
+                    std::memcpy(rows + 2 * (dy * N + bx * SIZE),
+                                scratch.data() + place(bx, by) * IMAGE + 2 * SIZE * dy, 2 * SIZE);
+            std::memset(&grid.m_kind[by * SIZE * N], BLOCK_COMPLEX, SIZE * N);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 struct Pair
 {
     std::string name, measured, limit;
@@ -310,6 +357,10 @@ int main(int argc, char** argv)
         [&](benchmark::State& state) { WriteComplexInOutputOrder(state, *grid, complex.bytes); });
     pairs.push_back(
         {"output order from memory, complex", "OutputOrder/complex", "Limit/complex", 1.3});
+    add("BlockRows/complex", [&](benchmark::State& state)
+        { WriteComplexThroughBlockRows(state, *grid, complex.bytes); });
+    pairs.push_back(
+        {"output order, no buffer, complex", "BlockRows/complex", "Limit/complex", 1.3});
 
     CRatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,10 +8,9 @@
 // - `geodata info` of a file of flat blocks, against a fixed 16 MiB.
 //
 //   rss_bench        (under the platform QT_QPA_PLATFORM names; tests/xvfb_run.sh for a real X)
+#include "bench/ChildRun.h"
 #include "tests/fixtures/GeoFileBuilder.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <spawn.h>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -32,29 +28,6 @@ namespace fs = std::filesystem;
 
 constexpr double MIB = 1024.0 * 1024.0;
 
-// The peak resident size of the command, in bytes; nullopt when it did not end with status 0.
-std::optional<double> PeakOf(std::vector<std::string> command)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const bool bSpawned =
-        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage usage{};
-    if (!bSpawned || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return usage.ru_maxrss * 1024.0;
-}
-
 // The smallest of a few runs: the peak does not depend on the machine's load, only on what the
 // kernel happened to map.
 std::optional<double> LeastPeakOf(const std::vector<std::string>& command)
@@ -62,10 +35,10 @@ std::optional<double> LeastPeakOf(const std::vector<std::string>& command)
     std::optional<double> least;
     for (int run = 0; run < 3; ++run)
     {
-        const std::optional<double> peak = PeakOf(command);
-        if (!peak)
+        const ChildRun child = ChildRun::Of(command);
+        if (!child.ok)
             return std::nullopt;
-        least = least ? std::min(*least, *peak) : *peak;
+        least = least ? std::min(*least, child.peakBytes) : child.peakBytes;
     }
     return least;
 }

@@ -22,16 +22,13 @@
 // from PATH.
 #include "base/Archive.h"
 #include "base/MemFile.h"
+#include "bench/ChildRun.h"
 #include "geodata/AnonymousMemory.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/VelmoraName.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,13 +40,10 @@
 #include <functional>
 #include <limits>
 #include <map>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -78,35 +72,14 @@ std::vector<std::string> Environment(std::vector<std::string> environment = {})
     return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings)
-{
-    std::vector<char*> pointers;
-    for (std::string& s : strings)
-        pointers.push_back(s.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Milliseconds from the spawn of the command (looked up in PATH) to its exit; raises when it
 // does not end with status 0.
-double MillisecondsOf(Command command, std::vector<std::string> environment)
+double MillisecondsOf(const Command& command, const std::vector<std::string>& environment)
 {
-    std::vector<char*> argv = Pointers(command);
-    std::vector<char*> envp = Pointers(environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const Clock::time_point start = Clock::now();
-    const bool spawned =
-        posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (!spawned || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    const ChildRun run = ChildRun::Of(command, environment);
+    if (!run.ok)
         throw std::runtime_error("failed: " + command.front() + " " + command[1]);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return run.milliseconds;
 }
 
 double FastestOf(const Command& command, const std::vector<std::string>& environment, int runs)

@@ -16,6 +16,7 @@
 //   world_bench [REGIONS]
 #include "base/Archive.h"
 #include "base/File.h"
+#include "bench/ChildRun.h"
 #include "cli/PngWriter.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionWorld.h"
@@ -27,12 +28,6 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/fixtures/SyntheticTerrain.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,8 +37,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -182,46 +175,14 @@ void ReadWorld(const CRegionWorld& world, int workers, bool pack = false,
         std::abort();
 }
 
-struct Process
+ChildRun FastestTool(const std::vector<std::string>& command)
 {
-    double seconds = 0;
-    double peakMiB = 0;
-    bool ok = false;
-};
-
-Process RunTool(std::vector<std::string> command)
-{
-    std::vector<char*> argv;
-    for (std::string& argument : command)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    Process result;
-    pid_t child = 0;
-    const Clock::time_point start = Clock::now();
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int status = 0;
-        rusage usage{};
-        result.ok = ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
-                    WEXITSTATUS(status) == 0;
-        result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        result.peakMiB = usage.ru_maxrss / 1024.0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-}
-
-Process FastestTool(const std::vector<std::string>& command)
-{
-    Process best = RunTool(command);
+    ChildRun best = ChildRun::Of(command);
     for (int run = 1; run < RUNS && best.ok; ++run)
     {
-        const Process next = RunTool(command);
-        best.seconds = std::min(best.seconds, next.seconds);
-        best.peakMiB = std::min(best.peakMiB, next.peakMiB);
+        const ChildRun next = ChildRun::Of(command);
+        best.milliseconds = std::min(best.milliseconds, next.milliseconds);
+        best.peakBytes = std::min(best.peakBytes, next.peakBytes);
     }
     return best;
 }
@@ -283,20 +244,21 @@ int main(int argc, char** argv)
                              (CGeoGrid::GRID_SIZE / ZOOM) * (CGeoGrid::GRID_SIZE / ZOOM);
     for (const char* output : {"world.png", "world.tif"})
     {
-        const Process tool = FastestTool(
+        const ChildRun tool = FastestTool(
             {GEODATA_TOOL, "world", (folder / "world").string(), "-o", (folder / output).string()});
         if (!tool.ok)
         {
             std::printf("geodata world -o %s FAILED TO RUN\n", output);
             continue;
         }
-        PrintRatio((std::string("geodata world -o ") + output).c_str(), tool.seconds, limit);
+        PrintRatio((std::string("geodata world -o ") + output).c_str(), tool.milliseconds / 1000,
+                   limit);
         // The picture, and its copy in GDAL's bands (two for grey and alpha) and its encoding.
         const double outputMiB = static_cast<double>(pixels) * 4 / MIB;
         std::printf("%-34s %8.1f MiB / %8.1f MiB (256 + the picture's %.1f MiB x 4)  %s\n",
-                    "  its peak memory", tool.peakMiB, MEMORY_GOAL_MIB + outputMiB,
+                    "  its peak memory", tool.peakBytes / MIB, MEMORY_GOAL_MIB + outputMiB,
                     static_cast<double>(pixels) / MIB,
-                    tool.peakMiB <= MEMORY_GOAL_MIB + outputMiB ? "met" : "MISSED");
+                    tool.peakBytes / MIB <= MEMORY_GOAL_MIB + outputMiB ? "met" : "MISSED");
     }
     fs::remove_all(folder);
     return 0;

@@ -11,6 +11,7 @@
 #include "cli/ManPage.h"
 #include "cli/OutputPaths.h"
 #include "cli/PngWriter.h"
+#include "cli/RenderedPicture.h"
 #include "cli/ShellCompletion.h"
 #include "cli/ToolError.h"
 #include "cli/WorldCommand.h"
@@ -23,7 +24,6 @@
 #include "imaging/HeightSource.h"
 #include "imaging/Hillshade.h"
 #include "imaging/LayerPicture.h"
-#include "imaging/ModePicture.h"
 #include "imaging/PictureAnalysis.h"
 
 #include <filesystem>
@@ -129,25 +129,9 @@ CGeoGrid::LayerSet LayersOf(int selection)
     return layers;
 }
 
-// The viewer's picture in the same modes: built as a file opens, then stretched as the enhanced
-// view stretches it when switched on.
-CPngWriter EncodePicture(const HeightSource& source, const CCommandLine& commandLine,
-                         const std::string& output)
-{
-    const PictureModes modes = commandLine.GetModes();
-    CModePicture picture;
-    if (!picture.Build(source, {modes.zoom, false, modes.shading, modes.colourRelief, modes.light}))
-        throw CToolError::MemoryError(output, "there is not enough memory for the picture");
-    if (modes.enhanced)
-        picture.Stretch(source, modes);
-    if (picture.IsRgb())
-        return CPngWriter(picture.GetRgb(), commandLine.GetCompression());
-    return CPngWriter(picture.GetIndexed(), commandLine.GetCompression());
-}
-
 // The colour relief spans the heights that cells hold, which the value counts tell.
-void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::string& input,
-                const std::string& output)
+std::unique_ptr<CRenderedPicture> RenderPicture(const CCommandLine& commandLine, CGeoGrid& grid,
+                                                const std::string& input, const std::string& output)
 {
     const int selection = commandLine.GetSelection();
     std::unique_ptr<CValueCounts> counts;
@@ -155,9 +139,15 @@ void RenderFile(const CCommandLine& commandLine, CGeoGrid& grid, const std::stri
         counts = std::make_unique<CValueCounts>();
     const CLoadedGeoFile file(input, grid, LayersOf(selection), counts.get());
     file.RequireSelection(selection);
-    const CPngWriter png = EncodePicture(HeightSource::Of(file.GetGrid(), selection, counts.get()),
-                                         commandLine, output);
-    WriteOutput(output, [&](CFile& out) { png.WriteTo(out); });
+    return std::make_unique<CRenderedPicture>(
+        HeightSource::Of(file.GetGrid(), selection, counts.get()), commandLine, output);
+}
+
+void WritePng(const std::string& output, const CPngBands& png)
+{
+    const std::vector<BYTE> bytes = png.Join();
+    WriteOutput(output,
+                [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
 }
 
 // One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
@@ -174,12 +164,16 @@ int RunRender(const CCommandLine& commandLine)
         if (NamesFolder(output))
             MakeFolder(output);
         CGeoGrid grid;
-        RenderFile(commandLine, grid, inputs.front(), file);
+        const std::unique_ptr<CRenderedPicture> picture =
+            RenderPicture(commandLine, grid, inputs.front(), file);
+        picture->GetPng().PackOnFreeCores();
+        WritePng(file, picture->GetPng());
         return EXIT_STATUS_OK;
     }
     CBatchRender batch(inputs, output);
     return batch.Run([&](CGeoGrid& grid, const std::string& input, const std::string& output)
-                     { RenderFile(commandLine, grid, input, output); });
+                     { return RenderPicture(commandLine, grid, input, output); },
+                     WritePng);
 }
 
 int RunWorld(const CCommandLine& commandLine)

@@ -84,7 +84,7 @@ std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
     record.layers = grid.GetLayerCount();
     for (int k = 0; k < record.layers; ++k)
         record.heights[k] = grid.m_height[k][nCell];
-    record.values = counts ? counts->m_count[nCell] : ValuesOf(record);
+    record.values = counts ? counts->Values(grid, nCell) : ValuesOf(record);
     return record;
 }
 

@@ -66,6 +66,11 @@ void CGeoGrid::Load(CArchive& ar, CGeoGridStripSink& sink)
     CGeoGridReader(*this, ar, sink).Read();
 }
 
+void CGeoGrid::KeepLoadMemoryOnThisThread(bool keep)
+{
+    CGeoGridReader::KeepStrips(keep);
+}
+
 void CGeoGrid::ZeroRows(LayerSet layers, int y0, int y1)
 {
     constexpr std::size_t ROW_CELLS = GRID_SIZE;

@@ -58,6 +58,11 @@ public:
     // The same, with the layers and kinds sent to `sink` instead: the grid keeps only the header
     // and the layer count, and zeros everywhere else.
     void Load(CArchive& ar, CGeoGridStripSink& sink);
+    // Whether loads on the calling thread keep the memory they decode through (up to 4.4 MiB, for
+    // a file of eight layers) for the thread's next load, which then need not fault it in again;
+    // they do unless told not to. A program that loads seldom hands it back after each load, so
+    // that it does not lie beside what is made of the grid next.
+    static void KeepLoadMemoryOnThisThread(bool keep);
     // Writes all 8,388,608 bytes of one layer in a single write.
     void WriteLayer(BYTE nLayer, CFile* pFile) const;
 

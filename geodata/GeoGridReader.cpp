@@ -99,8 +99,6 @@ constexpr std::array<BYTE, BLOCK_SIZE> FilledBytes(BYTE value)
     return {value, value, value, value, value, value, value, value};
 }
 
-constexpr std::array<BYTE, BLOCK_SIZE> FLAT_COUNTS = FilledBytes(CValueCounts::FLAT_VALUES);
-constexpr std::array<BYTE, BLOCK_SIZE> COMPLEX_COUNTS = FilledBytes(CValueCounts::COMPLEX_VALUES);
 constexpr std::array<BYTE, BLOCK_SIZE> NO_COUNTS{};
 
 // Eight little-endian words from `from` into `to`, those from number `kept` on as zeros. Words
@@ -354,10 +352,19 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet 
 // A thread's loads follow one another, so each keeps the strip of the one before: its pages
 // are mapped and faulted in once per thread, not once per file.
 thread_local std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::s_spareStrip;
+thread_local bool CGeoGridReader::s_keepStrips = true;
 
 CGeoGridReader::~CGeoGridReader()
 {
-    s_spareStrip = std::move(m_strip);
+    if (s_keepStrips)
+        s_spareStrip = std::move(m_strip);
+}
+
+void CGeoGridReader::KeepStrips(bool keep)
+{
+    s_keepStrips = keep;
+    if (!keep)
+        s_spareStrip.reset();
 }
 
 std::unique_ptr<CGeoGridReader::BlockStrip> CGeoGridReader::TakeStrip()
@@ -408,8 +415,6 @@ void CGeoGridReader::EndLoad(int records)
     if (m_sink)
         return m_grid.EndLoad(0, 0);
     m_grid.EndLoad(m_valueLayers, records);
-    if (m_counts)
-        m_counts->SetWrittenRecords(records);
 }
 
 int CGeoGridReader::BeginLoad()
@@ -583,6 +588,9 @@ void CGeoGridReader::CopyStrip(const RowTarget& to, int reached)
         std::array<BYTE, BLOCK_SIZE> kinds[STRIP_BLOCKS];
         const std::array<BYTE, BLOCK_SIZE>* counts[STRIP_BLOCKS];
         int countMask[STRIP_BLOCKS];
+        // Counts go only where a multi-layer block lies: the others' cells hold what their kind
+        // says, and their counts' memory is never touched.
+        bool counted[STRIP_BLOCKS / 2] = {};
         for (int j = 0; j < columns; ++j)
         {
             const int block = by * STRIP_BLOCKS + j;
@@ -596,12 +604,10 @@ void CGeoGridReader::CopyStrip(const RowTarget& to, int reached)
                                                              : &ZERO_ROW;
                 rowMask[k][j] = hasImage ? BLOCK_SIZE - 1 : 0;
             }
-            const bool unread = j * COLUMN + by >= reached;
-            counts[j] = unread                     ? &NO_COUNTS
-                        : kind == BLOCK_MULTILAYER ? s.count[block]
-                        : kind == BLOCK_FLAT       ? &FLAT_COUNTS
-                                                   : &COMPLEX_COUNTS;
-            countMask[j] = kind == BLOCK_MULTILAYER ? BLOCK_SIZE - 1 : 0;
+            const bool multiLayer = kind == BLOCK_MULTILAYER;
+            counts[j] = multiLayer ? s.count[block] : &NO_COUNTS;
+            countMask[j] = multiLayer ? BLOCK_SIZE - 1 : 0;
+            counted[j / 2] |= multiLayer;
         }
         for (int dy = 0; dy < BLOCK_SIZE; ++dy)
         {
@@ -614,8 +620,9 @@ void CGeoGridReader::CopyStrip(const RowTarget& to, int reached)
                 StreamBytes(to.kind + row + j * BLOCK_SIZE, kinds[j], kinds[j + 1]);
             if (to.count)
                 for (int j = 0; j < columns; j += 2)
-                    StreamBytes(to.count + row + j * BLOCK_SIZE, counts[j][dy & countMask[j]],
-                                counts[j + 1][dy & countMask[j + 1]]);
+                    if (counted[j / 2])
+                        StreamBytes(to.count + row + j * BLOCK_SIZE, counts[j][dy & countMask[j]],
+                                    counts[j + 1][dy & countMask[j + 1]]);
         }
     }
 }
@@ -650,7 +657,7 @@ void CGeoGridReader::StoreBegunCells(int record)
             if (layers[k])
                 m_grid.m_height[k][at] = m_image.cell[cell][k];
         m_grid.m_kind[at] = m_image.kind;
-        if (m_counts)
+        if (m_counts && m_image.kind == BLOCK_MULTILAYER)
             m_counts->m_count[at] = m_image.count[cell];
     }
 }
@@ -669,8 +676,7 @@ void CGeoGridReader::ZeroUnread(int record)
             ZeroArea(cx, cx + 1, cy, cy + 1);
         }
     }
-    const int countsEnd = m_counts ? m_counts->GetWrittenRecords() : 0;
-    ZeroRecords(record + 1, std::max(m_grid.GetWrittenRecords(), countsEnd));
+    ZeroRecords(record + 1, m_grid.GetWrittenRecords());
 }
 
 // Runs down each block column as the file does: whole columns at once, the rest block by block.
@@ -699,11 +705,7 @@ void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)
         return;
     const CGeoGrid::LayerSet layers = GridLayers();
     if (x0 == 0 && x1 == GRID_SIZE)
-    {
-        if (m_counts)
-            m_counts->ZeroRows(y0, y1);
         return m_grid.ZeroRows(layers, y0, y1);
-    }
     const auto cells = static_cast<std::size_t>(x1 - x0);
     for (int y = y0; y < y1; ++y)
     {
@@ -712,8 +714,6 @@ void CGeoGridReader::ZeroArea(int x0, int x1, int y0, int y1)
             if (layers[k])
                 std::memset(&m_grid.m_height[k][at], 0, cells * sizeof(short));
         std::memset(&m_grid.m_kind[at], 0, cells);
-        if (m_counts)
-            std::memset(&m_counts->m_count[at], 0, cells);
     }
 }
 

@@ -25,10 +25,14 @@ public:
     CGeoGridReader(const CGeoGridReader&) = delete;
     CGeoGridReader& operator=(const CGeoGridReader&) = delete;
 
+    // Whether this thread's readers leave their strip to the next one, as they do unless told
+    // not to; told not to, the thread's spare strip goes at once.
+    static void KeepStrips(bool keep);
+
     // Reads the whole file into the grid, which then holds nothing of what it held before;
     // raises CArchiveException on a bad or truncated file, leaving the grid with what was read
-    // before the error and zeros everywhere else, the counts alike (a sink gets no part of the
-    // strip that the error came in).
+    // before the error and zeros everywhere else, and the counts of what was read (a sink gets
+    // no part of the strip that the error came in).
     void Read();
 
 private:
@@ -100,8 +104,8 @@ private:
     void ZeroUnread(int record);
     // The same for block records from..to-1, in file order.
     void ZeroRecords(int from, int to);
-    // Tells the grid, and the counts, what this load may have left values in: its layers and
-    // its first `records` block records.
+    // Tells the grid what this load may have left values in: its layers and its first `records`
+    // block records.
     void EndLoad(int records);
     // The same for columns x0..x1-1 of rows y0..y1-1.
     void ZeroArea(int x0, int x1, int y0, int y1);
@@ -118,6 +122,7 @@ private:
     CGeoGridStripSink* m_sink;
     std::unique_ptr<BlockStrip> m_strip;
     static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
+    static thread_local bool s_keepStrips;
     // Only for a load into a sink.
     std::unique_ptr<SinkRows> m_sinkRows;
     BlockImage m_image;

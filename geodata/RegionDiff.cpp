@@ -57,6 +57,20 @@ RowTally TallyRow(const short* a, const BYTE* countA, const short* b, const BYTE
     return t;
 }
 
+// How many values each cell of row y holds.
+void RowValues(const CGeoGrid& grid, const CValueCounts& counts, int y, BYTE* values)
+{
+    if (grid.IsEmpty())
+    {
+        std::memset(values, 0, SIZE);
+        return;
+    }
+    const BYTE* kind = grid.m_kind + static_cast<std::size_t>(y) * SIZE;
+    const BYTE* count = counts.m_count + static_cast<std::size_t>(y) * SIZE;
+    for (int x = 0; x < SIZE; ++x)
+        values[x] = static_cast<BYTE>(CValueCounts::Values(kind[x], count[x]));
+}
+
 BYTE Fewest(const BYTE* counts)
 {
     BYTE fewest = CValueCounts::MOST;
@@ -72,8 +86,13 @@ CRegionDiff::CRegionDiff(const CGeoGrid& a, const CValueCounts& countsA, const C
       m_layerCountA(a.GetLayerCount()), m_layerCountB(b.GetLayerCount())
 {
     CompareKinds(a, b);
+    BYTE valuesA[SIZE], valuesB[SIZE];
     for (int y = 0; y < SIZE; ++y)
-        CompareRow(a, countsA.m_count + y * SIZE, b, countsB.m_count + y * SIZE, y);
+    {
+        RowValues(a, countsA, y, valuesA);
+        RowValues(b, countsB, y, valuesB);
+        CompareRow(a, valuesA, b, valuesB, y);
+    }
 }
 
 long CRegionDiff::GetKindChangedBlocks() const

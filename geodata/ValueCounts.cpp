@@ -1,7 +1,5 @@
 #include "geodata/ValueCounts.h"
 
-#include <cstddef>
-
 namespace
 {
 
@@ -17,11 +15,4 @@ CValueCounts::CValueCounts()
 void CValueCounts::Clear()
 {
     m_memory.Zero();
-    m_nWrittenRecords = 0;
-}
-
-void CValueCounts::ZeroRows(int y0, int y1)
-{
-    constexpr std::size_t ROW = CGeoGrid::GRID_SIZE;
-    m_memory.Zero(y0 * ROW, (y1 - y0) * ROW);
 }

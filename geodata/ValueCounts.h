@@ -7,9 +7,10 @@
 // How many values the loaded file holds for each cell, beside a grid, which keeps none: 2 for a
 // cell of a flat block, 1 for a complex one, a multi-layer cell's count (kept as MOST when it is
 // larger). Layer k of a cell holds one of the file's values exactly when k < its count; above,
-// the grid's 0 is no value. A load that fills the counts writes all of them, so they need no
-// clearing between loads; a failed load leaves 0 in the cells it did not reach. The counts lie
-// in a mapping of their own that costs memory only where a load writes.
+// the grid's 0 is no value. Only a multi-layer cell's count is kept: the other cells hold what
+// their kind in the grid says, and their bytes are left as they are, so that the counts cost
+// memory only where a file has multi-layer blocks. A cell that a failed load did not reach reads
+// as the grid has it: a flat cell of two zeros. The counts lie in a mapping of their own.
 class CValueCounts
 {
 public:
@@ -22,21 +23,27 @@ public:
     CValueCounts(const CValueCounts&) = delete;
     CValueCounts& operator=(const CValueCounts&) = delete;
 
-    // Every count 0.
+    // How many values a cell of block kind `kind` holds whose kept count is `count`.
+    static constexpr int Values(BYTE kind, BYTE count)
+    {
+        return kind == BLOCK_MULTILAYER ? count : kind == BLOCK_FLAT ? FLAT_VALUES : COMPLEX_VALUES;
+    }
+    // The same for cell `cell` of `grid`, the grid that was loaded with these counts; none in a
+    // grid that holds nothing.
+    int Values(const CGeoGrid& grid, int cell) const
+    {
+        return grid.IsEmpty() ? 0 : Values(grid.m_kind[cell], m_count[cell]);
+    }
+
+    // Every kept count 0, the memory handed back.
     void Clear();
-    // Zeros rows y0..y1-1, handing back the pages that lie wholly inside.
-    void ZeroRows(int y0, int y1);
-    // Block records, in file order, that the last load that filled the counts may have left
-    // counts in; from there on every count is 0.
-    int GetWrittenRecords() const { return m_nWrittenRecords; }
-    void SetWrittenRecords(int records) { m_nWrittenRecords = records; }
 
 private:
     // Made before the array that refers into it.
     CAnonymousMemory m_memory;
-    int m_nWrittenRecords = 0;
 
 public:
-    // The count of cell (x, y) is m_count[y * GRID_SIZE + x], as the grid's arrays.
+    // The kept count of cell (x, y) is m_count[y * GRID_SIZE + x], as the grid's arrays: only
+    // that of a multi-layer cell is its count (Values).
     BYTE (&m_count)[CGeoGrid::CELL_COUNT];
 };

@@ -88,8 +88,8 @@ struct CellChange
         if (layer < 0)
             return 0;
         const std::size_t cell = static_cast<std::size_t>(y) * SIZE + static_cast<std::size_t>(x);
-        const bool hasA = countsA.m_count[cell] > layer;
-        const bool hasB = countsB.m_count[cell] > layer;
+        const bool hasA = countsA.Values(a, static_cast<int>(cell)) > layer;
+        const bool hasB = countsB.Values(b, static_cast<int>(cell)) > layer;
         if (hasA != hasB)
             return static_cast<BYTE>((hasB ? CHANGE_RAISED : CHANGE_LOWERED) + STRONGEST);
         const int by = hasA ? b.m_height[layer][cell] - a.m_height[layer][cell] : 0;

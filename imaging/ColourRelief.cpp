@@ -64,14 +64,12 @@ RGBQUAD TintAt(int level)
                    Blend(lower.red, upper->red, level, lower, *upper), 0};
 }
 
-// Whether cell i holds a height, as HeightSource::HoldsHeight, without a branch: the counts'
-// test reads a count above every layer where none are known.
+// Whether cell i holds a height, as HeightSource::HoldsHeight, without a branch.
 template <bool Counted> bool Holds(const HeightSource& source, int i)
 {
-    const bool kindHolds = source.layer == 0 || source.kinds[i] != BLOCK_FLAT;
     if constexpr (Counted)
-        return kindHolds & (source.counts[i] > source.layer);
-    return kindHolds;
+        return HeightSource::HoldsCountedHeight(source.kinds[i], source.counts[i], source.layer);
+    return source.layer == 0 || source.kinds[i] != BLOCK_FLAT;
 }
 
 template <int Zoom, bool Counted>

@@ -33,7 +33,7 @@ void CHeightHistogram::Build(const CGeoGrid& grid, int nLayer, const CValueCount
     std::uint32_t* const other = m_other.data() - LOWEST;
     for (int i = 0; i < CGeoGrid::CELL_COUNT; ++i)
     {
-        if (count && count[i] <= nLayer)
+        if (count && CValueCounts::Values(kind[i], count[i]) <= nLayer)
             continue;
         ++(kind[i] == BLOCK_FLAT ? flat : other)[height[i]];
         ++m_nTotal;

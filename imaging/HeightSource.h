@@ -14,8 +14,8 @@ struct HeightSource
     const short* heights = nullptr;
     // The block kind of every cell.
     const BYTE* kinds = nullptr;
-    // How many values each cell holds (CValueCounts), or null when not known: a cell then holds
-    // a value wherever its block kind gives the layer one.
+    // The kept counts of CValueCounts (those of multi-layer cells), or null when not known: a
+    // cell then holds a value wherever its block kind gives the layer one.
     const BYTE* counts = nullptr;
     // 0..7, the formulas of that layer, or RENDER_BLOCK_KINDS for the block-kind map.
     int layer = 0;
@@ -33,6 +33,14 @@ struct HeightSource
     {
         if (kinds[i] == BLOCK_FLAT && layer > 0)
             return false;
-        return !counts || counts[i] > layer;
+        return !counts || HoldsCountedHeight(kinds[i], counts[i], layer);
+    }
+    // The same for a cell of block kind `kind` and kept count `count`, without a branch, so that
+    // walks over many cells are vectorised: a multi-layer cell below its count, any other in
+    // layer 0.
+    static bool HoldsCountedHeight(BYTE kind, BYTE count, int layer)
+    {
+        const bool multiLayer = kind == BLOCK_MULTILAYER;
+        return (multiLayer & (count > layer)) | (!multiLayer & (layer == 0));
     }
 };

@@ -130,14 +130,13 @@ void CRegionTile::WidenLayerHeights(const short* heights, const KindRows& kinds)
 {
     const BYTE* kind = &kinds[0][0];
     const BYTE* count = &(*m_counts)[0][0];
-    const BYTE layer = static_cast<BYTE>(m_style.layer);
-    const bool upper = layer > 0;
+    const int layer = m_style.layer;
     short lo = SHRT_MAX;
     short hi = SHRT_MIN;
     short any = 0;
     for (int i = 0; i < GRID * WIDTH; ++i)
     {
-        const bool holds = (count[i] > layer) & (!upper | (kind[i] != BLOCK_FLAT));
+        const bool holds = HeightSource::HoldsCountedHeight(kind[i], count[i], layer);
         const short keep = static_cast<short>(-static_cast<short>(holds));
         const short h = heights[i];
         lo = std::min(lo, static_cast<short>((h & keep) | (SHRT_MAX & ~keep)));

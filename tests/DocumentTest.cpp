@@ -185,7 +185,7 @@ TEST_F(DocumentTest, AGoodFileIsLoadedTitledAndShown)
     EXPECT_EQ(m_pDoc->m_nLayer, 0);
     EXPECT_EQ(m_pDoc->m_grid.GetLayerCount(), 2);
     EXPECT_EQ(m_pDoc->m_grid.m_height[1][0], -1);
-    EXPECT_EQ(m_pDoc->m_counts.m_count[CGeoGrid::CELL_COUNT - 1], 2);
+    EXPECT_EQ(m_pDoc->m_counts.Values(m_pDoc->m_grid, CGeoGrid::CELL_COUNT - 1), 2);
     EXPECT_EQ(m_pDoc->GetPathName(), path);
     EXPECT_EQ(m_pDoc->GetTitle(), "region.dat");
     EXPECT_FALSE(m_pDoc->IsModified());

@@ -846,15 +846,24 @@ int CountedFileCount(int x, int y)
 
 using CountRule = std::function<int(int x, int y)>;
 
-::testing::AssertionResult AllCountsMatch(const CValueCounts& counts, const CountRule& rule)
+// Whether each cell of `grid` holds the values that `rule` says.
+::testing::AssertionResult AllCountsMatch(const CGeoGrid& grid, const CValueCounts& counts,
+                                          const CountRule& rule)
 {
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x)
-            if (counts.m_count[Index(x, y)] != rule(x, y))
+            if (counts.Values(grid, Index(x, y)) != rule(x, y))
                 return ::testing::AssertionFailure()
-                       << "cell (" << x << ", " << y << ") count "
-                       << int(counts.m_count[Index(x, y)]) << ", expected " << rule(x, y);
+                       << "cell (" << x << ", " << y << ") holds "
+                       << counts.Values(grid, Index(x, y)) << " values, expected " << rule(x, y);
     return ::testing::AssertionSuccess();
+}
+
+// Whether each cell holds as many values in grid `a` as in grid `b`.
+::testing::AssertionResult SameValues(const CGeoGrid& a, const CValueCounts& countsA,
+                                      const CGeoGrid& b, const CValueCounts& countsB)
+{
+    return AllCountsMatch(a, countsA, [&](int x, int y) { return countsB.Values(b, Index(x, y)); });
 }
 
 // Loads bytes that may be rejected, with counts.
@@ -901,17 +910,17 @@ TEST(GeoGridLoad, AStripSinkThatAsksForTheCountsGetsThoseOfAFullLoad)
         const auto counts = std::make_unique<CValueCounts>();
         LoadCountsEitherWay(bytes, *full, *counts);
         EXPECT_EQ(strips->m_strips, CGeoGridStripSink::STRIP_COUNT);
-        EXPECT_EQ(std::memcmp(strips->m_counts->m_count, counts->m_count, sizeof(counts->m_count)),
-                  0);
         strips->m_grid.m_nLayerCount = full->m_nLayerCount;
         std::memcpy(strips->m_grid.m_header, full->m_header, sizeof(full->m_header));
         EXPECT_TRUE(SameContent(strips->m_grid, *full));
+        EXPECT_TRUE(SameValues(strips->m_grid, *strips->m_counts, *full, *counts));
     }
 }
 
-// A load with counts fills the grid as one without, and writes every count, whatever the counts
-// held before; a load that breaks off leaves the counts of what it read and 0 after, the cell it
-// broke in counting the values it got.
+// A load with counts fills the grid as one without, and the counts of every multi-layer cell,
+// whatever the counts held before; a load that breaks off leaves the counts of what it read, the
+// cell it broke in counting the values it got, and after it the cells that the grid's zeros make
+// flat cells of two values.
 TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
 {
     const std::vector<BYTE> whole = CountedFile().Bytes();
@@ -939,14 +948,16 @@ TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
          {
              if (isBefore(x, y, COUNTED_BX, COUNTED_BY))
                  return CountedFileCount(x, y);
+             // Cell 0 of the block came whole, cell 1 in part; the others did not come.
              const bool inBlock = x / 8 == COUNTED_BX && y / 8 == COUNTED_BY;
-             return inBlock && x % 8 == 0 && y % 8 == 1 ? 10 : 0;
+             const int cell = inBlock && x % 8 == 0 ? y % 8 : -1;
+             return cell == 0 ? CountedFileCount(x, y) : cell == 1 ? 10 : 2;
          }},
         {"complex, cut in a block", complexCut.Bytes(),
          [&](int x, int y)
          {
              const bool inBlock = x / 8 == 9 && y / 8 == 100;
-             return isBefore(x, y, 9, 100) || (inBlock && (x % 8) * 8 + y % 8 < 10) ? 1 : 0;
+             return isBefore(x, y, 9, 100) || (inBlock && (x % 8) * 8 + y % 8 < 10) ? 1 : 2;
          }},
     };
     const auto grid = std::make_unique<CGeoGrid>();
@@ -960,7 +971,7 @@ TEST(GeoGridLoad, CountsHoldEveryCellsValuesAlsoAfterABreak)
         std::memset(counts->m_count, 0x77, sizeof(counts->m_count));
         LoadCountsEitherWay(c.bytes, *grid, *counts);
         EXPECT_TRUE(SameContent(*grid, *plain));
-        EXPECT_TRUE(AllCountsMatch(*counts, c.count));
+        EXPECT_TRUE(AllCountsMatch(*grid, *counts, c.count));
     }
 }
 
@@ -983,8 +994,9 @@ TEST(GeoGridLoad, AnEarlyBreakLeavesNothingOfAnyEarlierLoad)
     LoadEitherWay(earlyCut.Bytes(), *expected);
     EXPECT_TRUE(SameContent(*grid, *expected));
     // Three whole blocks and the three cells of the fourth that the seven bytes hold.
-    EXPECT_TRUE(AllCountsMatch(*counts, [](int x, int y)
-                               { return x < 8 && (y < 24 || (y < 27 && x == 0)) ? 1 : 0; }));
+    EXPECT_TRUE(AllCountsMatch(*grid, *counts,
+                               [](int x, int y)
+                               { return x < 8 && (y < 24 || (y < 27 && x == 0)) ? 1 : 2; }));
 }
 
 // A file of multi-layer blocks of one to four values a cell.
@@ -1144,8 +1156,7 @@ TEST(GeoGridLoad, EveryLoadEqualsTheWordByWordReading)
         EXPECT_EQ(got.cause, want.cause) << "archive of " << bufferSize;
         EXPECT_EQ(got.fileName, want.fileName);
         EXPECT_TRUE(SameContent(*grid, *expected)) << "archive of " << bufferSize;
-        EXPECT_EQ(std::memcmp(counts->m_count, expectedCounts->m_count, sizeof(counts->m_count)),
-                  0);
+        EXPECT_TRUE(SameValues(*grid, *counts, *expected, *expectedCounts));
     }
 }
 

@@ -3,6 +3,7 @@
 // pixel, stored either way up, at the default packing and at the smallest and largest level.
 #include "cli/PngWriter.h"
 #include "base/File.h"
+#include "cli/PngBands.h"
 #include "imaging/DibImage.h"
 #include "imaging/RgbImage.h"
 
@@ -292,6 +293,26 @@ TEST(PngWriterTest, PacksALargePictureInTheSameBandsHoweverBusyTheCoresAre)
     const std::vector<BYTE> crowded = WritePng(image, std::nullopt);
     done.count_down();
     EXPECT_TRUE(crowded == alone);
+}
+
+// A batch packs a picture's bands on whichever of its workers are free, in any order, and a band
+// that ran out of memory is packed again: the file joined is the writer's, byte for byte.
+TEST(PngWriterTest, BandsPackedOutOfOrderOnOtherThreadsJoinIntoTheWritersFile)
+{
+    CDibImage image;
+    FillPicture(image, 2048, 2048, false);
+    const std::vector<BYTE> whole = WritePng(image, std::nullopt);
+    CPngBands bands(image);
+    ASSERT_GT(bands.Count(), 2);
+    {
+        std::vector<std::jthread> packers;
+        for (int band = bands.Count() - 1; band > 0; band -= 2)
+            packers.emplace_back([&bands, band] { bands.Pack(band); });
+        for (int band = bands.Count() - 2; band >= 0; band -= 2)
+            bands.Pack(band);
+    }
+    bands.Pack(0);
+    EXPECT_TRUE(bands.Join() == whole);
 }
 
 TEST(PngWriterTest, RefusesANullPicture)

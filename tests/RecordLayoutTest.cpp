@@ -79,9 +79,10 @@ TEST(RecordLayoutTest, TellsWhatALoadTellsBesidesTheHeights)
             for (int x = 0; x < GRID; ++x)
             {
                 const int index = y * GRID + x;
-                fewest = std::min<int>(fewest, counts->m_count[index]);
+                const int values = counts->Values(*grid, index);
+                fewest = std::min(fewest, values);
                 wrong += layout->GetCellKind(x, y) != grid->m_kind[index] ||
-                         layout->GetValueCount(x, y) != counts->m_count[index];
+                         layout->GetValueCount(x, y) != values;
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(layout->GetFewestValues(), fewest);
