@@ -36,6 +36,8 @@ const xcb_visualtype_t* FindVisual(xcb_connection_t* connection, xcb_visualid_t 
 // An 8-bit channel value in the bits of `mask`.
 std::uint32_t InMask(int value, std::uint32_t mask)
 {
+    if (mask == 0)
+        return 0;
     const int bits = std::popcount(mask);
     const std::uint32_t scaled = bits <= 8 ? static_cast<std::uint32_t>(value) >> (8 - bits)
                                            : static_cast<std::uint32_t>(value) << (bits - 8);
