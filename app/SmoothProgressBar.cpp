@@ -1,7 +1,10 @@
 #include "app/SmoothProgressBar.h"
 
+#include "app/XcbRectFill.h"
+
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -30,8 +33,31 @@ void CSmoothProgressBar::SetPos(int nPos)
     m_nPos = nPos;
     // At least one column, so that every new position is drawn even on a bar too narrow for it.
     const QRect inside = Inside();
-    repaint(inside.x() + std::min(from, to), inside.y(), std::max(std::abs(to - from), 1),
-            inside.height());
+    const QRect columns(inside.x() + std::min(from, to), inside.y(),
+                        std::max(std::abs(to - from), 1), inside.height());
+    if (CXcbRectFill* fill = ScreenFill())
+        fill->Fill(QRect(mapTo(window(), columns.topLeft()), columns.size()),
+                   palette().color(to > from ? QPalette::Highlight : QPalette::Base));
+    else
+        repaint(columns);
+}
+
+CSmoothProgressBar::~CSmoothProgressBar() = default;
+
+// Only on screen: a window not yet exposed keeps a paint's region to paint once it is.
+CXcbRectFill* CSmoothProgressBar::ScreenFill()
+{
+    const QWidget& top = *window();
+    const QWindow* handle = top.windowHandle();
+    if (!handle || !handle->isExposed())
+        return nullptr;
+    if (top.internalWinId() != m_fillWindow || top.devicePixelRatioF() != m_fillRatio)
+    {
+        m_fillWindow = top.internalWinId();
+        m_fillRatio = top.devicePixelRatioF();
+        m_screenFill = CXcbRectFill::For(top);
+    }
+    return m_screenFill.get();
 }
 
 QRect CSmoothProgressBar::Inside() const

@@ -216,10 +216,14 @@ void CWndPrc::SetText(const char* text)
     m_text->repaint();
 }
 
+// Ends the dialog as a cancel does, but only hides it: QDialog::reject() closes the window,
+// which takes its native window away, and the next step would have to make a new one.
 void CWndPrc::OnCancel()
 {
-    if (m_dialog)
-        m_dialog->reject();
+    if (!m_dialog)
+        return;
+    m_dialog->setResult(QDialog::Rejected);
+    m_dialog->hide();
 }
 
 std::unique_ptr<IProgressWindow> CWndPrc::Make()
@@ -232,8 +236,13 @@ bool CWndPrc::Create()
     const DialogTemplate* dialog = LoadResourceDialog(IDD_PROGRESS);
     if (!dialog || !CanMakeWidgets())
         return false;
+    // The pointer passes through the window, which takes no input anyway: the window beneath
+    // keeps it, so that showing and hiding the window sends no leave and no entry there (on X
+    // the toolkit asks the server about the input devices at every entry, and waits for each
+    // answer).
     m_dialog = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::FramelessWindowHint |
-                                                      Qt::WindowDoesNotAcceptFocus);
+                                                      Qt::WindowDoesNotAcceptFocus |
+                                                      Qt::WindowTransparentForInput);
     m_dialog->setObjectName(QStringLiteral("CWndPrc"));
     m_dialog->setWindowTitle(QString::fromUtf8(dialog->title));
     m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -25,7 +25,13 @@ std::string CQtProfile::GetProfileString(const std::string& section, const std::
 void CQtProfile::WriteProfileString(const std::string& section, const std::string& entry,
                                     const std::string& value)
 {
-    m_settings.setValue(KeyOf(section, entry), QString::fromStdString(value));
+    const QString key = KeyOf(section, entry);
+    const QString text = QString::fromStdString(value);
+    // Rewriting the file costs a safe save with its flush to the disk, on the way to the first
+    // picture when a start opens a file from the folder of the last one.
+    if (m_settings.value(key) == text)
+        return;
+    m_settings.setValue(key, text);
     m_settings.sync();
 }
 

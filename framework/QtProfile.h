@@ -15,7 +15,8 @@ public:
 
     std::string GetProfileString(const std::string& section, const std::string& entry,
                                  const std::string& defaultValue = {}) const override;
-    // Each change is written to the file at once: a section in one write.
+    // Each change is written to the file at once: a section in one write. A value written again
+    // unchanged leaves the file as it is.
     void WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value) override;
     void WriteProfileSection(const std::string& section,

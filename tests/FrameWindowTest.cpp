@@ -44,6 +44,7 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -509,6 +510,33 @@ TEST_F(FrameWindow, AFrameWithoutThePanesStringsIsNotMade)
 
     CCommandLineInfo newDocument;
     EXPECT_FALSE(m_app->ProcessShellCommand(newDocument));
+}
+
+// The folder of the last file opened is in the settings file at once; opening another file of the
+// same folder leaves the file as it is.
+TEST_F(FrameWindow, TheLastFolderIsWrittenAtOnceAndOnlyWhenItChanges)
+{
+    const fs::path settingsFile =
+        m_dir.Path() / "settings" / "Harrowen" / "Kaldris ][ GeoData viewer.conf";
+    const auto lastFolder = [&]
+    {
+        return QSettings(QString::fromStdString(settingsFile.string()), QSettings::IniFormat)
+            .value("Settings/LastFolder")
+            .toString()
+            .toStdString();
+    };
+    const fs::path first = m_dir.Path() / "first";
+    ASSERT_NE(m_app->OpenDocumentFile(MakeFile(first / "a.dat").c_str()), nullptr);
+    EXPECT_EQ(lastFolder(), first.string());
+
+    const fs::file_time_type longAgo = fs::last_write_time(settingsFile) - std::chrono::hours(1);
+    fs::last_write_time(settingsFile, longAgo);
+    ASSERT_NE(m_app->OpenDocumentFile(MakeFile(first / "b.dat").c_str()), nullptr);
+    EXPECT_EQ(fs::last_write_time(settingsFile), longAgo);
+
+    const fs::path second = m_dir.Path() / "second";
+    ASSERT_NE(m_app->OpenDocumentFile(MakeFile(second / "c.dat").c_str()), nullptr);
+    EXPECT_EQ(lastFolder(), second.string());
 }
 
 TEST_F(FrameWindow, RecentFilesReplaceThePlaceholderAndSurviveARestart)

@@ -91,20 +91,29 @@ TEST(ProgressWindow, AppearsPaintedWithAnEmptyLineAndAnEmptyBar)
     EXPECT_GE(paints.barPaints, 1);
 }
 
-// The next step shows the window of the step before again, so nothing of that step may show:
-// the window is painted anew with an empty line and an empty bar before its step starts.
+// The next step shows the window of the step before again, native window and all, so nothing of
+// that step may show: the window is painted anew with an empty line and an empty bar before its
+// step starts.
 TEST(ProgressWindow, TheNextStepsWindowAppearsPaintedEmptyAfterAFullStep)
 {
+    const QDialog* earlierWindow = nullptr;
+    WId earlierNativeWindow = 0;
     {
         CWndPrc earlier;
         earlier.SetText("Reading data file ...");
         earlier.SetPercent(100.0);
+        earlierWindow = ProgressWindow();
+        ASSERT_NE(earlierWindow, nullptr);
+        earlierNativeWindow = earlierWindow->internalWinId();
+        // As the step's scope ends it.
+        earlier.OnCancel();
     }
     EXPECT_EQ(ProgressWindow(), nullptr);
     PaintRecorder paints;
     CWndPrc wnd;
     QDialog* window = ProgressWindow();
-    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window, earlierWindow);
+    EXPECT_EQ(window->internalWinId(), earlierNativeWindow);
     EXPECT_EQ(Line(window)->text(), "");
     EXPECT_EQ(Bar(window)->GetPos(), 0);
     EXPECT_EQ(paints.lineTexts, std::vector<std::string>{""});
