@@ -67,6 +67,14 @@ void RowValues(const CGeoGrid& grid, const CValueCounts& counts, int y, BYTE* va
     }
     const BYTE* kind = grid.m_kind + static_cast<std::size_t>(y) * SIZE;
     const BYTE* count = counts.m_count + static_cast<std::size_t>(y) * SIZE;
+    // A row without a multi-layer cell leaves the counts' memory unread, which may never have
+    // been written.
+    if (!std::memchr(kind, BLOCK_MULTILAYER, SIZE))
+    {
+        for (int x = 0; x < SIZE; ++x)
+            values[x] = static_cast<BYTE>(CValueCounts::Values(kind[x], 0));
+        return;
+    }
     for (int x = 0; x < SIZE; ++x)
         values[x] = static_cast<BYTE>(CValueCounts::Values(kind[x], count[x]));
 }
