@@ -483,7 +483,7 @@ void CMainFrame::OnWorldStep(UINT nID)
         RunEnabledCommand(this, ID_DISPLAY_ENHANCED);
     // The border just crossed comes into view, at the same place along it.
     const WorldStep& step = StepOf(nID);
-    const int nFar = CGeoGrid::GRID_SIZE / pView->m_nZoom;
+    const int nFar = CGeoGrid::GRID_SIZE * pView->GetMagnify() / pView->GetZoom();
     if (step.dx != 0)
         scroll.x = step.dx > 0 ? 0 : nFar;
     if (step.dy != 0)
