@@ -10,11 +10,9 @@
 #include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "framework/AccelTable.h"
 #include "framework/CmdUI.h"
 #include "framework/MessageMap.h"
 #include "framework/QtProfile.h"
-#include "framework/ResourceModule.h"
 #include "framework/WinApp.h"
 #include "framework/WindowStyles.h"
 #include "geodata/RegionWorld.h"
@@ -103,16 +101,9 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     CreateHistogramDock();
     m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
-    new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_WORLD), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    for (const UINT nIDResource :
+         {IDR_CELL_PANEL, IDR_EXPORT_PICTURE, IDR_VIEW_KEYS, IDR_COMPARE, IDR_WORLD})
+        LoadAccelTable(nIDResource);
     return 0;
 }
 
