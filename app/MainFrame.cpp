@@ -4,7 +4,6 @@
 #include "app/FileWatch.h"
 #include "app/GoToCellDialog.h"
 #include "app/HistogramPanel.h"
-#include "app/VelmoraApp.h"
 #include "base/FileException.h"
 #include "base/MessageBox.h"
 #include "docview/StatusPanes.h"
@@ -12,7 +11,7 @@
 #include "docview/VelmoraView.h"
 #include "framework/CmdUI.h"
 #include "framework/MessageMap.h"
-#include "framework/QtProfile.h"
+#include "framework/Profile.h"
 #include "framework/WinApp.h"
 #include "framework/WindowStyles.h"
 #include "geodata/RegionWorld.h"
@@ -43,18 +42,22 @@ constexpr const char* HISTOGRAM_ENTRY = "Histogram";
 constexpr const char* SHOWN = "1";
 constexpr const char* HIDDEN = "0";
 
-bool IsDockRemembered(const char* entry)
+IProfile* Settings()
 {
     const CWinApp* pApp = AfxGetApp();
-    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-                           .GetProfileString(SETTINGS_SECTION, entry, HIDDEN) == SHOWN;
+    return pApp ? pApp->GetProfile() : nullptr;
+}
+
+bool IsDockRemembered(const char* entry)
+{
+    const IProfile* pSettings = Settings();
+    return pSettings && pSettings->GetProfileString(SETTINGS_SECTION, entry, HIDDEN) == SHOWN;
 }
 
 void RememberDock(const char* entry, bool bShown)
 {
-    if (const CWinApp* pApp = AfxGetApp())
-        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-            .WriteProfileString(SETTINGS_SECTION, entry, bShown ? SHOWN : HIDDEN);
+    if (IProfile* pSettings = Settings())
+        pSettings->WriteProfileString(SETTINGS_SECTION, entry, bShown ? SHOWN : HIDDEN);
 }
 
 // Where each step of the World menu goes, in regions east and south.
