@@ -202,10 +202,7 @@ bool CWorldWindow::StartReading()
                           QString::fromStdString(region.place.Name())});
     m_canvas->Reset(QSize(m_picture->GetImage().GetWidth(), m_picture->GetImage().GetHeight()),
                     std::move(labels));
-    m_regionsDone = 0;
-    m_progress->setRange(0, static_cast<int>(m_world.GetRegions().size()));
-    m_progress->setValue(0);
-    m_progress->show();
+    StartProgress(m_world.GetRegions().size());
     m_cancel = false;
     CWorldPicture* picture = m_picture.get();
     m_reader = std::thread(
@@ -228,6 +225,14 @@ bool CWorldWindow::StartReading()
                 this, [this, generation] { OnReadingDone(generation); }, Qt::QueuedConnection);
         });
     return true;
+}
+
+void CWorldWindow::StartProgress(std::size_t nRegions)
+{
+    m_regionsDone = 0;
+    m_progress->setRange(0, static_cast<int>(nRegions));
+    m_progress->setValue(0);
+    m_progress->show();
 }
 
 void CWorldWindow::StopReading()
@@ -304,10 +309,7 @@ bool CWorldWindow::StartComparing()
     for (const auto& [place, rect] : m_change->GetPlaces())
         labels.push_back({rect, QString::fromStdString(place.Name())});
     m_canvas->Reset(m_change->GetSize(), std::move(labels));
-    m_regionsDone = 0;
-    m_progress->setRange(0, static_cast<int>(m_change->GetRegionCount()));
-    m_progress->setValue(0);
-    m_progress->show();
+    StartProgress(m_change->GetRegionCount());
     m_change->Start({[this](RegionPlace place, const QString& error)
                      { OnRegionCompared(place, error); },
                      [this]
