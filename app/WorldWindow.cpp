@@ -264,15 +264,12 @@ void CWorldWindow::OnFileCompare()
 
 std::optional<CRegionWorld> CWorldWindow::ChooseSecondWorld()
 {
-    CFileDialog dialog(TRUE);
-    dialog.m_ofn.folder = true;
-    const std::string prompt = AfxLoadString(ID_WORLD_COMPARE);
-    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
-    if (dialog.DoModal() != IDOK)
+    const std::string folder = AfxChooseFolder(ID_WORLD_COMPARE);
+    if (folder.empty())
         return std::nullopt;
     try
     {
-        CRegionWorld world = CRegionWorld::Gather({dialog.GetPathName()});
+        CRegionWorld world = CRegionWorld::Gather({folder});
         if (world.GetConflicts().empty())
             return world;
         // Which of two files of one place is the region's is the user's to say.
