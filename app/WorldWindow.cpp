@@ -4,6 +4,7 @@
 #include "app/WorldChange.h"
 #include "base/FileException.h"
 #include "base/MessageBox.h"
+#include "docview/StatusPanes.h"
 #include "docview/VelmoraView.h"
 #include "framework/FileDialog.h"
 #include "framework/MenuResource.h"
@@ -33,7 +34,8 @@ namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
 constexpr int LAYER_IDS = CGeoGrid::MAX_LAYERS;
-constexpr const char* DASH = " - ";
+// The panes read as the main window's status bar does.
+using StatusPanes::DASH;
 
 // The text of an item of the main window's menu, so that the world's items read alike.
 QString MainMenuText(UINT id)
