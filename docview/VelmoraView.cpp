@@ -556,7 +556,8 @@ void CVelmoraView::ScrollTo(CPoint offset)
 
 void CVelmoraView::ScrollCellTo(CPoint cell, CPoint pt)
 {
-    ScrollTo({cell.x / m_nZoom - pt.x, cell.y / m_nZoom - pt.y});
+    const QRect rect = CellRect(cell, {0, 0});
+    ScrollTo({rect.left() - pt.x, rect.top() - pt.y});
 }
 
 CPoint CVelmoraView::CellAt(CPoint pt) const
