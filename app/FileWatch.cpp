@@ -43,9 +43,12 @@ void CFileWatch::FollowPath()
 void CFileWatch::OnDiskEvent()
 {
     FollowPath();
-    if (ReadSignature(m_pathName) != m_known && !m_settle.isActive())
+    if (m_settle.isActive())
+        return;
+    const std::optional<Signature> now = ReadSignature(m_pathName);
+    if (now != m_known)
     {
-        m_pending = ReadSignature(m_pathName);
+        m_pending = now;
         m_settle.start();
     }
 }

@@ -4,17 +4,14 @@
 #include "app/FileWatch.h"
 #include "app/GoToCellDialog.h"
 #include "app/HistogramPanel.h"
-#include "app/VelmoraApp.h"
 #include "base/FileException.h"
 #include "base/MessageBox.h"
 #include "docview/StatusPanes.h"
 #include "docview/VelmoraDoc.h"
 #include "docview/VelmoraView.h"
-#include "framework/AccelTable.h"
 #include "framework/CmdUI.h"
 #include "framework/MessageMap.h"
-#include "framework/QtProfile.h"
-#include "framework/ResourceModule.h"
+#include "framework/Profile.h"
 #include "framework/WinApp.h"
 #include "framework/WindowStyles.h"
 #include "geodata/RegionWorld.h"
@@ -45,18 +42,22 @@ constexpr const char* HISTOGRAM_ENTRY = "Histogram";
 constexpr const char* SHOWN = "1";
 constexpr const char* HIDDEN = "0";
 
-bool IsDockRemembered(const char* entry)
+IProfile* Settings()
 {
     const CWinApp* pApp = AfxGetApp();
-    return pApp && CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-                           .GetProfileString(SETTINGS_SECTION, entry, HIDDEN) == SHOWN;
+    return pApp ? pApp->GetProfile() : nullptr;
+}
+
+bool IsDockRemembered(const char* entry)
+{
+    const IProfile* pSettings = Settings();
+    return pSettings && pSettings->GetProfileString(SETTINGS_SECTION, entry, HIDDEN) == SHOWN;
 }
 
 void RememberDock(const char* entry, bool bShown)
 {
-    if (const CWinApp* pApp = AfxGetApp())
-        CQtProfile(REGISTRY_KEY, pApp->m_pszAppName)
-            .WriteProfileString(SETTINGS_SECTION, entry, bShown ? SHOWN : HIDDEN);
+    if (IProfile* pSettings = Settings())
+        pSettings->WriteProfileString(SETTINGS_SECTION, entry, bShown ? SHOWN : HIDDEN);
 }
 
 // Where each step of the World menu goes, in regions east and south.
@@ -103,16 +104,9 @@ int CMainFrame::OnCreate(CREATESTRUCT* lpCreateStruct)
     CreateCellDock();
     CreateHistogramDock();
     m_pFileWatch = std::make_unique<CFileWatch>([this] { AskToReload(); });
-    new CAccelTable(AfxLoadAccelerators(IDR_CELL_PANEL), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_EXPORT_PICTURE), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_VIEW_KEYS), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_COMPARE), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
-    new CAccelTable(AfxLoadAccelerators(IDR_WORLD), GetSafeHwnd(),
-                    [this](UINT nID) { RunEnabledCommand(this, nID); });
+    for (const UINT nIDResource :
+         {IDR_CELL_PANEL, IDR_EXPORT_PICTURE, IDR_VIEW_KEYS, IDR_COMPARE, IDR_WORLD})
+        LoadAccelTable(nIDResource);
     return 0;
 }
 
@@ -483,7 +477,7 @@ void CMainFrame::OnWorldStep(UINT nID)
         RunEnabledCommand(this, ID_DISPLAY_ENHANCED);
     // The border just crossed comes into view, at the same place along it.
     const WorldStep& step = StepOf(nID);
-    const int nFar = CGeoGrid::GRID_SIZE / pView->m_nZoom;
+    const int nFar = CGeoGrid::GRID_SIZE * pView->GetMagnify() / pView->GetZoom();
     if (step.dx != 0)
         scroll.x = step.dx > 0 ? 0 : nFar;
     if (step.dy != 0)

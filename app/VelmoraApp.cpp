@@ -120,12 +120,9 @@ CDocument* CVelmoraApp::OpenDocumentFile(const char* lpszFileName)
 
 void CVelmoraApp::OnFileOpenWorld()
 {
-    CFileDialog dialog(TRUE);
-    dialog.m_ofn.folder = true;
-    const std::string prompt = AfxLoadString(ID_FILE_OPEN_WORLD);
-    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
-    if (dialog.DoModal() == IDOK)
-        OpenWorld(dialog.GetPathName());
+    const std::string folder = AfxChooseFolder(ID_FILE_OPEN_WORLD);
+    if (!folder.empty())
+        OpenWorld(folder);
 }
 
 void CVelmoraApp::OpenWorld(const std::string& folder)

@@ -4,6 +4,7 @@
 #include "app/WorldChange.h"
 #include "base/FileException.h"
 #include "base/MessageBox.h"
+#include "docview/StatusPanes.h"
 #include "docview/VelmoraView.h"
 #include "framework/FileDialog.h"
 #include "framework/MenuResource.h"
@@ -33,7 +34,8 @@ namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
 constexpr int LAYER_IDS = CGeoGrid::MAX_LAYERS;
-constexpr const char* DASH = " - ";
+// The panes read as the main window's status bar does.
+using StatusPanes::DASH;
 
 // The text of an item of the main window's menu, so that the world's items read alike.
 QString MainMenuText(UINT id)
@@ -202,10 +204,7 @@ bool CWorldWindow::StartReading()
                           QString::fromStdString(region.place.Name())});
     m_canvas->Reset(QSize(m_picture->GetImage().GetWidth(), m_picture->GetImage().GetHeight()),
                     std::move(labels));
-    m_regionsDone = 0;
-    m_progress->setRange(0, static_cast<int>(m_world.GetRegions().size()));
-    m_progress->setValue(0);
-    m_progress->show();
+    StartProgress(m_world.GetRegions().size());
     m_cancel = false;
     CWorldPicture* picture = m_picture.get();
     m_reader = std::thread(
@@ -228,6 +227,14 @@ bool CWorldWindow::StartReading()
                 this, [this, generation] { OnReadingDone(generation); }, Qt::QueuedConnection);
         });
     return true;
+}
+
+void CWorldWindow::StartProgress(std::size_t nRegions)
+{
+    m_regionsDone = 0;
+    m_progress->setRange(0, static_cast<int>(nRegions));
+    m_progress->setValue(0);
+    m_progress->show();
 }
 
 void CWorldWindow::StopReading()
@@ -259,15 +266,12 @@ void CWorldWindow::OnFileCompare()
 
 std::optional<CRegionWorld> CWorldWindow::ChooseSecondWorld()
 {
-    CFileDialog dialog(TRUE);
-    dialog.m_ofn.folder = true;
-    const std::string prompt = AfxLoadString(ID_WORLD_COMPARE);
-    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
-    if (dialog.DoModal() != IDOK)
+    const std::string folder = AfxChooseFolder(ID_WORLD_COMPARE);
+    if (folder.empty())
         return std::nullopt;
     try
     {
-        CRegionWorld world = CRegionWorld::Gather({dialog.GetPathName()});
+        CRegionWorld world = CRegionWorld::Gather({folder});
         if (world.GetConflicts().empty())
             return world;
         // Which of two files of one place is the region's is the user's to say.
@@ -304,10 +308,7 @@ bool CWorldWindow::StartComparing()
     for (const auto& [place, rect] : m_change->GetPlaces())
         labels.push_back({rect, QString::fromStdString(place.Name())});
     m_canvas->Reset(m_change->GetSize(), std::move(labels));
-    m_regionsDone = 0;
-    m_progress->setRange(0, static_cast<int>(m_change->GetRegionCount()));
-    m_progress->setValue(0);
-    m_progress->show();
+    StartProgress(m_change->GetRegionCount());
     m_change->Start({[this](RegionPlace place, const QString& error)
                      { OnRegionCompared(place, error); },
                      [this]

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,8 @@ private:
     // False, with the reason in the status bar, when the picture cannot be made.
     bool StartReading();
     void StopReading();
+    // The status bar's progress over that many regions, from none done.
+    void StartProgress(std::size_t nRegions);
     // File › Compare with...: a folder dialog, then the change from this world to that
     // folder's in place of the picture; the same command again ends it.
     void OnFileCompare();

@@ -1,12 +1,11 @@
 #include "docview/ComparedVersion.h"
 
-#include "base/Archive.h"
 #include "base/Exception.h"
 #include "base/File.h"
+#include "geodata/GeoFileLoader.h"
 
 namespace
 {
-constexpr UINT LOAD_BUFFER_SIZE = 4096;
 constexpr int BLOCKS = CGeoGrid::BLOCKS_PER_SIDE;
 } // namespace
 
@@ -18,11 +17,7 @@ CComparedVersion::CComparedVersion(const std::string& path, const CGeoGrid& open
     CFileException error;
     if (!file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error))
         throw error;
-    if (file.GetLength() != 0)
-    {
-        CArchive ar(&file, CArchive::load, LOAD_BUFFER_SIZE);
-        m_grid->Load(ar, *m_counts);
-    }
+    CGeoFileLoader::Load(file, [this](CArchive& ar) { m_grid->Load(ar, *m_counts); });
     m_diff = std::make_unique<CRegionDiff>(open, counts, *m_grid, *m_counts);
 }
 

@@ -126,11 +126,13 @@ void CVelmoraDoc::OnExportRaw()
     CFileDialog dialog(FALSE, RAW_EXTENSION, proposed.c_str(), RAW_DIALOG_FLAGS, RAW_FILTER);
     if (dialog.DoModal() != IDOK)
         return;
-    const std::string path = dialog.GetPathName();
+    WriteExport(dialog.GetPathName(),
+                [this](CFile& file) { m_grid.WriteLayer(static_cast<BYTE>(m_nLayer), &file); });
+}
 
-    // Written beside the chosen name and put in its place only once complete: a failed write
-    // leaves neither a partial file nor a damaged earlier one. The open file itself, under any
-    // of its names, is never replaced.
+void CVelmoraDoc::WriteExport(const std::string& path,
+                              const std::function<void(CFile&)>& write) const
+{
     CSaveFile file(GetPathName());
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
     {
@@ -140,7 +142,7 @@ void CVelmoraDoc::OnExportRaw()
     CWaitCursor wait;
     try
     {
-        m_grid.WriteLayer(static_cast<BYTE>(m_nLayer), &file);
+        write(file);
         file.Commit();
         AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
     }

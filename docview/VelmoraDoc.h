@@ -5,9 +5,12 @@
 #include "geodata/GeoGrid.h"
 #include "geodata/ValueCounts.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CCmdUI;
+class CFile;
 
 // The document of the viewer: the grid of the open geodata file and the selection of what the
 // view shows. It is loaded through the framework's open and never saved.
@@ -30,6 +33,11 @@ public:
     void Serialize(CArchive& ar) override;
 
     BOOL OnCmdMsg(UINT nID, CCmdUI* pCmdUI) override;
+
+    // Writes an export to path: beside the chosen name and put in its place only once complete,
+    // so that a failed write leaves neither a partial file nor a damaged earlier one, and never
+    // over the open file under any of its names. The outcome is reported in a message box.
+    void WriteExport(const std::string& path, const std::function<void(CFile&)>& write) const;
 
     // Whenever the grid holds data: LAYER_BLOCKTYPE or a layer below its layer count.
     int m_nLayer = LAYER_NONE;

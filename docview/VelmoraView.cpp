@@ -1,8 +1,7 @@
 #include "docview/VelmoraView.h"
 
-#include "base/Exception.h"
+#include "base/File.h"
 #include "base/MessageBox.h"
-#include "base/SaveFile.h"
 #include "docview/StatusRefresh.h"
 #include "docview/VelmoraDoc.h"
 #include "framework/CmdUI.h"
@@ -503,9 +502,8 @@ void CVelmoraView::PinCell(CPoint cell)
 void CVelmoraView::CentreOnCell(CPoint cell)
 {
     const QRect rect = CellRect(cell, {0, 0});
-    SetBarPosition(SB_HORZ, rect.left() + rect.width() / 2 - m_sizeClient.cx / 2);
-    SetBarPosition(SB_VERT, rect.top() + rect.height() / 2 - m_sizeClient.cy / 2);
-    Invalidate(FALSE);
+    ScrollTo({rect.left() + rect.width() / 2 - m_sizeClient.cx / 2,
+              rect.top() + rect.height() / 2 - m_sizeClient.cy / 2});
 }
 
 CVelmoraView::ViewState CVelmoraView::SaveState() const
@@ -520,9 +518,7 @@ void CVelmoraView::RestoreState(const ViewState& state)
     if (state.bEnhanced && !m_bEnhanced)
         OnEnhancedView();
     m_pinnedCell = state.pinnedCell;
-    SetBarPosition(SB_HORZ, state.scroll.x);
-    SetBarPosition(SB_VERT, state.scroll.y);
-    Invalidate(FALSE);
+    ScrollTo(state.scroll);
 }
 
 std::optional<ValueRange> CVelmoraView::GetStretchedRange() const
@@ -544,9 +540,8 @@ void CVelmoraView::OnMouseMove(UINT, CPoint point)
     {
         EndClickPastThreshold(point);
         // From the state at the press, never accumulated: dragging back restores the start.
-        SetBarPosition(SB_HORZ, m_ptScrollStart.x + m_ptDragStart.x - point.x);
-        SetBarPosition(SB_VERT, m_ptScrollStart.y + m_ptDragStart.y - point.y);
-        Invalidate(FALSE);
+        ScrollTo({m_ptScrollStart.x + m_ptDragStart.x - point.x,
+                  m_ptScrollStart.y + m_ptDragStart.y - point.y});
     }
     const CPoint cell = CellAt(point);
     RefreshCellStatus(cell.x, cell.y);
@@ -561,7 +556,8 @@ void CVelmoraView::ScrollTo(CPoint offset)
 
 void CVelmoraView::ScrollCellTo(CPoint cell, CPoint pt)
 {
-    ScrollTo({cell.x / m_nZoom - pt.x, cell.y / m_nZoom - pt.y});
+    const QRect rect = CellRect(cell, {0, 0});
+    ScrollTo({rect.left() - pt.x, rect.top() - pt.y});
 }
 
 CPoint CVelmoraView::CellAt(CPoint pt) const
@@ -606,18 +602,14 @@ void CVelmoraView::OnUpdateScrollEnds(CCmdUI* pCmdUI)
 
 void CVelmoraView::OnScrollStart()
 {
-    SetBarPosition(SB_HORZ, 0);
-    SetBarPosition(SB_VERT, 0);
-    Invalidate(FALSE);
+    ScrollTo({0, 0});
 }
 
 // The bars take the end to their last position.
 void CVelmoraView::OnScrollEnd()
 {
     const CSize shown = ShownSize();
-    SetBarPosition(SB_HORZ, shown.cx);
-    SetBarPosition(SB_VERT, shown.cy);
-    Invalidate(FALSE);
+    ScrollTo({shown.cx, shown.cy});
 }
 
 BOOL CVelmoraView::OnCmdMsg(UINT nID, CCmdUI* pCmdUI)
@@ -768,7 +760,8 @@ void CVelmoraView::OnExportPicture()
         AfxMessageBox("There is not enough memory for the picture.", MB_ICONERROR);
         return;
     }
-    WritePicture(dialog.GetPathName(), png);
+    GetDocument()->WriteExport(dialog.GetPathName(), [&png](CFile& file)
+                               { file.Write(png.constData(), static_cast<UINT>(png.size())); });
 }
 
 QByteArray CVelmoraView::EncodePicture() const
@@ -780,28 +773,6 @@ QByteArray CVelmoraView::EncodePicture() const
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
         return {};
     return png;
-}
-
-// Written beside the chosen name and put in its place only once complete, as the raw export,
-// and never over the open file.
-void CVelmoraView::WritePicture(const std::string& path, const QByteArray& png) const
-{
-    CSaveFile file(GetDocument()->GetPathName());
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
-    {
-        AfxMessageBox("Can't create file", MB_ICONERROR);
-        return;
-    }
-    try
-    {
-        file.Write(png.constData(), static_cast<UINT>(png.size()));
-        file.Commit();
-        AfxMessageBox("File saved\r\n\"" + path + "\"", MB_ICONINFORMATION);
-    }
-    catch (const CException& e)
-    {
-        e.ReportError();
-    }
 }
 
 // A comparison shows its own picture; the modes stay as they are set until it ends.

@@ -187,7 +187,6 @@ private:
     // The shown picture as a PNG file's bytes: a palette PNG of an indexed picture, an RGB one of
     // the shaded colour relief. Empty when it cannot be encoded.
     QByteArray EncodePicture() const;
-    void WritePicture(const std::string& path, const QByteArray& png) const;
     bool ShowsHeightLayer() const;
     // The document's selection as the picture reads it, and the view's modes.
     HeightSource Source() const;

@@ -1,6 +1,7 @@
 #include "framework/FileDialog.h"
 
 #include "base/MessageBox.h"
+#include "framework/ResourceModule.h"
 
 namespace
 {
@@ -38,4 +39,13 @@ int CFileDialog::DoModal()
     const bool bConfirmed =
         m_bOpenFileDialog ? g_host->GetOpenFileName(m_ofn) : g_host->GetSaveFileName(m_ofn);
     return bConfirmed ? IDOK : IDCANCEL;
+}
+
+std::string AfxChooseFolder(UINT nID)
+{
+    CFileDialog dialog(TRUE);
+    dialog.m_ofn.folder = true;
+    const std::string prompt = TextOrEmpty(AfxLoadString(nID));
+    dialog.m_ofn.title = prompt.substr(prompt.find('\n') + 1);
+    return dialog.DoModal() == IDOK ? dialog.GetPathName() : std::string();
 }

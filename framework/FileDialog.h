@@ -63,3 +63,7 @@ public:
 private:
     bool m_bOpenFileDialog;
 };
+
+// The Open dialog of a folder, titled with the short name of command nID (the text after "\n"
+// of its string); the chosen folder, or empty when the dialog was cancelled.
+std::string AfxChooseFolder(UINT nID);

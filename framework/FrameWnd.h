@@ -74,6 +74,10 @@ protected:
     // deletes its object.
     void PostNcDestroy() override;
 
+    // The keys of accelerator table nIDResource run their enabled commands through the frame,
+    // also from the windows that it owns.
+    void LoadAccelTable(UINT nIDResource);
+
     // Display › Status bar: shows or hides the bar of that id, checked while it is shown.
     void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     void OnBarCheck(UINT nID);
@@ -82,7 +86,6 @@ private:
     BOOL CreateView(CCreateContext* pContext);
     void CreateMenuBar(UINT nIDResource);
     QMenu* CreatePopup(const MenuPopup& popup);
-    void LoadAccelTable(UINT nIDResource);
     void UpdateRecentFileItems(QMenu* pPopupMenu);
     QAction* InsertCommandItem(QMenu* pPopupMenu, QAction* pBefore, const QString& text, UINT nID);
     void ShowPrompt(UINT nID);

@@ -86,10 +86,14 @@ void CQtFileDialog::Prepare(QFileDialog& dialog, const FileDialogRequest& reques
         dialog.selectFile(fileName);
 }
 
-void CQtFileDialog::RememberChoice(const FileDialogRequest& request)
+bool CQtFileDialog::TakeChoice(FileDialogRequest& request, const QString& path)
 {
+    if (path.isEmpty())
+        return false;
+    request.fileName = QFile::encodeName(path).toStdString();
     if (CWinApp* pApp = AfxGetApp())
         pApp->RememberLastFile(request.fileName);
+    return true;
 }
 
 bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
@@ -114,11 +118,7 @@ bool CQtFileDialog::GetOpenFileName(FileDialogRequest& request)
                    return QFileInfo(chosen).fileName() +
                           "\nFile not found.\nPlease verify the correct file name was given.";
                });
-    if (path.isEmpty())
-        return false;
-    request.fileName = QFile::encodeName(path).toStdString();
-    RememberChoice(request);
-    return true;
+    return TakeChoice(request, path);
 }
 
 bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
@@ -138,11 +138,7 @@ bool CQtFileDialog::GetSaveFileName(FileDialogRequest& request)
                                     return QDir::toNativeSeparators(chosen) +
                                            "\nPath does not exist.\nCheck the path and try again.";
                                 });
-    if (path.isEmpty())
-        return false;
-    request.fileName = QFile::encodeName(path).toStdString();
-    RememberChoice(request);
-    return true;
+    return TakeChoice(request, path);
 }
 
 bool CQtFileDialog::GetFolderName(FileDialogRequest& request)

@@ -3,6 +3,7 @@
 #include "framework/FileDialog.h"
 
 class QFileDialog;
+class QString;
 
 // The Open and Save dialogs as Qt file dialogs over the active window. The filter's names are
 // shown as they stand; a pattern "*.*" matches every file, as it does where the names come
@@ -22,6 +23,7 @@ private:
     // The Open dialog of a folder.
     static bool GetFolderName(FileDialogRequest& request);
     static void Prepare(QFileDialog& dialog, const FileDialogRequest& request);
-    // The chosen file becomes the last file used, where the next dialog starts.
-    static void RememberChoice(const FileDialogRequest& request);
+    // The chosen file, unless the dialog was cancelled (empty path), becomes the request's
+    // name and the last file used, where the next dialog starts; false when cancelled.
+    static bool TakeChoice(FileDialogRequest& request, const QString& path);
 };

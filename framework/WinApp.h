@@ -62,6 +62,8 @@ public:
     // across runs; empty before the first.
     std::string GetLastFolder() const;
     void RememberLastFile(const std::string& pathName);
+    // The settings of SetRegistryKey; null before it.
+    IProfile* GetProfile() const { return m_pProfile.get(); }
     // The files that opened last; the template adds to it. Null without LoadStdProfileSettings.
     CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
 

@@ -55,21 +55,24 @@ constexpr ACCEL COMPARE[] = {
     {SHIFT, VK_F8, ID_VIEW_PREVIOUS_CHANGE},
 };
 
+// Every table by its id.
+constexpr struct
+{
+    UINT id;
+    std::span<const ACCEL> entries;
+} TABLES[] = {
+    {IDR_MAINFRAME, MAIN_FRAME}, {IDR_CELL_PANEL, CELL_PANEL}, {IDR_EXPORT_PICTURE, EXPORT_PICTURE},
+    {IDR_VIEW_KEYS, VIEW_KEYS},  {IDR_COMPARE, COMPARE},       {IDR_WORLD, WORLD},
+};
+
 } // namespace
 
 std::span<const ACCEL> LoadResourceAccelerators(UINT id)
 {
-    if (id == IDR_MAINFRAME)
-        return MAIN_FRAME;
-    if (id == IDR_CELL_PANEL)
-        return CELL_PANEL;
-    if (id == IDR_EXPORT_PICTURE)
-        return EXPORT_PICTURE;
-    if (id == IDR_VIEW_KEYS)
-        return VIEW_KEYS;
-    if (id == IDR_COMPARE)
-        return COMPARE;
-    if (id == IDR_WORLD)
-        return WORLD;
+    for (const auto& table : TABLES)
+    {
+        if (table.id == id)
+            return table.entries;
+    }
     return {};
 }

@@ -18,6 +18,7 @@
 #include "tests/fixtures/GeoFileBuilder.h"
 #include "tests/support/WorkingDirectory.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -29,6 +30,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -339,6 +341,24 @@ TEST_F(App, OfTwoDroppedFilesTheSecondStaysOpen)
     EXPECT_EQ(Doc()->GetPathName(), second);
     EXPECT_EQ(Item(ID_FILE_MRU_FILE1 + 1)->text().toStdString().substr(0, 3), "&2 ");
     EXPECT_TRUE(m_boxes.m_boxes.empty());
+}
+
+// West from a magnified view: the neighbour shows its east border, whatever the magnification.
+TEST_F(App, AStepWestWhileMagnifiedShowsTheEastBorderOfTheNeighbour)
+{
+    MakeRegion("0_0.dat");
+    ASSERT_TRUE(Start({MakeRegion("1_0.dat")}));
+    Item(ID_DISPLAY_ACTUAL_SIZE)->trigger();
+    Item(ID_DISPLAY_MAGNIFY)->trigger();
+    Item(ID_DISPLAY_MAGNIFY)->trigger();
+    ASSERT_EQ(View()->GetMagnify(), 4);
+    Item(ID_WORLD_WEST)->trigger();
+    ASSERT_TRUE(Doc()->GetPathName().ends_with("0_0.dat"));
+    EXPECT_EQ(View()->GetMagnify(), 4);
+    const QScrollBar* bar =
+        static_cast<QAbstractScrollArea*>(View()->GetSafeHwnd())->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), CGeoGrid::GRID_SIZE);
+    EXPECT_EQ(View()->GetScrollOffset().x, bar->maximum());
 }
 
 TEST_F(App, OpeningTheOpenFileAgainKeepsHowItIsShown)

@@ -674,6 +674,20 @@ TEST_F(MagnifiedViewTest, MagnifyStepsUpTo1600WithTheCentreKeptAndZoomOutStepsBa
     EXPECT_EQ(CentreCell(), centre);
 }
 
+// A region opened from the world's overview puts the chosen cell under the pointer.
+TEST_F(MagnifiedViewTest, ACellScrolledToAPointLiesUnderItAtEveryMagnification)
+{
+    Open(GradientPath());
+    for (const int nMagnify : {1, 4, 16})
+    {
+        MagnifyTo(nMagnify);
+        m_view.ScrollCellTo({500, 400}, {100, 50});
+        MoveTo(101, 51);
+        MoveTo(100, 50);
+        EXPECT_EQ(LastCell(), (Pos{500, 400})) << nMagnify;
+    }
+}
+
 TEST_F(MagnifiedViewTest, CellsAreCrispSquaresAndThePointerReportsCells)
 {
     Open(GradientPath());
