@@ -11,7 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
 #include <string>
+#include <vector>
+
+// A key with the modifiers held while it is sent.
+struct KeyStroke
+{
+    unsigned long key;
+    std::vector<unsigned long> held;
+};
 
 // The application on a real X server, driven by input sent through the server (XTest).
 class XAppHarness : public AppHarness
@@ -34,6 +44,15 @@ protected:
     {
         window->activateWindow();
         return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    }
+
+    // An item of a pop-up by its mnemonics, once the pop-up shows; waits for the pop-up to go.
+    void Choose(unsigned long menu, unsigned long item)
+    {
+        m_input.Key(menu, {XK_Alt_L});
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+        m_input.Key(item);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 
     // A point of the view's client area on the screen.

@@ -75,13 +75,7 @@ protected:
     }
 
     // File › Compare with... by its mnemonics.
-    void ChooseCompare()
-    {
-        m_input.Key(XK_f, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(XK_m);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
-    }
+    void ChooseCompare() { Choose(XK_f, XK_m); }
 
     BYTE PixelOfCell(int x, int y) const
     {

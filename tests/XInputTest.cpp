@@ -60,12 +60,6 @@ protected:
     }
 };
 
-struct KeyStroke
-{
-    unsigned long key;
-    std::vector<unsigned long> held;
-};
-
 class XInput : public XAppHarness
 {
 protected:
@@ -183,6 +177,45 @@ protected:
                 return area;
         }
         return nullptr;
+    }
+
+    // What the first real message box said while act ran, and whether it was gone in time.
+    struct ClosedBox
+    {
+        std::string text;
+        bool bClosed = false;
+    };
+
+    // Runs act with the real message boxes; the first box that shows is looked at by seen, if
+    // given, and closed by its Return key.
+    ClosedBox CloseBoxByReturn(const std::function<void()>& act,
+                               const std::function<void(QMessageBox*)>& seen = {})
+    {
+        CQtMessageBox real(theApp.m_pszAppName);
+        IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+        ClosedBox closed;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !closed.text.empty() || !box->isVisible())
+                                 return;
+                             closed.text = box->text().toStdString();
+                             if (seen)
+                                 seen(box);
+                             Activate(box);
+                             m_input.Key(XK_Return);
+                         });
+        watch.start(20);
+        act();
+        closed.bClosed = QTest::qWaitFor(
+            [&] { return !closed.text.empty() && QApplication::activeModalWidget() == nullptr; },
+            10000);
+        watch.stop();
+        AfxSetMessageBoxHost(recording);
+        return closed;
     }
 
     CKeyLog m_log;
@@ -577,33 +610,18 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     CGeoFileBuilder bad;
     bad.SetBadType(4, 4, 7);
     m_dialogs.m_answers.push_back(Write("bad.dat", bad));
-    CQtMessageBox real(theApp.m_pszAppName);
-    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
 
-    std::string text;
     bool bArrow = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                         if (!box || !text.empty() || !box->isVisible())
-                             return;
-                         text = box->text().toStdString();
-                         const QCursor* cursor = QGuiApplication::overrideCursor();
-                         bArrow = !cursor || cursor->shape() == Qt::ArrowCursor;
-                         Activate(box);
-                         m_input.Key(XK_Return);
-                     });
-    watch.start(20);
-    m_input.Key(XK_o, {XK_Control_L});
-    const bool bClosed = QTest::qWaitFor(
-        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
-    watch.stop();
-    AfxSetMessageBoxHost(recording);
+    const ClosedBox box =
+        CloseBoxByReturn([this] { m_input.Key(XK_o, {XK_Control_L}); },
+                         [&](QMessageBox*)
+                         {
+                             const QCursor* cursor = QGuiApplication::overrideCursor();
+                             bArrow = !cursor || cursor->shape() == Qt::ArrowCursor;
+                         });
 
-    EXPECT_TRUE(bClosed);
-    EXPECT_EQ(text, "Unexpected file format.");
+    EXPECT_TRUE(box.bClosed);
+    EXPECT_EQ(box.text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
 }
@@ -617,32 +635,17 @@ TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
     std::filesystem::create_hard_link(region, link);
     const auto size = std::filesystem::file_size(region);
     m_dialogs.m_answers.push_back(link.string());
-    CQtMessageBox real(theApp.m_pszAppName);
-    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
 
-    std::string text;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                         if (!box || !text.empty() || !box->isVisible())
-                             return;
-                         text = box->text().toStdString();
-                         Activate(box);
-                         m_input.Key(XK_Return);
-                     });
-    watch.start(20);
-    m_input.Key(XK_f, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-    m_input.Key(XK_r);
-    const bool bClosed = QTest::qWaitFor(
-        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
-    watch.stop();
-    AfxSetMessageBoxHost(recording);
+    const ClosedBox box = CloseBoxByReturn(
+        [this]
+        {
+            m_input.Key(XK_f, {XK_Alt_L});
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            m_input.Key(XK_r);
+        });
 
-    EXPECT_TRUE(bClosed);
-    EXPECT_EQ(text, "Can't create file");
+    EXPECT_TRUE(box.bClosed);
+    EXPECT_EQ(box.text, "Can't create file");
     EXPECT_EQ(std::filesystem::file_size(region), size);
     EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
 }

@@ -100,10 +100,7 @@ protected:
     // File › Compare with... by its mnemonics, then the comparison (or the picture) read.
     void ChooseCompare()
     {
-        m_input.Key(XK_f, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(XK_m);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        ASSERT_NO_FATAL_FAILURE(Choose(XK_f, XK_m));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->IsReading(); }, 20'000));
     }
 
