@@ -5,7 +5,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -21,6 +23,40 @@ struct KeyStroke
 {
     unsigned long key;
     std::vector<unsigned long> held;
+};
+
+// What the screen showed of a window and what its widgets held then, both in the frame's
+// coordinates.
+struct WindowGrab
+{
+    QImage screen;
+    QImage held;
+    QPoint client;
+
+    static WindowGrab Of(QWidget* window)
+    {
+        const QRect frame = window->frameGeometry();
+        return {window->screen()
+                    ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                    .toImage(),
+                window->grab().toImage(), window->mapToGlobal(QPoint(0, 0)) - frame.topLeft()};
+    }
+
+    // The sampled pixels of the widgets that the screen shows otherwise, those in skip left out.
+    int StalePixels(QRect skip = {}) const
+    {
+        int nStale = 0;
+        for (int y = 0; y < held.height(); y += 3)
+        {
+            for (int x = 0; x < held.width(); x += 3)
+            {
+                const QPoint at = QPoint(x, y) + client;
+                if (!skip.contains(at) && screen.pixel(at) != held.pixel(x, y))
+                    ++nStale;
+            }
+        }
+        return nStale;
+    }
 };
 
 // The application on a real X server, driven by input sent through the server (XTest).

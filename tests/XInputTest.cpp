@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -650,30 +649,13 @@ TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
     EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
 }
 
-// What the screen showed of the main window while a message box was up, and what its widgets
-// held then; both in the frame's coordinates, the box's place left out.
-struct BoxGrab
+// The main window's grab while a message box was up, the box's place in the frame's coordinates.
+struct BoxGrab : WindowGrab
 {
-    QImage screen;
-    QImage held;
-    QPoint client;
     QRect box;
 
-    // The sampled pixels of the widgets that the screen shows otherwise.
-    int StalePixels() const
-    {
-        int nStale = 0;
-        for (int y = 0; y < held.height(); y += 3)
-        {
-            for (int x = 0; x < held.width(); x += 3)
-            {
-                const QPoint at = QPoint(x, y) + client;
-                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
-                    ++nStale;
-            }
-        }
-        return nStale;
-    }
+    // The sampled pixels of the widgets that the screen shows otherwise, the box's left out.
+    int StalePixels() const { return WindowGrab::StalePixels(box); }
 };
 
 class XErrorBox : public XInput
@@ -742,15 +724,8 @@ private:
     {
         // What the window system asked of the window is done once the box is painted.
         QTest::qWait(300);
-        const QRect frame = Window()->frameGeometry();
-        BoxGrab grab;
-        grab.screen = Window()
-                          ->screen()
-                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                          .toImage();
-        grab.held = Window()->grab().toImage();
-        grab.client = Window()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
-        grab.box = box->frameGeometry().translated(-frame.topLeft());
+        const BoxGrab grab{WindowGrab::Of(Window()),
+                           box->frameGeometry().translated(-Window()->frameGeometry().topLeft())};
         Activate(box);
         m_input.Key(XK_Return);
         return grab;
