@@ -350,17 +350,17 @@ int main(int argc, char** argv)
     const BenchFile& multiLayer = files.back();
     add("CountChain/multilayer",
         [&](benchmark::State& state) { WalkCounts(state, multiLayer.bytes); });
-    pairs.push_back(
-        {"count chain alone, multilayer", "CountChain/multilayer", "Limit/multilayer", 2.5});
+    pairs.push_back({"count chain alone, multilayer", "CountChain/multilayer", "Limit/multilayer",
+                     multiLayer.goal});
     const BenchFile& complex = files[1];
     add("OutputOrder/complex",
         [&](benchmark::State& state) { WriteComplexInOutputOrder(state, *grid, complex.bytes); });
-    pairs.push_back(
-        {"output order from memory, complex", "OutputOrder/complex", "Limit/complex", 1.3});
+    pairs.push_back({"output order from memory, complex", "OutputOrder/complex", "Limit/complex",
+                     complex.goal});
     add("BlockRows/complex", [&](benchmark::State& state)
         { WriteComplexThroughBlockRows(state, *grid, complex.bytes); });
     pairs.push_back(
-        {"output order, no buffer, complex", "BlockRows/complex", "Limit/complex", 1.3});
+        {"output order, no buffer, complex", "BlockRows/complex", "Limit/complex", complex.goal});
 
     CRatioReporter reporter(std::move(pairs));
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -191,18 +191,24 @@ void BM_LevelsStraightPass(benchmark::State& state)
 }
 BENCHMARK(BM_LevelsStraightPass);
 
-// Args: zoom. The whole build of the shaded colour relief: range, levels, shading, lit colours.
-void BM_ShadedColourRelief(benchmark::State& state)
+// Builds layer 0's picture in the display modes at the benchmark's zoom, its one argument.
+void BuildPicture(benchmark::State& state, bool shading, bool colourRelief)
 {
     const int zoom = static_cast<int>(state.range(0));
     const HeightSource source = TerrainSource(0);
     CModePicture picture;
     for (auto _ : state)
     {
-        picture.Build(source, {zoom, false, true, true, {}});
+        picture.Build(source, {zoom, false, shading, colourRelief, {}});
         benchmark::ClobberMemory();
     }
     SetCells(state, zoom);
+}
+
+// Args: zoom. The whole build of the shaded colour relief: range, levels, shading, lit colours.
+void BM_ShadedColourRelief(benchmark::State& state)
+{
+    BuildPicture(state, true, true);
 }
 BENCHMARK(BM_ShadedColourRelief)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 
@@ -226,15 +232,7 @@ BENCHMARK(BM_EnhancedColourRelief)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchm
 // The shading alone, for the share of the build that is the colour relief's.
 void BM_ShadingAlone(benchmark::State& state)
 {
-    const int zoom = static_cast<int>(state.range(0));
-    const HeightSource source = TerrainSource(0);
-    CModePicture picture;
-    for (auto _ : state)
-    {
-        picture.Build(source, {zoom, false, true, false, {}});
-        benchmark::ClobberMemory();
-    }
-    SetCells(state, zoom);
+    BuildPicture(state, true, false);
 }
 BENCHMARK(BM_ShadingAlone)->Arg(1)->Arg(2)->ArgName("zoom")->Unit(benchmark::kMillisecond);
 

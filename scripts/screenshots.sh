@@ -126,13 +126,18 @@ grab_settled() {
     return 1
 }
 
+# The viewer on PATH in the background, with fresh settings of its own; its pid in viewer.
+launch_viewer() {
+    rm -rf "$work/config"
+    mkdir -m 700 "$work/config"
+    XDG_CONFIG_HOME="$work/config" "$geoview" "$1" >>"$work/viewer.log" 2>&1 &
+    viewer=$!
+}
+
 # Starts the viewer with settings of its own, fills the screen with its window and waits for
 # its start picture; sets left and top to where the picture's top-left pixel stands.
 start_viewer() {
-    rm -rf "$work/config"
-    mkdir -m 700 "$work/config"
-    XDG_CONFIG_HOME="$work/config" "$geoview" "$work/demo.dat" >>"$work/viewer.log" 2>&1 &
-    viewer=$!
+    launch_viewer "$work/demo.dat"
     local window
     window=$(xdotool search --sync --onlyvisible --pid "$viewer" | head -n 1)
     xdotool windowmove "$window" 0 0 windowsize "$window" $WIDTH $HEIGHT
@@ -159,10 +164,7 @@ grab_world() {
     for place in 0_0 1_0 2_0 0_1 1_1; do
         "$geogen" hills "$work/world/$place.dat" "${place%_*}" "${place#*_}"
     done
-    rm -rf "$work/config"
-    mkdir -m 700 "$work/config"
-    XDG_CONFIG_HOME="$work/config" "$geoview" "$work/world" >>"$work/viewer.log" 2>&1 &
-    viewer=$!
+    launch_viewer "$work/world"
     local window
     window=$(xdotool search --sync --onlyvisible --name ' - World$' | head -n 1)
     xdotool windowmove "$window" 0 0 windowsize "$window" $WIDTH $HEIGHT windowfocus "$window"

@@ -75,13 +75,7 @@ protected:
     }
 
     // File › Compare with... by its mnemonics.
-    void ChooseCompare()
-    {
-        m_input.Key(XK_f, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(XK_m);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
-    }
+    void ChooseCompare() { Choose(XK_f, XK_m); }
 
     BYTE PixelOfCell(int x, int y) const
     {
@@ -241,27 +235,6 @@ TEST_F(XCompare, AFileThatDoesNotReadIsToldAndStartsNoComparison)
     EXPECT_EQ(Doc()->m_nLayer, 0) << "the open file stays open";
 }
 
-// The sampled pixels of the main window where the screen shows other than its widgets hold.
-int StalePixels(QWidget* window)
-{
-    const QRect frame = window->frameGeometry();
-    const QImage screen = window->screen()
-                              ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                              .toImage();
-    const QImage held = window->grab().toImage();
-    const QPoint client = window->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
-    int nStale = 0;
-    for (int y = 0; y < held.height(); y += 3)
-    {
-        for (int x = 0; x < held.width(); x += 3)
-        {
-            if (screen.pixel(QPoint(x, y) + client) != held.pixel(x, y))
-                ++nStale;
-        }
-    }
-    return nStale;
-}
-
 // The file dialog, chosen with the Cell dock shown, leaves none of its pixels on the dock or
 // elsewhere in the main window once the comparison shows: the second version is read under the
 // progress window, as the program shows it, whose hold takes the window system's paints.
@@ -302,7 +275,7 @@ TEST_F(XCompare, TheClosedFileDialogLeavesNoPixelsBehind)
 
     // What the window system asked of the window is done by then.
     QTest::qWait(500);
-    EXPECT_EQ(StalePixels(Window()), 0);
+    EXPECT_EQ(WindowGrab::Of(Window()).StalePixels(), 0);
 }
 
 } // namespace

@@ -40,12 +40,6 @@
 namespace
 {
 
-struct KeyStroke
-{
-    unsigned long key;
-    std::vector<unsigned long> held;
-};
-
 constexpr QRgb BLOCK_GRID = qRgb(255, 0, 255);
 constexpr QRgb CELL_GRID = qRgb(0, 200, 200);
 
@@ -145,15 +139,6 @@ protected:
             for (int x = 0; x < shown.width(); ++x)
                 nPixels += shown.pixel(x, y) == colour;
         return nPixels;
-    }
-
-    // A key of a menu opened by its mnemonic.
-    void MenuKey(unsigned long popup, unsigned long item)
-    {
-        m_input.Key(popup, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(item);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
     }
 
     // Complex blocks all of height h.
@@ -352,7 +337,7 @@ TEST_F(XDaily, WithACellPinnedTheCellDockMeasuresTheWayToThePointer)
 
 TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
 {
-    MenuKey(XK_d, XK_h);
+    Choose(XK_d, XK_h);
     QDockWidget* dock = Frame()->GetHistogramDock();
     ASSERT_TRUE(QTest::qWaitFor([dock] { return dock->isVisible(); }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "0, log scale"; }));
@@ -362,7 +347,7 @@ TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
     EXPECT_EQ(PlotPixels(CHistogramPanel::STRETCH_COLOUR), 0);
 
     // Display › Enhanced view marks the heights that it stretches the grey over.
-    MenuKey(XK_d, XK_e);
+    Choose(XK_d, XK_e);
     ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("stretch") == "0 to 1397"; }))
         << HistogramField("stretch");
@@ -376,11 +361,11 @@ TEST_F(XDaily, TheHistogramDockShowsTheLayersHeightsAndTheEnhancedStretch)
     EXPECT_EQ(HistogramField("stretch"), "-");
 
     // The block-kind map has no heights; hiding by the same item.
-    MenuKey(XK_l, XK_b);
+    Choose(XK_l, XK_b);
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("layer") == "-"; }));
     // The plot is painted after its fields change.
     EXPECT_TRUE(QTest::qWaitFor([this] { return PlotPixels(CHistogramPanel::BAR_COLOUR) == 0; }));
-    MenuKey(XK_d, XK_h);
+    Choose(XK_d, XK_h);
     EXPECT_TRUE(QTest::qWaitFor([dock] { return !dock->isVisible(); }));
 }
 
@@ -422,11 +407,11 @@ TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
 {
     // Layer 0 at 100 %, enhanced, scrolled, a cell pinned in the Cell dock, the histogram shown.
     ShowCellDock();
-    MenuKey(XK_d, XK_h);
+    Choose(XK_d, XK_h);
     EXPECT_TRUE(QTest::qWaitFor([this] { return HistogramField("heights") == "0 to 1397"; }));
     m_input.Key(XK_KP_Add);
     ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_nZoom == 1; }));
-    MenuKey(XK_d, XK_e);
+    Choose(XK_d, XK_e);
     ASSERT_TRUE(QTest::qWaitFor([this] { return View()->m_bEnhanced; }));
     m_input.Drag({Global(QPoint(200, 200)), Global(QPoint(180, 190)), Global(QPoint(150, 170))});
     m_input.Click(1, Global(QPoint(40, 30)));
@@ -462,7 +447,7 @@ TEST_F(XDaily, AFileRewrittenWhileShownIsLoadedAgainOnAYesWithTheViewAsItWas)
         << "the histogram follows the file";
 
     // Replaced by a rename, the block-kind map shown: a no keeps what is shown.
-    MenuKey(XK_l, XK_b);
+    Choose(XK_l, XK_b);
     boxes.m_answer = QMessageBox::No;
     const std::string replacement = path + ".new";
     CGeoFileBuilder::WriteFile(replacement, LevelRegion(0x0600));
@@ -549,9 +534,9 @@ TEST_F(XDaily, ArrowsAndPageKeysScrollHomeAndEndGoToTheEndsTheMainKeyboardDoesNo
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
 
     // The same two commands by their mnemonics.
-    MenuKey(XK_d, XK_m);
+    Choose(XK_d, XK_m);
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 2; }));
-    MenuKey(XK_d, XK_a);
+    Choose(XK_d, XK_a);
     EXPECT_TRUE(QTest::qWaitFor([this] { return View()->m_nMagnify == 1; }));
 }
 

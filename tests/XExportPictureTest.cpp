@@ -32,15 +32,6 @@ protected:
         StartOnX(Write("terrain.dat", MakeSyntheticTerrain()));
     }
 
-    // An item of a pop-up by its mnemonics, once the pop-up shows.
-    void Choose(unsigned long menu, unsigned long item)
-    {
-        m_input.Key(menu, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(item);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
-    }
-
     // Exports by the export's own key or through File › Export Picture, to name; waits for the
     // box that tells it is saved.
     void Export(bool byKey, const std::string& name)

@@ -22,7 +22,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -58,12 +57,6 @@ protected:
             ++m_nMarkers;
         return false;
     }
-};
-
-struct KeyStroke
-{
-    unsigned long key;
-    std::vector<unsigned long> held;
 };
 
 class XInput : public XAppHarness
@@ -183,6 +176,45 @@ protected:
                 return area;
         }
         return nullptr;
+    }
+
+    // What the first real message box said while act ran, and whether it was gone in time.
+    struct ClosedBox
+    {
+        std::string text;
+        bool bClosed = false;
+    };
+
+    // Runs act with the real message boxes; the first box that shows is looked at by seen, if
+    // given, and closed by its Return key.
+    ClosedBox CloseBoxByReturn(const std::function<void()>& act,
+                               const std::function<void(QMessageBox*)>& seen = {})
+    {
+        CQtMessageBox real(theApp.m_pszAppName);
+        IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
+        ClosedBox closed;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !closed.text.empty() || !box->isVisible())
+                                 return;
+                             closed.text = box->text().toStdString();
+                             if (seen)
+                                 seen(box);
+                             Activate(box);
+                             m_input.Key(XK_Return);
+                         });
+        watch.start(20);
+        act();
+        closed.bClosed = QTest::qWaitFor(
+            [&] { return !closed.text.empty() && QApplication::activeModalWidget() == nullptr; },
+            10000);
+        watch.stop();
+        AfxSetMessageBoxHost(recording);
+        return closed;
     }
 
     CKeyLog m_log;
@@ -577,33 +609,18 @@ TEST_F(XInput, AnErrorBoxShowsTheReasonWithAnArrowAndClosesAtReturn)
     CGeoFileBuilder bad;
     bad.SetBadType(4, 4, 7);
     m_dialogs.m_answers.push_back(Write("bad.dat", bad));
-    CQtMessageBox real(theApp.m_pszAppName);
-    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
 
-    std::string text;
     bool bArrow = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                         if (!box || !text.empty() || !box->isVisible())
-                             return;
-                         text = box->text().toStdString();
-                         const QCursor* cursor = QGuiApplication::overrideCursor();
-                         bArrow = !cursor || cursor->shape() == Qt::ArrowCursor;
-                         Activate(box);
-                         m_input.Key(XK_Return);
-                     });
-    watch.start(20);
-    m_input.Key(XK_o, {XK_Control_L});
-    const bool bClosed = QTest::qWaitFor(
-        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
-    watch.stop();
-    AfxSetMessageBoxHost(recording);
+    const ClosedBox box =
+        CloseBoxByReturn([this] { m_input.Key(XK_o, {XK_Control_L}); },
+                         [&](QMessageBox*)
+                         {
+                             const QCursor* cursor = QGuiApplication::overrideCursor();
+                             bArrow = !cursor || cursor->shape() == Qt::ArrowCursor;
+                         });
 
-    EXPECT_TRUE(bClosed);
-    EXPECT_EQ(text, "Unexpected file format.");
+    EXPECT_TRUE(box.bClosed);
+    EXPECT_EQ(box.text, "Unexpected file format.");
     EXPECT_TRUE(bArrow) << "the box shows the arrow, not the wait cursor";
     EXPECT_EQ(Doc()->m_nLayer, CVelmoraDoc::LAYER_NONE) << "the failed open leaves it empty";
 }
@@ -617,60 +634,28 @@ TEST_F(XInput, AnExportOverTheOpenFileIsRefusedInABox)
     std::filesystem::create_hard_link(region, link);
     const auto size = std::filesystem::file_size(region);
     m_dialogs.m_answers.push_back(link.string());
-    CQtMessageBox real(theApp.m_pszAppName);
-    IMessageBoxHost* recording = AfxSetMessageBoxHost(&real);
 
-    std::string text;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                         if (!box || !text.empty() || !box->isVisible())
-                             return;
-                         text = box->text().toStdString();
-                         Activate(box);
-                         m_input.Key(XK_Return);
-                     });
-    watch.start(20);
-    m_input.Key(XK_f, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-    m_input.Key(XK_r);
-    const bool bClosed = QTest::qWaitFor(
-        [&] { return !text.empty() && QApplication::activeModalWidget() == nullptr; }, 10000);
-    watch.stop();
-    AfxSetMessageBoxHost(recording);
+    const ClosedBox box = CloseBoxByReturn(
+        [this]
+        {
+            m_input.Key(XK_f, {XK_Alt_L});
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
+            m_input.Key(XK_r);
+        });
 
-    EXPECT_TRUE(bClosed);
-    EXPECT_EQ(text, "Can't create file");
+    EXPECT_TRUE(box.bClosed);
+    EXPECT_EQ(box.text, "Can't create file");
     EXPECT_EQ(std::filesystem::file_size(region), size);
     EXPECT_EQ(std::filesystem::hard_link_count(region), 2u);
 }
 
-// What the screen showed of the main window while a message box was up, and what its widgets
-// held then; both in the frame's coordinates, the box's place left out.
-struct BoxGrab
+// The main window's grab while a message box was up, the box's place in the frame's coordinates.
+struct BoxGrab : WindowGrab
 {
-    QImage screen;
-    QImage held;
-    QPoint client;
     QRect box;
 
-    // The sampled pixels of the widgets that the screen shows otherwise.
-    int StalePixels() const
-    {
-        int nStale = 0;
-        for (int y = 0; y < held.height(); y += 3)
-        {
-            for (int x = 0; x < held.width(); x += 3)
-            {
-                const QPoint at = QPoint(x, y) + client;
-                if (!box.contains(at) && screen.pixel(at) != held.pixel(x, y))
-                    ++nStale;
-            }
-        }
-        return nStale;
-    }
+    // The sampled pixels of the widgets that the screen shows otherwise, the box's left out.
+    int StalePixels() const { return WindowGrab::StalePixels(box); }
 };
 
 class XErrorBox : public XInput
@@ -739,15 +724,8 @@ private:
     {
         // What the window system asked of the window is done once the box is painted.
         QTest::qWait(300);
-        const QRect frame = Window()->frameGeometry();
-        BoxGrab grab;
-        grab.screen = Window()
-                          ->screen()
-                          ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                          .toImage();
-        grab.held = Window()->grab().toImage();
-        grab.client = Window()->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
-        grab.box = box->frameGeometry().translated(-frame.topLeft());
+        const BoxGrab grab{WindowGrab::Of(Window()),
+                           box->frameGeometry().translated(-Window()->frameGeometry().topLeft())};
         Activate(box);
         m_input.Key(XK_Return);
         return grab;

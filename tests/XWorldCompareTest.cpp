@@ -100,10 +100,7 @@ protected:
     // File › Compare with... by its mnemonics, then the comparison (or the picture) read.
     void ChooseCompare()
     {
-        m_input.Key(XK_f, {XK_Alt_L});
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-        m_input.Key(XK_m);
-        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+        ASSERT_NO_FATAL_FAILURE(Choose(XK_f, XK_m));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_window->IsReading(); }, 20'000));
     }
 
@@ -160,10 +157,7 @@ TEST_F(XWorldCompare, ShowsTheWorldsChangeTellsEachRegionAndEndsByTheSameCommand
     EXPECT_EQ(PaneText("HeightPane"), " - ");
 
     // A display mode waits for the comparison's end instead of comparing again.
-    m_input.Key(XK_d, {XK_Alt_L});
-    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget(); }));
-    m_input.Key(XK_r);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }));
+    ASSERT_NO_FATAL_FAILURE(Choose(XK_d, XK_r));
     EXPECT_FALSE(m_window->IsReading());
     EXPECT_TRUE(m_window->GetStyle().hillshade);
     EXPECT_EQ(canvas->GetScreen().pixel(middle(2, 0)), ChangeColour(CHANGE_REGION_ADDED));

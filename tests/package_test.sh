@@ -39,7 +39,7 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/geoview/copyright | gre
     { echo "the copyright file names no holder"; exit 1; }
 
 # Debian's own checks of a package find no error and no warning.
-lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+lintian --no-cfg --fail-on error,warning --tag-display-limit 0 "$deb"
 
 # The packaged tool, stripped as it is, writes a world's output through its GDAL module.
 dpkg-deb -x "$deb" "$out/root"
@@ -50,9 +50,4 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libqt6widgets6 libgdal zlib1g; do
     grep -q "$library" <<<"$depends" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
-# Debian's own checks, where lintian is installed: no error and no warning.
-if command -v lintian >/dev/null; then
-    tags=$(lintian --no-cfg "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
-    [[ -z $tags ]] || { echo "lintian:"; echo "$tags"; exit 1; }
-fi
 echo "$(basename "$deb"): all there; Depends: $depends"
