@@ -103,8 +103,7 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
         if (fd >= 0)
             ::close(fd);
         if (error)
-            *error =
-                CFileException(CFileException::OsErrorToCause(osError), osError, m_strFilePath);
+            *error = CFileException::FromOsError(osError, m_strFilePath);
         return false;
     }
     m_fd = fd;
