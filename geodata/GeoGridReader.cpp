@@ -27,8 +27,8 @@ namespace
 // Words are copied from the archive's buffer as they lie there, little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr WORD TYPE_FLAT = 0x0000;
-constexpr WORD TYPE_COMPLEX = 0x0040;
+constexpr WORD TYPE_FLAT = CGeoGrid::FLAT_TYPE_WORD;
+constexpr WORD TYPE_COMPLEX = CGeoGrid::COMPLEX_TYPE_WORD;
 constexpr int GRID_SIZE = CGeoGrid::GRID_SIZE;
 constexpr int BLOCK_SIZE = CGeoGrid::BLOCK_SIZE;
 constexpr int CELLS_PER_BLOCK = BLOCK_SIZE * BLOCK_SIZE;
@@ -282,15 +282,15 @@ private:
     CArchive& m_ar;
 };
 
-// A multi-layer block that the buffer may not hold waits for the refill that the reader asks for,
-// which lets it take all its cells with one check.
-bool WorthDecoding(const CBufferedWords& buffered)
+// Whether `bytes` begin a multi-layer block record that they may not hold whole. Such a block
+// waits for the refill that the reader asks for, which lets it take all its cells with one check.
+bool AwaitsRefill(std::span<const BYTE> bytes)
 {
-    if (buffered.Has(1 + SHORT_CELLS_BYTES / 2) || !buffered.Has(1))
-        return true;
+    if (bytes.size() < 2 || bytes.size() >= 2 + SHORT_CELLS_BYTES)
+        return false;
     WORD type;
-    std::memcpy(&type, buffered.Peek(), sizeof(type));
-    return type <= TYPE_COMPLEX;
+    std::memcpy(&type, bytes.data(), sizeof(type));
+    return type > TYPE_COMPLEX;
 }
 
 } // namespace
@@ -458,7 +458,7 @@ void CGeoGridReader::ReadBlocks(int bx, int& by)
 {
     CBufferedWords buffered(m_ar.Buffered(FirstWant()));
     UINT consumed = 0;
-    while (by < CGeoGrid::BLOCKS_PER_SIDE && WorthDecoding(buffered) &&
+    while (by < CGeoGrid::BLOCKS_PER_SIDE && !AwaitsRefill({buffered.Peek(), buffered.End()}) &&
            DecodeBlock(buffered, bx, by))
     {
         consumed = buffered.Consumed();
@@ -473,15 +473,9 @@ void CGeoGridReader::ReadBlocks(int bx, int& by)
     ++by;
 }
 
-// A multi-layer block is worth a refill that lets DecodeShortCells take all its cells.
 UINT CGeoGridReader::FirstWant()
 {
-    const std::span<const BYTE> buffered = m_ar.Buffered(COMPLEX_RECORD);
-    if (buffered.size() >= 2 + SHORT_CELLS_BYTES || buffered.size() < 2)
-        return COMPLEX_RECORD;
-    WORD type;
-    std::memcpy(&type, buffered.data(), sizeof(type));
-    return type > TYPE_COMPLEX ? 2 + SHORT_CELLS_BYTES : COMPLEX_RECORD;
+    return AwaitsRefill(m_ar.Buffered(COMPLEX_RECORD)) ? 2 + SHORT_CELLS_BYTES : COMPLEX_RECORD;
 }
 
 template <typename Words> bool CGeoGridReader::DecodeBlock(Words& words, int bx, int by)
