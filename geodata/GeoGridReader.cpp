@@ -344,7 +344,8 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& 
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
                                CValueCounts* counts, CGeoGridStripSink* sink)
-    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink), m_strip(TakeStrip()),
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
+      m_keepsCounts(counts || (sink && sink->WantsCounts())), m_strip(TakeStrip()),
       m_sinkRows(sink ? std::make_unique_for_overwrite<SinkRows>() : nullptr), m_image()
 {
 }
@@ -520,12 +521,12 @@ void CGeoGridReader::FlushStrip(int strip)
         return;
     }
     SinkRows& rows = *m_sinkRows;
-    const bool counted = m_sink->WantsCounts();
-    RowTarget target{{}, &rows.kind[0][0], counted ? &rows.count[0][0] : nullptr, STRIP_WIDTH};
+    RowTarget target{
+        {}, &rows.kind[0][0], m_keepsCounts ? &rows.count[0][0] : nullptr, STRIP_WIDTH};
     for (int k = 0; k < m_layers; ++k)
         target.height[k] = &rows.height[k][0][0];
     CopyStrip(target, STRIP_BLOCK_COUNT);
-    if (counted)
+    if (m_keepsCounts)
         m_sink->TakeCounts(strip, rows.count);
     m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
     m_stripHasMultiLayer = false;
@@ -635,7 +636,7 @@ void CGeoGridReader::StoreBlock(int bx, int by)
         Transpose(m_image.cell[dy], BLOCK_SIZE * CGeoGrid::MAX_LAYERS, layerRows[0], BLOCK_SIZE);
         for (int k = 0; k < m_layers; ++k)
             std::memcpy(&s.image[k][block][dy], layerRows[k], sizeof(layerRows[k]));
-        if (m_counts || (m_sink && m_sink->WantsCounts()))
+        if (m_keepsCounts)
             for (int dx = 0; dx < BLOCK_SIZE; ++dx)
                 s.count[block][dy][dx] = m_image.count[dx * BLOCK_SIZE + dy];
     }
