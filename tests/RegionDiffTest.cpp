@@ -243,6 +243,21 @@ TEST(RegionDiff, NothingLoadedDiffersFromAFlatFileOfZeros)
     EXPECT_EQ(diff.GetRectangles().size(), 1u);
 }
 
+// Nothing loaded has no blocks: against complex and multi-layer blocks, either way round, every
+// block changes by its values alone.
+TEST(RegionDiff, NothingLoadedHasNoBlockKindToChange)
+{
+    const Version blocks(Base());
+    Version nothing(CGeoFileBuilder{});
+    nothing.grid->Clear();
+    nothing.counts->Clear();
+    for (const CRegionDiff& diff : {Compare(nothing, blocks), Compare(blocks, nothing)})
+    {
+        EXPECT_EQ(diff.GetKindChangedBlocks(), 0);
+        EXPECT_EQ(diff.GetChangedBlocks(), CRegionDiff::BLOCKS);
+    }
+}
+
 // A pair for the picture: cells (3, 5) raised by 7 and (5, 5) by 1 in the complex block (0, 0),
 // cell (1606, 801) lowered by 300 in the complex block (200, 100), and block (1, 1) turned from
 // flat to complex with its layer 0 kept.
