@@ -76,6 +76,27 @@ int CheckOpenedFile(int fd, UINT openFlags)
     return 0;
 }
 
+// Calls transfer(done), which moves the bytes after the first `done` of count, until all have
+// gone or a call moves none; a call that a signal broke off is made again. Returns the bytes
+// moved.
+template <typename Transfer>
+UINT TransferAll(UINT count, const std::string& path, Transfer transfer)
+{
+    UINT total = 0;
+    while (total < count)
+    {
+        const ssize_t n = transfer(total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            AfxThrowOsFileException(errno, path);
+        if (n == 0)
+            break;
+        total += static_cast<UINT>(n);
+    }
+    return total;
+}
+
 } // namespace
 
 CFile::CFile(const std::string& path, UINT openFlags)
@@ -103,8 +124,7 @@ bool CFile::Open(const std::string& path, UINT openFlags, CFileException* error)
         if (fd >= 0)
             ::close(fd);
         if (error)
-            *error =
-                CFileException(CFileException::OsErrorToCause(osError), osError, m_strFilePath);
+            *error = CFileException::FromOsError(osError, m_strFilePath);
         return false;
     }
     m_fd = fd;
@@ -121,36 +141,16 @@ void CFile::Attach(int fd, std::string path)
 UINT CFile::Read(void* buffer, UINT count)
 {
     auto* out = static_cast<char*>(buffer);
-    UINT total = 0;
-    while (total < count)
-    {
-        const ssize_t n = ::read(m_fd, out + total, count - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            AfxThrowOsFileException(errno, m_strFilePath);
-        if (n == 0)
-            break;
-        total += static_cast<UINT>(n);
-    }
-    return total;
+    return TransferAll(count, m_strFilePath,
+                       [&](UINT done) { return ::read(m_fd, out + done, count - done); });
 }
 
 void CFile::Write(const void* buffer, UINT count)
 {
     const auto* in = static_cast<const char*>(buffer);
-    UINT total = 0;
-    while (total < count)
-    {
-        const ssize_t n = ::write(m_fd, in + total, count - total);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            AfxThrowOsFileException(errno, m_strFilePath);
-        if (n == 0)
-            AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFilePath);
-        total += static_cast<UINT>(n);
-    }
+    if (TransferAll(count, m_strFilePath,
+                    [&](UINT done) { return ::write(m_fd, in + done, count - done); }) < count)
+        AfxThrowFileException(CFileException::diskFull, ENOSPC, m_strFilePath);
 }
 
 std::uint64_t CFile::GetLength() const

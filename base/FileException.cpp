@@ -83,5 +83,5 @@ void AfxThrowFileException(CFileException::Cause cause, int osError, const std::
 
 void AfxThrowOsFileException(int osError, const std::string& fileName)
 {
-    AfxThrowFileException(CFileException::OsErrorToCause(osError), osError, fileName);
+    throw CFileException::FromOsError(osError, fileName);
 }

@@ -35,6 +35,11 @@ public:
     std::string GetErrorMessage() const override;
 
     static Cause OsErrorToCause(int osError);
+    // The exception that an errno value stands for.
+    static CFileException FromOsError(int osError, std::string fileName)
+    {
+        return CFileException(OsErrorToCause(osError), osError, std::move(fileName));
+    }
 
     Cause m_cause;
     int m_lOsError;

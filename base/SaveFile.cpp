@@ -91,7 +91,7 @@ std::string ReadLink(int folder, const std::string& name)
 void SetError(CFileException* error, int osError, const std::string& target)
 {
     if (error)
-        *error = CFileException(CFileException::OsErrorToCause(osError), osError, target);
+        *error = CFileException::FromOsError(osError, target);
 }
 
 } // namespace

@@ -31,6 +31,10 @@ public:
     static constexpr int BLOCK_SIZE = 8;
     static constexpr int BLOCKS_PER_SIDE = GRID_SIZE / BLOCK_SIZE;
     static constexpr int HEADER_SIZE = 18;
+    // The block-type words that begin a block record: flat, complex, and any word above the
+    // complex one a multi-layer block; the words between are no block.
+    static constexpr WORD FLAT_TYPE_WORD = 0x0000;
+    static constexpr WORD COMPLEX_TYPE_WORD = 0x0040;
     static constexpr UINT LAYER_BYTES = CELL_COUNT * sizeof(short);
     // Layers by number, bit k for layer k.
     using LayerSet = std::bitset<MAX_LAYERS>;

@@ -27,8 +27,8 @@ namespace
 // Words are copied from the archive's buffer as they lie there, little-endian.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr WORD TYPE_FLAT = 0x0000;
-constexpr WORD TYPE_COMPLEX = 0x0040;
+constexpr WORD TYPE_FLAT = CGeoGrid::FLAT_TYPE_WORD;
+constexpr WORD TYPE_COMPLEX = CGeoGrid::COMPLEX_TYPE_WORD;
 constexpr int GRID_SIZE = CGeoGrid::GRID_SIZE;
 constexpr int BLOCK_SIZE = CGeoGrid::BLOCK_SIZE;
 constexpr int CELLS_PER_BLOCK = BLOCK_SIZE * BLOCK_SIZE;
@@ -282,15 +282,15 @@ private:
     CArchive& m_ar;
 };
 
-// A multi-layer block that the buffer may not hold waits for the refill that the reader asks for,
-// which lets it take all its cells with one check.
-bool WorthDecoding(const CBufferedWords& buffered)
+// Whether `bytes` begin a multi-layer block record that they may not hold whole. Such a block
+// waits for the refill that the reader asks for, which lets it take all its cells with one check.
+bool AwaitsRefill(std::span<const BYTE> bytes)
 {
-    if (buffered.Has(1 + SHORT_CELLS_BYTES / 2) || !buffered.Has(1))
-        return true;
+    if (bytes.size() < 2 || bytes.size() >= 2 + SHORT_CELLS_BYTES)
+        return false;
     WORD type;
-    std::memcpy(&type, buffered.Peek(), sizeof(type));
-    return type <= TYPE_COMPLEX;
+    std::memcpy(&type, bytes.data(), sizeof(type));
+    return type > TYPE_COMPLEX;
 }
 
 } // namespace
@@ -344,7 +344,8 @@ CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGridStripSink& 
 
 CGeoGridReader::CGeoGridReader(CGeoGrid& grid, CArchive& ar, CGeoGrid::LayerSet keep,
                                CValueCounts* counts, CGeoGridStripSink* sink)
-    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink), m_strip(TakeStrip()),
+    : m_grid(grid), m_ar(ar), m_keep(keep), m_counts(counts), m_sink(sink),
+      m_keepsCounts(counts || (sink && sink->WantsCounts())), m_strip(TakeStrip()),
       m_sinkRows(sink ? std::make_unique_for_overwrite<SinkRows>() : nullptr), m_image()
 {
 }
@@ -458,7 +459,7 @@ void CGeoGridReader::ReadBlocks(int bx, int& by)
 {
     CBufferedWords buffered(m_ar.Buffered(FirstWant()));
     UINT consumed = 0;
-    while (by < CGeoGrid::BLOCKS_PER_SIDE && WorthDecoding(buffered) &&
+    while (by < CGeoGrid::BLOCKS_PER_SIDE && !AwaitsRefill({buffered.Peek(), buffered.End()}) &&
            DecodeBlock(buffered, bx, by))
     {
         consumed = buffered.Consumed();
@@ -473,15 +474,9 @@ void CGeoGridReader::ReadBlocks(int bx, int& by)
     ++by;
 }
 
-// A multi-layer block is worth a refill that lets DecodeShortCells take all its cells.
 UINT CGeoGridReader::FirstWant()
 {
-    const std::span<const BYTE> buffered = m_ar.Buffered(COMPLEX_RECORD);
-    if (buffered.size() >= 2 + SHORT_CELLS_BYTES || buffered.size() < 2)
-        return COMPLEX_RECORD;
-    WORD type;
-    std::memcpy(&type, buffered.data(), sizeof(type));
-    return type > TYPE_COMPLEX ? 2 + SHORT_CELLS_BYTES : COMPLEX_RECORD;
+    return AwaitsRefill(m_ar.Buffered(COMPLEX_RECORD)) ? 2 + SHORT_CELLS_BYTES : COMPLEX_RECORD;
 }
 
 template <typename Words> bool CGeoGridReader::DecodeBlock(Words& words, int bx, int by)
@@ -526,12 +521,12 @@ void CGeoGridReader::FlushStrip(int strip)
         return;
     }
     SinkRows& rows = *m_sinkRows;
-    const bool counted = m_sink->WantsCounts();
-    RowTarget target{{}, &rows.kind[0][0], counted ? &rows.count[0][0] : nullptr, STRIP_WIDTH};
+    RowTarget target{
+        {}, &rows.kind[0][0], m_keepsCounts ? &rows.count[0][0] : nullptr, STRIP_WIDTH};
     for (int k = 0; k < m_layers; ++k)
         target.height[k] = &rows.height[k][0][0];
     CopyStrip(target, STRIP_BLOCK_COUNT);
-    if (counted)
+    if (m_keepsCounts)
         m_sink->TakeCounts(strip, rows.count);
     m_sink->TakeStrip(strip, std::span(rows.height, m_layers), rows.kind);
     m_stripHasMultiLayer = false;
@@ -641,7 +636,7 @@ void CGeoGridReader::StoreBlock(int bx, int by)
         Transpose(m_image.cell[dy], BLOCK_SIZE * CGeoGrid::MAX_LAYERS, layerRows[0], BLOCK_SIZE);
         for (int k = 0; k < m_layers; ++k)
             std::memcpy(&s.image[k][block][dy], layerRows[k], sizeof(layerRows[k]));
-        if (m_counts || (m_sink && m_sink->WantsCounts()))
+        if (m_keepsCounts)
             for (int dx = 0; dx < BLOCK_SIZE; ++dx)
                 s.count[block][dy][dx] = m_image.count[dx * BLOCK_SIZE + dy];
     }

@@ -120,6 +120,9 @@ private:
     // Where the counts of the cells go, if anywhere; never with m_sink.
     CValueCounts* m_counts;
     CGeoGridStripSink* m_sink;
+    // Whether the strip keeps the counts of its multi-layer cells: for m_counts, or for a sink
+    // that wants them.
+    bool m_keepsCounts;
     std::unique_ptr<BlockStrip> m_strip;
     static thread_local std::unique_ptr<BlockStrip> s_spareStrip;
     static thread_local bool s_keepStrips;

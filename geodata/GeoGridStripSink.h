@@ -23,9 +23,9 @@ public:
     // this load has put values in so far; the strips before had no values in a layer that first
     // comes here, so their cells read 0 in it.
     virtual void TakeStrip(int strip, std::span<const LayerRows> layers, const KindRows& kinds) = 0;
-    // A sink that needs how many values each cell holds says so: each strip's kept counts then
-    // come just before the strip, at the cost of writing them; as CValueCounts', only those of
-    // multi-layer cells are counts (CValueCounts::Values).
+    // A sink that needs how many values each cell holds says so, asked once as the load starts:
+    // each strip's kept counts then come just before the strip, at the cost of writing them; as
+    // CValueCounts', only those of multi-layer cells are counts (CValueCounts::Values).
     virtual bool WantsCounts() const { return false; }
     virtual void TakeCounts(int /*strip*/, const KindRows& /*counts*/) {}
 };

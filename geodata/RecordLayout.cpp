@@ -9,8 +9,8 @@
 namespace
 {
 constexpr int CELLS_PER_BLOCK = CGeoGrid::BLOCK_SIZE * CGeoGrid::BLOCK_SIZE;
-constexpr WORD FLAT_TYPE = 0;
-constexpr WORD COMPLEX_TYPE = 64;
+constexpr WORD FLAT_TYPE = CGeoGrid::FLAT_TYPE_WORD;
+constexpr WORD COMPLEX_TYPE = CGeoGrid::COMPLEX_TYPE_WORD;
 constexpr std::uint64_t FLAT_PAYLOAD = 2 * sizeof(WORD);
 constexpr std::uint64_t COMPLEX_PAYLOAD = CELLS_PER_BLOCK * sizeof(WORD);
 // What the buffered walk asks of the archive: a multi-layer record of up to 15 values a cell.

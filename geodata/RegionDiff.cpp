@@ -108,9 +108,12 @@ long CRegionDiff::GetKindChangedBlocks() const
     return static_cast<long>(m_kindChanged.count());
 }
 
-// Every cell of a block has the block's kind, so its top-left cell tells it.
+// Every cell of a block has the block's kind, so its top-left cell tells it. A grid that holds
+// nothing has no blocks, whatever its zeroed kinds read as.
 void CRegionDiff::CompareKinds(const CGeoGrid& a, const CGeoGrid& b)
 {
+    if (a.IsEmpty() || b.IsEmpty())
+        return;
     for (int by = 0; by < BLOCKS_PER_SIDE; ++by)
     {
         for (int bx = 0; bx < BLOCKS_PER_SIDE; ++bx)

@@ -243,6 +243,21 @@ TEST(RegionDiff, NothingLoadedDiffersFromAFlatFileOfZeros)
     EXPECT_EQ(diff.GetRectangles().size(), 1u);
 }
 
+// Nothing loaded has no blocks: against complex and multi-layer blocks, either way round, every
+// block changes by its values alone.
+TEST(RegionDiff, NothingLoadedHasNoBlockKindToChange)
+{
+    const Version blocks(Base());
+    Version nothing(CGeoFileBuilder{});
+    nothing.grid->Clear();
+    nothing.counts->Clear();
+    for (const CRegionDiff& diff : {Compare(nothing, blocks), Compare(blocks, nothing)})
+    {
+        EXPECT_EQ(diff.GetKindChangedBlocks(), 0);
+        EXPECT_EQ(diff.GetChangedBlocks(), CRegionDiff::BLOCKS);
+    }
+}
+
 // A pair for the picture: cells (3, 5) raised by 7 and (5, 5) by 1 in the complex block (0, 0),
 // cell (1606, 801) lowered by 300 in the complex block (200, 100), and block (1, 1) turned from
 // flat to complex with its layer 0 kept.
@@ -262,30 +277,49 @@ std::pair<CGeoFileBuilder, CGeoFileBuilder> PicturePair()
     return {a, b};
 }
 
-// The pixels of a picture that show a change, by their colour-table index.
-std::set<std::pair<int, int>> ChangedPixels(const CDibImage& image)
+// The two versions of PicturePair, loaded, and their comparison.
+struct PictureVersions
 {
-    std::set<std::pair<int, int>> pixels;
-    for (int r = 0; r < image.GetHeight(); ++r)
-        for (int c = 0; c < image.GetWidth(); ++c)
-            if (ChangeWeight(image.GetBits()[r * image.GetPitch() + c]) > 0)
-                pixels.insert({c, r});
-    return pixels;
-}
+    Version a;
+    Version b;
+    CRegionDiff diff;
+
+    PictureVersions() : PictureVersions(PicturePair()) {}
+
+    // Layer 0 of the change, `zoom` cells a pixel.
+    bool BuildPicture(CDibImage& picture, int zoom) const
+    {
+        return BuildChangePicture(picture, *a.grid, *a.counts, *b.grid, *b.counts, diff, 0, zoom);
+    }
+
+private:
+    explicit PictureVersions(const std::pair<CGeoFileBuilder, CGeoFileBuilder>& builders)
+        : a(builders.first), b(builders.second), diff(Compare(a, b))
+    {
+    }
+};
 
 BYTE PixelAt(const CDibImage& image, int c, int r)
 {
     return image.GetBits()[r * image.GetPitch() + c];
 }
 
+// The pixels of a picture that show a change, by their colour-table index.
+std::set<std::pair<int, int>> ChangedPixels(const CDibImage& image)
+{
+    std::set<std::pair<int, int>> pixels;
+    for (int r = 0; r < image.GetHeight(); ++r)
+        for (int c = 0; c < image.GetWidth(); ++c)
+            if (ChangeWeight(PixelAt(image, c, r)) > 0)
+                pixels.insert({c, r});
+    return pixels;
+}
+
 TEST(ChangePicture, ShowsTheChangedCellsOverTheDimmedGrey)
 {
-    const auto [builderA, builderB] = PicturePair();
-    const Version a(builderA);
-    const Version b(builderB);
-    const CRegionDiff diff = Compare(a, b);
+    const PictureVersions versions;
     CDibImage picture;
-    ASSERT_TRUE(BuildChangePicture(picture, *a.grid, *a.counts, *b.grid, *b.counts, diff, 0, 1));
+    ASSERT_TRUE(versions.BuildPicture(picture, 1));
     ASSERT_EQ(picture.GetWidth(), 2048);
 
     std::set<std::pair<int, int>> expected = {{3, 5}, {5, 5}, {1606, 801}};
@@ -305,7 +339,7 @@ TEST(ChangePicture, ShowsTheChangedCellsOverTheDimmedGrey)
 
     // Unchanged pixels are the first version's grey, halved into the dimmed ramp.
     CDibImage grey;
-    ASSERT_TRUE(BuildLayerPicture(grey, HeightSource::Of(*a.grid, 0), 1, false));
+    ASSERT_TRUE(BuildLayerPicture(grey, HeightSource::Of(*versions.a.grid, 0), 1, false));
     for (const auto& [c, r] : {std::pair{0, 0}, {4, 5}, {1000, 1000}, {2047, 2047}})
         EXPECT_EQ(PixelAt(picture, c, r), PixelAt(grey, c, r) >> 1) << c << "," << r;
     RGBQUAD entries[2];
@@ -316,12 +350,9 @@ TEST(ChangePicture, ShowsTheChangedCellsOverTheDimmedGrey)
 
 TEST(ChangePicture, AZoomedPixelChangesWhenAnyOfItsCellsDoes)
 {
-    const auto [builderA, builderB] = PicturePair();
-    const Version a(builderA);
-    const Version b(builderB);
-    const CRegionDiff diff = Compare(a, b);
+    const PictureVersions versions;
     CDibImage picture;
-    ASSERT_TRUE(BuildChangePicture(picture, *a.grid, *a.counts, *b.grid, *b.counts, diff, 0, 4));
+    ASSERT_TRUE(versions.BuildPicture(picture, 4));
     ASSERT_EQ(picture.GetWidth(), 512);
     // Cells (3, 5) and (5, 5) fall in pixels (0, 1) and (1, 1); the changed block (1, 1) covers
     // pixels 2..3 in both directions.
