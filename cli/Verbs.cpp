@@ -143,11 +143,15 @@ std::unique_ptr<CRenderedPicture> RenderPicture(const CCommandLine& commandLine,
         HeightSource::Of(file.GetGrid(), selection, counts.get()), commandLine, output);
 }
 
-void WritePng(const std::string& output, const CPngBands& png)
+void WriteBytes(const std::string& output, const std::vector<BYTE>& bytes)
 {
-    const std::vector<BYTE> bytes = png.Join();
     WriteOutput(output,
                 [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+}
+
+void WritePng(const std::string& output, const CPngBands& png)
+{
+    WriteBytes(output, png.Join());
 }
 
 // One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
@@ -180,9 +184,7 @@ int RunWorld(const CCommandLine& commandLine)
 {
     RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
     CWorldCommand world(commandLine);
-    const std::vector<BYTE> bytes = world.Make();
-    WriteOutput(commandLine.GetOutputPath(),
-                [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+    WriteBytes(commandLine.GetOutputPath(), world.Make());
     return world.GetStatus();
 }
 
