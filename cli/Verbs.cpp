@@ -7,6 +7,7 @@
 #include "cli/GeoFileSummary.h"
 #include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
+#include "cli/JsonLine.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/ManPage.h"
 #include "cli/OutputPaths.h"
@@ -32,7 +33,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace
@@ -227,9 +227,7 @@ bool DiffRegions(const CCommandLine& commandLine)
         WritePicture(image, commandLine);
     }
     if (commandLine.IsJson())
-        std::cout << compared.Json().dump(-1, ' ', false,
-                                          nlohmann::ordered_json::error_handler_t::replace)
-                  << '\n';
+        WriteJsonLine(std::cout, compared.Json());
     else
         compared.WriteText(std::cout);
     return !compared.GetDiff().IsSame();
