@@ -1,6 +1,7 @@
 #include "cli/ComparedRegions.h"
 
 #include "cli/ToolError.h"
+#include "geodata/CellRecord.h"
 #include "imaging/ChangePicture.h"
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,7 @@ namespace
 // Rectangles that the short report lists before it says how many more there are.
 constexpr std::size_t SCREENFUL = 20;
 
-// The kinds as the text and as JSON name them (as `info` does), by BLOCK_FLAT .. BLOCK_MULTILAYER.
-const char* const s_kindNames[] = {"flat", "complex", "multi-layer"};
+// The kinds as JSON names them (as `info` does), by BLOCK_FLAT .. BLOCK_MULTILAYER.
 const char* const s_jsonKindNames[] = {"flat", "complex", "multilayer"};
 
 std::string Hex(const BYTE* bytes, std::size_t count)
@@ -52,8 +52,9 @@ void WriteKinds(std::ostream& out, const CRegionDiff& diff)
         for (int to = 0; to < CRegionDiff::KINDS; ++to)
             if (diff.GetKindChanges(from, to) > 0)
             {
-                out << separator << diff.GetKindChanges(from, to) << " " << s_kindNames[from]
-                    << " -> " << s_kindNames[to];
+                out << separator << diff.GetKindChanges(from, to) << " "
+                    << BlockKindName(static_cast<BYTE>(from)) << " -> "
+                    << BlockKindName(static_cast<BYTE>(to));
                 separator = ", ";
             }
     out << '\n';

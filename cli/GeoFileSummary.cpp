@@ -1,5 +1,6 @@
 #include "cli/GeoFileSummary.h"
 
+#include "cli/JsonLine.h"
 #include "cli/LoadedGeoFile.h"
 #include "geodata/GeoGrid.h"
 #include "geodata/RegionPlace.h"
@@ -111,8 +112,7 @@ void CGeoFileSummary::WriteJson(std::ostream& out) const
           {"multilayer", m_blocks[BLOCK_MULTILAYER]}}},
         {"heights", heights},
     };
-    // A file name is bytes, and JSON is UTF-8 text: bytes that are no UTF-8 show as U+FFFD.
-    out << summary.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    WriteJsonLine(out, summary);
 }
 
 std::vector<std::string> CGeoFileSummary::CsvColumns()

@@ -2,6 +2,7 @@
 
 #include "base/FileException.h"
 #include "cli/GeoFileSummary.h"
+#include "cli/JsonLine.h"
 #include "cli/ToolError.h"
 #include "geodata/RegionWorld.h"
 
@@ -98,8 +99,7 @@ void CInfoListing::ReportError(const std::string& path, const std::string& detai
     if (m_form == Form::JSON)
     {
         const nlohmann::ordered_json error = {{"path", path}, {"error", detail}};
-        m_out << error.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-              << '\n';
+        WriteJsonLine(m_out, error);
     }
     else if (m_form == Form::CSV)
         WriteCsvLine(CGeoFileSummary::CsvErrorRow(path, detail));

@@ -7,6 +7,7 @@
 #include "cli/GeoFileSummary.h"
 #include "cli/InfoListing.h"
 #include "cli/InterruptCleanup.h"
+#include "cli/JsonLine.h"
 #include "cli/LoadedGeoFile.h"
 #include "cli/ManPage.h"
 #include "cli/OutputPaths.h"
@@ -32,7 +33,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace
@@ -143,11 +143,15 @@ std::unique_ptr<CRenderedPicture> RenderPicture(const CCommandLine& commandLine,
         HeightSource::Of(file.GetGrid(), selection, counts.get()), commandLine, output);
 }
 
-void WritePng(const std::string& output, const CPngBands& png)
+void WriteBytes(const std::string& output, const std::vector<BYTE>& bytes)
 {
-    const std::vector<BYTE> bytes = png.Join();
     WriteOutput(output,
                 [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+}
+
+void WritePng(const std::string& output, const CPngBands& png)
+{
+    WriteBytes(output, png.Join());
 }
 
 // One FILE renders to the output file, or to NAME.png in a folder named with a final "/";
@@ -180,9 +184,7 @@ int RunWorld(const CCommandLine& commandLine)
 {
     RequireNoneIsAnInput({commandLine.GetOutputPath()}, FilesRead(commandLine.GetInputPaths()));
     CWorldCommand world(commandLine);
-    const std::vector<BYTE> bytes = world.Make();
-    WriteOutput(commandLine.GetOutputPath(),
-                [&](CFile& out) { out.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+    WriteBytes(commandLine.GetOutputPath(), world.Make());
     return world.GetStatus();
 }
 
@@ -225,9 +227,7 @@ bool DiffRegions(const CCommandLine& commandLine)
         WritePicture(image, commandLine);
     }
     if (commandLine.IsJson())
-        std::cout << compared.Json().dump(-1, ' ', false,
-                                          nlohmann::ordered_json::error_handler_t::replace)
-                  << '\n';
+        WriteJsonLine(std::cout, compared.Json());
     else
         compared.WriteText(std::cout);
     return !compared.GetDiff().IsSame();

@@ -102,11 +102,7 @@ std::vector<BYTE> CWorldCommand::Make()
             throw CToolError::FileError(m_commandLine.GetOutputPath(),
                                         "not written, since no region could be read");
         if (m_kind == CWorldWriter::Kind::VRT)
-        {
-            const std::string text =
-                CWorldOutput::VrtText(m_world, read, m_commandLine.GetSelection());
-            return {text.begin(), text.end()};
-        }
+            return CWorldOutput::VrtFile(m_world, read, m_commandLine.GetSelection());
         picture.Finish();
         return CWorldOutput::EncodePicture(picture, m_kind);
     }

@@ -2,6 +2,7 @@
 
 #include "base/FileException.h"
 #include "cli/ComparedRegions.h"
+#include "cli/JsonLine.h"
 #include "cli/ProgressBar.h"
 #include "cli/ToolError.h"
 #include "geodata/RegionWorld.h"
@@ -127,5 +128,5 @@ void CWorldDiff::WriteJson(std::ostream& out) const
         {"a", m_folderA},     {"b", m_folderB},     {"same", IsSame()},  {"added", added},
         {"removed", removed}, {"changed", changed}, {"unchanged", same},
     };
-    out << json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    WriteJsonLine(out, json);
 }

@@ -86,12 +86,11 @@ std::optional<CWorldWriter::Kind> CWorldOutput::KindOf(const std::string& path)
     return std::nullopt;
 }
 
-std::string CWorldOutput::VrtText(const CRegionWorld& world,
-                                  const std::vector<CRegionWorld::Region>& regions, int selection)
+std::vector<BYTE> CWorldOutput::VrtFile(const CRegionWorld& world,
+                                        const std::vector<CRegionWorld::Region>& regions,
+                                        int selection)
 {
-    const std::vector<BYTE> bytes =
-        Write({CWorldWriter::Kind::VRT, &world, &regions, selection, nullptr});
-    return {bytes.begin(), bytes.end()};
+    return Write({CWorldWriter::Kind::VRT, &world, &regions, selection, nullptr});
 }
 
 std::vector<BYTE> CWorldOutput::EncodePicture(const CWorldPicture& picture, CWorldWriter::Kind kind)

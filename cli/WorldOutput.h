@@ -19,9 +19,10 @@ public:
     // By the extension of the output's name, any case: .vrt, .png, .tif or .tiff.
     static std::optional<CWorldWriter::Kind> KindOf(const std::string& path);
 
-    // CWorldWriter::VrtText and CWorldWriter::EncodePicture through the module. Raise
-    // std::runtime_error with their words, or with why the module cannot be loaded.
-    static std::string VrtText(const CRegionWorld& world,
-                               const std::vector<CRegionWorld::Region>& regions, int selection);
+    // CWorldWriter::VrtText (as the file's bytes) and CWorldWriter::EncodePicture through the
+    // module. Raise std::runtime_error with their words, or with why the module cannot be loaded.
+    static std::vector<BYTE> VrtFile(const CRegionWorld& world,
+                                     const std::vector<CRegionWorld::Region>& regions,
+                                     int selection);
     static std::vector<BYTE> EncodePicture(const CWorldPicture& picture, CWorldWriter::Kind kind);
 };

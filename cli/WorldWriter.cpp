@@ -1,5 +1,6 @@
 #include "cli/WorldWriter.h"
 
+#include "base/FullPath.h"
 #include "cli/PngWriter.h"
 
 #include "geodata/GeoGrid.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -75,16 +75,9 @@ std::string GeoTransformText(const std::array<double, 6>& transform)
     return text;
 }
 
-std::string AbsolutePath(const std::string& path)
-{
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.lexically_normal().string();
-}
-
 std::string SourceName(const std::string& path, int selection)
 {
-    const std::string absolute = AbsolutePath(path);
+    const std::string absolute = AfxFullPath(path);
     if (selection == RENDER_BLOCK_KINDS)
         return CVelmoraName::Format(absolute, CVelmoraName::View::Kinds);
     if (selection == 0)

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-void CMaskedValues::ForEachValue(const std::function<void(short)>& take) const
+template <class Take> void CMaskedValues::ForEachValue(Take take) const
 {
     std::vector<short> values(CGeoGrid::GRID_SIZE);
     std::vector<BYTE> held(CGeoGrid::GRID_SIZE);

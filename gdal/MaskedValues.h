@@ -3,7 +3,6 @@
 #include "gdal/CellSource.h"
 
 #include <cstdint>
-#include <functional>
 
 // The statistics of a height layer over the cells that its mask marks, since GDAL's own leave
 // masks aside and would count every cell without a value as a height of 0.
@@ -32,7 +31,8 @@ public:
                    bool includeOutOfRange) const;
 
 private:
-    void ForEachValue(const std::function<void(short)>& take) const;
+    // Calls `take` with each value that the mask marks, row by row.
+    template <class Take> void ForEachValue(Take take) const;
 
     const CCellSource& m_values;
     const CCellSource& m_mask;

@@ -17,13 +17,13 @@ CPLErr CSampledCells::ReadBlock(int blockY, void* data) const
     return prepared;
 }
 
-CPLErr CSampledCells::ReadWindow(GDALRWFlag rw, int x, int y, int width, int height, void* data,
-                                 int bufWidth, int bufHeight, GDALDataType bufType,
-                                 GSpacing pixelSpace, GSpacing lineSpace, bool* handled) const
+std::optional<CPLErr> CSampledCells::ReadWindow(GDALRWFlag rw, int x, int y, int width, int height,
+                                                void* data, int bufWidth, int bufHeight,
+                                                GDALDataType bufType, GSpacing pixelSpace,
+                                                GSpacing lineSpace) const
 {
-    *handled = rw == GF_Read && bufWidth == width && bufHeight == height;
-    if (!*handled)
-        return CE_None;
+    if (rw != GF_Read || bufWidth != width || bufHeight != height)
+        return std::nullopt;
     const CPLErr prepared = m_source->Prepare();
     if (prepared != CE_None)
         return prepared;

@@ -87,11 +87,9 @@ CPLErr CVelmoraBand::IRasterIO(GDALRWFlag rw, int x, int y, int width, int heigh
                                int bufWidth, int bufHeight, GDALDataType bufType,
                                GSpacing pixelSpace, GSpacing lineSpace, GDALRasterIOExtraArg* extra)
 {
-    bool handled = false;
-    const CPLErr result = m_cells.ReadWindow(rw, x, y, width, height, data, bufWidth, bufHeight,
-                                             bufType, pixelSpace, lineSpace, &handled);
-    if (handled)
-        return result;
+    if (const std::optional<CPLErr> read = m_cells.ReadWindow(
+            rw, x, y, width, height, data, bufWidth, bufHeight, bufType, pixelSpace, lineSpace))
+        return *read;
     return GDALPamRasterBand::IRasterIO(rw, x, y, width, height, data, bufWidth, bufHeight, bufType,
                                         pixelSpace, lineSpace, extra);
 }

@@ -39,11 +39,9 @@ CPLErr CVelmoraCellBand::IRasterIO(GDALRWFlag rw, int x, int y, int width, int h
                                    GSpacing pixelSpace, GSpacing lineSpace,
                                    GDALRasterIOExtraArg* extra)
 {
-    bool handled = false;
-    const CPLErr result = m_cells.ReadWindow(rw, x, y, width, height, data, bufWidth, bufHeight,
-                                             bufType, pixelSpace, lineSpace, &handled);
-    if (handled)
-        return result;
+    if (const std::optional<CPLErr> read = m_cells.ReadWindow(
+            rw, x, y, width, height, data, bufWidth, bufHeight, bufType, pixelSpace, lineSpace))
+        return *read;
     return GDALRasterBand::IRasterIO(rw, x, y, width, height, data, bufWidth, bufHeight, bufType,
                                      pixelSpace, lineSpace, extra);
 }

@@ -165,8 +165,10 @@ GDALDataset* CVelmoraDataset::Open(GDALOpenInfo* openInfo)
         CPLError(CE_Failure, CPLE_NotSupported, "The Velmora driver opens region files read-only.");
         return nullptr;
     }
+    const GUInt32 errorsBefore = CPLGetErrorCounter();
     std::shared_ptr<const CRecordLayout> layout = TakeLayout(name->GetPath(), prefixed);
-    if (!layout && !prefixed)
+    // A file that does not read has told why; only an empty one goes on to lack the selection.
+    if (!layout && (!prefixed || CPLGetErrorCounter() != errorsBefore))
         return nullptr;
     const int layerCount = layout ? layout->GetLayerCount() : 0;
     if (!layout || !CGeoFileLoader::HasSelection(NeededSelection(*name), layerCount))

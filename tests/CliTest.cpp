@@ -1331,6 +1331,23 @@ TEST_F(CliTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead)
 // A world's and a diff's regions are inputs too, also those found in a folder named: an output
 // that is a link to one of them is refused before anything is read, with diff's status for
 // trouble.
+// A world's VRT names each region by the file that the system opens for its path, also after a
+// ".." that follows a link.
+TEST_F(CliTest, AWorldVrtNamesTheRegionsThatThePathsReach)
+{
+    fs::create_directories(PathOf("real/deep"));
+    fs::create_symlink("real/deep", PathOf("lnk"));
+    Write("real/3_4.dat", AllFlatFile());
+
+    const RunResult result = Run({"world", "lnk/../3_4.dat", "-o", "w.vrt"});
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string vrt = ReadText(PathOf("w.vrt"));
+    EXPECT_NE(vrt.find("Velmora:\"" + fs::canonical(PathOf("real/3_4.dat")).string() + "\""),
+              std::string::npos)
+        << vrt;
+}
+
 TEST_F(CliTest, AWorldOrADiffNeverWritesOverOneOfItsRegions)
 {
     fs::create_directories(PathOf("a"));

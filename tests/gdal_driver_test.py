@@ -388,6 +388,8 @@ class GdalDriverTest(unittest.TestCase):
                 # A negative status is a signal: the tool crashed.
                 self.assertGreater(result.returncode, 0)
                 self.assertIn(words, result.stderr)
+                if case in ("truncated", "bad type", "missing"):
+                    self.assertNotIn("is not in", result.stderr)
 
     def test_a_file_opened_again_while_open_reads_as_it_is_now(self):
         path = os.path.join(self.work, "again.dat")
