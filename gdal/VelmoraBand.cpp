@@ -156,6 +156,12 @@ CPLErr CVelmoraBand::GetHistogram(double min, double max, int buckets, GUIntBig*
     if (!m_maskCells)
         return GDALPamRasterBand::GetHistogram(min, max, buckets, histogram, includeOutOfRange,
                                                approx, progress, progressData);
+    // The counts go to buckets 0..buckets-1, the end ones taking what lies outside.
+    if (buckets < 1)
+    {
+        CPLError(CE_Failure, CPLE_IllegalArg, "GetHistogram(): %d buckets", buckets);
+        return CE_Failure;
+    }
     if (const CPLErr prepared = PrepareMasked(); prepared != CE_None)
         return prepared;
     CMaskedValues(m_cells.GetSource(), *m_maskCells)

@@ -12,6 +12,8 @@ layer. Exit status 0 passed, 1 failed, 77 skipped (no gdalinfo).
 """
 
 import array
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -244,6 +246,20 @@ class GdalDriverTest(unittest.TestCase):
         self.assertEqual(band.ComputeRasterMinMax(False), (min(held), max(held)))
         histogram = band.GetHistogram(low - 0.5, high + 0.5, 16, False, False)
         self.assertEqual(sum(histogram), len(held))
+        # A histogram of no buckets is refused, not counted past its end (the bindings refuse it
+        # themselves, so through the C interface).
+        library = ctypes.CDLL(ctypes.util.find_library("gdal"))
+        library.GDALGetRasterHistogramEx.argtypes = [
+            ctypes.c_void_p, ctypes.c_double, ctypes.c_double, ctypes.c_int,
+            ctypes.POINTER(ctypes.c_uint64), ctypes.c_int, ctypes.c_int, ctypes.c_void_p,
+            ctypes.c_void_p]
+        guard = (ctypes.c_uint64 * 2)(7, 7)
+        self.gdal.PushErrorHandler("CPLQuietErrorHandler")
+        refused = library.GDALGetRasterHistogramEx(
+            int(band.this), low, high, 0, guard, 1, 0, None, None)
+        self.gdal.PopErrorHandler()
+        self.assertEqual(refused, self.gdal.CE_Failure)
+        self.assertEqual(list(guard), [7, 7])
         self.assertEqual(
             float(band.GetMetadataItem("STATISTICS_VALID_PERCENT")),
             float("%.4g" % (100 * len(held) / SIZE**2)),
