@@ -88,8 +88,7 @@ std::optional<CellPlace> CGoToCellDialog::PairIn(const QLineEdit* pField)
 
 bool CGoToCellDialog::IsInside(const CellPlace& place)
 {
-    return place.x >= 0 && place.x < CGeoGrid::GRID_SIZE && place.y >= 0 &&
-           place.y < CGeoGrid::GRID_SIZE;
+    return CGeoGrid::Contains(place.x, place.y);
 }
 
 void CGoToCellDialog::CheckFields()

@@ -482,8 +482,7 @@ void CVelmoraView::PinCellAt(CPoint point)
     if (!m_bPinning)
         return;
     const CPoint cell = CellAt(point);
-    const bool bOnPicture = HasData() && cell.x >= 0 && cell.x < CGeoGrid::GRID_SIZE &&
-                            cell.y >= 0 && cell.y < CGeoGrid::GRID_SIZE;
+    const bool bOnPicture = HasData() && CGeoGrid::Contains(cell.x, cell.y);
     const bool bPinnedAlready =
         m_pinnedCell && m_pinnedCell->x == cell.x && m_pinnedCell->y == cell.y;
     if (bOnPicture && !bPinnedAlready)

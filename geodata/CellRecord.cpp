@@ -11,11 +11,6 @@ namespace
 
 constexpr const char* KIND_NAMES[] = {"flat", "complex", "multi-layer"};
 
-bool IsInsideGrid(int x, int y)
-{
-    return x >= 0 && x < CGeoGrid::GRID_SIZE && y >= 0 && y < CGeoGrid::GRID_SIZE;
-}
-
 int MultiLayerValues(const CellRecord& record)
 {
     int values = record.layers;
@@ -72,7 +67,7 @@ std::optional<int> TakeNumber(std::string_view& text)
 std::optional<CellRecord> ReadCellRecord(const CGeoGrid& grid, int x, int y,
                                          const CValueCounts* counts)
 {
-    if (grid.IsEmpty() || !IsInsideGrid(x, y))
+    if (grid.IsEmpty() || !CGeoGrid::Contains(x, y))
         return std::nullopt;
     const int nCell = y * CGeoGrid::GRID_SIZE + x;
     CellRecord record;

@@ -46,6 +46,12 @@ public:
     CGeoGrid(const CGeoGrid&) = delete;
     CGeoGrid& operator=(const CGeoGrid&) = delete;
 
+    // Whether cell (x, y) lies in the grid.
+    static constexpr bool Contains(int x, int y)
+    {
+        return x >= 0 && x < GRID_SIZE && y >= 0 && y < GRID_SIZE;
+    }
+
     void Clear();
     // How many blocks of each kind the grid holds, by BLOCK_FLAT, BLOCK_COMPLEX,
     // BLOCK_MULTILAYER.
