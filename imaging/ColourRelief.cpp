@@ -75,14 +75,17 @@ template <int Zoom, bool Counted>
 void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
                 CProgressScope& progress)
 {
+    // A local copy of the source, which the stores of the levels (bytes, which may alias
+    // anything) cannot change, so that its arrays and layer stay in registers.
+    const HeightSource cells = source;
     for (int y = 0; y < GRID; y += Zoom)
     {
         progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
         BYTE* out = image.GetBits() + static_cast<std::ptrdiff_t>(y / Zoom) * image.GetPitch();
         for (int i = y * GRID, end = i + GRID; i != end; i += Zoom, ++out)
         {
-            const BYTE level = levels[source.heights[i] - LOWEST_HEIGHT];
-            *out = Holds<Counted>(source, i) ? level : NO_HEIGHT;
+            const BYTE level = levels[cells.heights[i] - LOWEST_HEIGHT];
+            *out = Holds<Counted>(cells, i) ? level : NO_HEIGHT;
         }
     }
 }
