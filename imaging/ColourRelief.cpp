@@ -4,7 +4,9 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/DibImage.h"
 #include "imaging/HeightSource.h"
+#include "imaging/LayerPicture.h"
 #include "imaging/MulDiv.h"
+#include "imaging/PictureModes.h"
 
 #include <algorithm>
 #include <array>
@@ -16,9 +18,6 @@ namespace ColourRelief
 namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
-constexpr int PICTURE_BITS = 8;
-constexpr int HEIGHT_COUNT = 1 << 16;
-constexpr int LOWEST_HEIGHT = -(1 << 15);
 
 // A colour of the tint at a position of its span, in hundredths; between two stops the colour
 // runs linearly from one to the other.
@@ -76,14 +75,17 @@ template <int Zoom, bool Counted>
 void FillLevels(const HeightSource& source, const BYTE* levels, CDibImage& image,
                 CProgressScope& progress)
 {
+    // A local copy of the source, which the stores of the levels (bytes, which may alias
+    // anything) cannot change, so that its arrays and layer stay in registers.
+    const HeightSource cells = source;
     for (int y = 0; y < GRID; y += Zoom)
     {
         progress.SetPercent(y / static_cast<double>(GRID) * 100.0);
         BYTE* out = image.GetBits() + static_cast<std::ptrdiff_t>(y / Zoom) * image.GetPitch();
         for (int i = y * GRID, end = i + GRID; i != end; i += Zoom, ++out)
         {
-            const BYTE level = levels[source.heights[i] - LOWEST_HEIGHT];
-            *out = Holds<Counted>(source, i) ? level : NO_HEIGHT;
+            const BYTE level = levels[cells.heights[i] - LOWEST_HEIGHT];
+            *out = Holds<Counted>(cells, i) ? level : NO_HEIGHT;
         }
     }
 }
@@ -115,14 +117,6 @@ template <bool Counted> ValueRange HeldRange(const HeightSource& source, int zoo
     return {lo, hi};
 }
 
-void MakePictureOfSize(CDibImage& image, int size)
-{
-    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
-    {
-        image.Destroy();
-        image.Create(size, size, PICTURE_BITS);
-    }
-}
 } // namespace
 
 void MakeTint(RGBQUAD* entries)
@@ -164,34 +158,24 @@ BYTE LevelOf(int h, const ValueRange& heights)
     return static_cast<BYTE>(MulDiv(h - heights.lo, LAST_LEVEL, heights.hi - heights.lo));
 }
 
+void MakeLevels(BYTE* levels, const ValueRange& heights)
+{
+    for (int i = 0; i < HEIGHT_COUNT; ++i)
+        levels[i] = LevelOf(i + LOWEST_HEIGHT, heights);
+}
+
 bool BuildPicture(CDibImage& image, const HeightSource& source, int zoom, const ValueRange& heights)
 {
-    MakePictureOfSize(image, GRID / zoom);
-    if (image.IsNull())
+    if (!MakeZoomPicture(image, zoom))
         return false;
     RGBQUAD table[CDibSection::COLOR_COUNT];
     MakeTint(table);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
-    // One level for each height that a cell may hold, so that a cell costs one look-up.
     std::array<BYTE, HEIGHT_COUNT> levels;
-    for (int i = 0; i < HEIGHT_COUNT; ++i)
-        levels[i] = LevelOf(i + LOWEST_HEIGHT, heights);
+    MakeLevels(levels.data(), heights);
     CProgressScope progress("Create layer bitmap ...");
-    switch (zoom)
-    {
-    case 1:
-        FillLevels<1>(source, levels.data(), image, progress);
-        break;
-    case 2:
-        FillLevels<2>(source, levels.data(), image, progress);
-        break;
-    case 4:
-        FillLevels<4>(source, levels.data(), image, progress);
-        break;
-    case 8:
-        FillLevels<8>(source, levels.data(), image, progress);
-        break;
-    }
+    WithPictureZoom(zoom,
+                    [&]<int Zoom>() { FillLevels<Zoom>(source, levels.data(), image, progress); });
     return true;
 }
 } // namespace ColourRelief

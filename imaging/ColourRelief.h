@@ -39,6 +39,14 @@ ValueRange SpannedHeights(const std::optional<ValueRange>& layer,
 // range of one height puts it at level 0.
 BYTE LevelOf(int h, const ValueRange& heights);
 
+// The heights a cell may hold, -32768..32767: a table of levels has an entry for each, at
+// h - LOWEST_HEIGHT, so that a cell costs one look-up.
+constexpr int HEIGHT_COUNT = 1 << 16;
+constexpr int LOWEST_HEIGHT = -(1 << 15);
+
+// Fills the HEIGHT_COUNT entries of levels with the LevelOf of their heights.
+void MakeLevels(BYTE* levels, const ValueRange& heights);
+
 // Builds, or rebuilds in place, the 8-bit picture of the source's height layer at zoom 1, 2, 4
 // or 8: pixel (c, r) is the level of cell (c * zoom, r * zoom) within heights, the table the
 // tint. False, and the picture null, when no picture could be made.

@@ -14,6 +14,23 @@ bool Within(BYTE value, ValueRange range)
     return value >= range.lo && value <= range.hi;
 }
 
+constexpr int FIRST_HEIGHT = CHeightHistogram::LOWEST;
+constexpr int END_HEIGHT = FIRST_HEIGHT + CHeightHistogram::HEIGHTS;
+
+// The lowest and highest height that counted(h) holds for; none when it holds for no height.
+template <class Counted> std::optional<CHeightHistogram::HeightSpan> SpanOf(const Counted& counted)
+{
+    int lo = FIRST_HEIGHT;
+    while (lo < END_HEIGHT && !counted(lo))
+        ++lo;
+    if (lo == END_HEIGHT)
+        return std::nullopt;
+    int hi = END_HEIGHT - 1;
+    while (!counted(hi))
+        --hi;
+    return CHeightHistogram::HeightSpan{lo, hi};
+}
+
 } // namespace
 
 CHeightHistogram::CHeightHistogram() : m_flat(HEIGHTS), m_other(HEIGHTS) {}
@@ -42,16 +59,7 @@ void CHeightHistogram::Build(const CGeoGrid& grid, int nLayer, const CValueCount
 
 std::optional<CHeightHistogram::HeightSpan> CHeightHistogram::GetSpan() const
 {
-    std::optional<HeightSpan> span;
-    for (int h = LOWEST; h < LOWEST + HEIGHTS; ++h)
-    {
-        if (Count(h) == 0)
-            continue;
-        if (!span)
-            span = HeightSpan{h, h};
-        span->hi = h;
-    }
-    return span;
+    return SpanOf([this](int h) { return Count(h) != 0; });
 }
 
 std::int64_t CHeightHistogram::Count(int h) const
@@ -68,14 +76,5 @@ bool CHeightHistogram::ShowsWithin(int h, ValueRange range) const
 
 std::optional<CHeightHistogram::HeightSpan> CHeightHistogram::HeightsWithin(ValueRange range) const
 {
-    std::optional<HeightSpan> span;
-    for (int h = LOWEST; h < LOWEST + HEIGHTS; ++h)
-    {
-        if (!ShowsWithin(h, range))
-            continue;
-        if (!span)
-            span = HeightSpan{h, h};
-        span->hi = h;
-    }
-    return span;
+    return SpanOf([this, range](int h) { return ShowsWithin(h, range); });
 }

@@ -6,6 +6,7 @@
 #include "imaging/DibImage.h"
 #include "imaging/GreyRamp.h"
 #include "imaging/HeightSource.h"
+#include "imaging/LayerPicture.h"
 #include "imaging/PictureModes.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 namespace
 {
 constexpr int GRID = CGeoGrid::GRID_SIZE;
-constexpr int PICTURE_BITS = 8;
 constexpr float DARKEST = 1.0f;
 constexpr float SHADE_SPAN = 254.0f;
 
@@ -80,33 +80,14 @@ bool CHillshade::BuildPicture(CDibImage& image, const HeightSource& source, int 
 {
     if (!IsPictureZoom(zoom) || !source.IsHeightLayer())
         throw std::invalid_argument("no hillshade for that zoom or layer");
-    const int size = GRID / zoom;
-    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
-    {
-        image.Destroy();
-        if (!image.Create(size, size, PICTURE_BITS))
-            return false;
-    }
+    if (!MakeZoomPicture(image, zoom))
+        return false;
     RGBQUAD table[CDibSection::COLOR_COUNT];
     MakeGreyRamp(table, 0, 255);
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create relief bitmap ...");
     const short* const heights = source.heights;
-    switch (zoom)
-    {
-    case 1:
-        ShadeRows<1>(heights, image, progress);
-        break;
-    case 2:
-        ShadeRows<2>(heights, image, progress);
-        break;
-    case 4:
-        ShadeRows<4>(heights, image, progress);
-        break;
-    case 8:
-        ShadeRows<8>(heights, image, progress);
-        break;
-    }
+    WithPictureZoom(zoom, [&]<int Zoom>() { ShadeRows<Zoom>(heights, image, progress); });
     return true;
 }
 

@@ -23,15 +23,15 @@ void ChooseColorTable(const CDibImage& image, bool enhanced, RGBQUAD* table)
         MakeGreyRamp(table, 0, 255);
 }
 
-void MakePictureOfSize(CDibImage& image, int size)
-{
-    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
-    {
-        image.Destroy();
-        image.Create(size, size, PICTURE_BITS);
-    }
-}
 } // namespace
+
+bool MakeZoomPicture(CDibImage& image, int zoom)
+{
+    const int size = CGeoGrid::GRID_SIZE / zoom;
+    if (image.IsNull() || image.GetWidth() != size || image.GetHeight() != size)
+        image.Create(size, size, PICTURE_BITS);
+    return !image.IsNull();
+}
 
 bool BuildLayerPicture(CDibImage& image, const HeightSource& source, int zoom, bool enhanced)
 {
@@ -39,8 +39,7 @@ bool BuildLayerPicture(CDibImage& image, const HeightSource& source, int zoom, b
         throw std::invalid_argument("no layer picture for that zoom");
     RGBQUAD table[CDibSection::COLOR_COUNT];
     ChooseColorTable(image, enhanced, table);
-    MakePictureOfSize(image, CGeoGrid::GRID_SIZE / zoom);
-    if (image.IsNull())
+    if (!MakeZoomPicture(image, zoom))
         return false;
     image.SetColorTable(0, CDibSection::COLOR_COUNT, table);
     CProgressScope progress("Create layer bitmap ...");

@@ -10,3 +10,7 @@ struct HeightSource;
 // that picture's own table, carried over unchanged. False, and the picture null, when no
 // picture could be made. Throws std::invalid_argument for another zoom.
 bool BuildLayerPicture(CDibImage& image, const HeightSource& source, int zoom, bool enhanced);
+
+// Makes image an 8-bit picture of 2048 / zoom pixels square, anew (zeroed, its table all zero)
+// only when it is null or of another size. False, and the picture null, when it cannot be made.
+bool MakeZoomPicture(CDibImage& image, int zoom);

@@ -4,6 +4,7 @@
 #include "geodata/GeoGrid.h"
 #include "imaging/HeightSource.h"
 #include "imaging/MulDiv.h"
+#include "imaging/PictureModes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,6 +41,14 @@ constexpr BYTE StretchedHighByte(short h)
 constexpr BYTE UnsignedHighByte(short h)
 {
     return static_cast<BYTE>((static_cast<WORD>(h) & 0x7FFF) >> 8);
+}
+
+// LayerCellPixel, inlined where a walk over cells takes it.
+constexpr BYTE CellPixel(int layer, BYTE kind, short h)
+{
+    if (layer == 0)
+        return kind == BLOCK_FLAT ? StretchedHighByte(h) : BiasedHighByte(h);
+    return kind == BLOCK_FLAT ? 0 : UnsignedHighByte(h);
 }
 
 // Flat 64, complex 128, multi-layer 192.
@@ -100,29 +109,13 @@ WORD StretchHeightWindow(int v)
 
 BYTE LayerCellPixel(int layer, BYTE kind, short h)
 {
-    if (layer == 0)
-        return kind == BLOCK_FLAT ? StretchedHighByte(h) : BiasedHighByte(h);
-    return kind == BLOCK_FLAT ? 0 : UnsignedHighByte(h);
+    return CellPixel(layer, kind, h);
 }
 
 void RenderLayer(const HeightSource& source, int zoom, BYTE* topRow, int pitch,
                  CProgressScope& progress)
 {
-    switch (zoom)
-    {
-    case 1:
-        RenderRows<1>(source, topRow, pitch, progress);
-        break;
-    case 2:
-        RenderRows<2>(source, topRow, pitch, progress);
-        break;
-    case 4:
-        RenderRows<4>(source, topRow, pitch, progress);
-        break;
-    case 8:
-        RenderRows<8>(source, topRow, pitch, progress);
-        break;
-    }
+    WithPictureZoom(zoom, [&]<int Zoom>() { RenderRows<Zoom>(source, topRow, pitch, progress); });
 }
 
 void RenderCells(const short* heights, const BYTE* kinds, int layer, int step, int count, BYTE* out)
@@ -131,10 +124,7 @@ void RenderCells(const short* heights, const BYTE* kinds, int layer, int step, i
     {
         if (layer == RENDER_BLOCK_KINDS)
             out[i] = KindPixel(*kinds);
-        else if (layer == 0)
-            out[i] = *kinds == BLOCK_FLAT ? StretchedHighByte(heights[i * step])
-                                          : BiasedHighByte(heights[i * step]);
         else
-            out[i] = *kinds == BLOCK_FLAT ? 0 : UnsignedHighByte(heights[i * step]);
+            out[i] = CellPixel(layer, *kinds, heights[i * step]);
     }
 }

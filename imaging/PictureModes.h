@@ -20,3 +20,20 @@ constexpr bool IsPictureZoom(int zoom)
 {
     return zoom == 1 || zoom == 2 || zoom == 4 || zoom == 8;
 }
+
+// Calls zoomed.template operator()<Zoom>() for a picture zoom (IsPictureZoom), so that the walk
+// it makes over the cells has its step as a constant; another zoom calls nothing.
+template <class Zoomed> void WithPictureZoom(int zoom, const Zoomed& zoomed)
+{
+    switch (zoom)
+    {
+    case 1:
+        return zoomed.template operator()<1>();
+    case 2:
+        return zoomed.template operator()<2>();
+    case 4:
+        return zoomed.template operator()<4>();
+    case 8:
+        return zoomed.template operator()<8>();
+    }
+}

@@ -7,12 +7,12 @@
 #include "geodata/RegionWorld.h"
 #include "geodata/ValueCounts.h"
 #include "imaging/ChangePicture.h"
+#include "imaging/RegionWorkers.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
-#include <thread>
 
 namespace
 {
@@ -174,14 +174,7 @@ int CWorldComparison::GetTileSize() const
 
 bool CWorldComparison::Run(const RegionDone& done, const std::atomic<bool>* cancel, int workers)
 {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count =
-        std::min(workers > 0 ? static_cast<std::size_t>(workers) : cores, m_regions.size());
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < count; ++i)
-            threads.emplace_back([&] { Work(done, cancel); });
-    }
+    RunRegionWorkers(m_regions.size(), workers, [&] { Work(done, cancel); });
     return !m_failed;
 }
 

@@ -25,9 +25,6 @@ int PictureSide(int regions, int tileSize)
     return static_cast<int>(side);
 }
 
-constexpr int HEIGHT_COUNT = 1 << 16;
-constexpr int LOWEST_HEIGHT = -(1 << 15);
-
 void InstallTint(CDibImage& image)
 {
     RGBQUAD tint[CDibSection::COLOR_COUNT];
@@ -255,10 +252,8 @@ const BYTE* CWorldPicture::LevelsOf(const ValueRange& heights)
 {
     if (m_levels.empty() || m_levelsSpan.lo != heights.lo || m_levelsSpan.hi != heights.hi)
     {
-        m_levels.resize(HEIGHT_COUNT);
-        for (int i = 0; i < HEIGHT_COUNT; ++i)
-            m_levels[static_cast<std::size_t>(i)] =
-                ColourRelief::LevelOf(i + LOWEST_HEIGHT, heights);
+        m_levels.resize(ColourRelief::HEIGHT_COUNT);
+        ColourRelief::MakeLevels(m_levels.data(), heights);
         m_levelsSpan = heights;
     }
     return m_levels.data();
@@ -276,7 +271,7 @@ void CWorldPicture::LevelSlot(int slot, const BYTE* levels)
             image.GetBits() + static_cast<std::ptrdiff_t>(top + r) * image.GetPitch() + left;
         for (int c = 0; c < m_tileSize; ++c)
             if (out[c] != ColourRelief::NO_HEIGHT)
-                out[c] = levels[tile.HeightAt(c, r) - LOWEST_HEIGHT];
+                out[c] = levels[tile.HeightAt(c, r) - ColourRelief::LOWEST_HEIGHT];
     }
 }
 

@@ -5,12 +5,11 @@
 #include "base/File.h"
 #include "geodata/GeoGrid.h"
 #include "imaging/RegionTile.h"
+#include "imaging/RegionWorkers.h"
 #include "imaging/WorldPicture.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
-#include <thread>
 
 namespace
 {
@@ -29,14 +28,7 @@ CWorldRender::CWorldRender(std::vector<CRegionWorld::Region> regions, CWorldPict
 
 void CWorldRender::Run(const RegionDone& done, const std::atomic<bool>* cancel, int workers)
 {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count =
-        std::min(workers > 0 ? static_cast<std::size_t>(workers) : cores, m_regions.size());
-    std::vector<std::jthread> threads;
-    for (std::size_t i = 1; i < count; ++i)
-        threads.emplace_back([&] { Work(done, cancel); });
-    if (count > 0)
-        Work(done, cancel);
+    RunRegionWorkers(m_regions.size(), workers, [&] { Work(done, cancel); });
 }
 
 void CWorldRender::Work(const RegionDone& done, const std::atomic<bool>* cancel)
